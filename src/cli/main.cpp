@@ -1,0 +1,38 @@
+// gsmalarmctl: the settings tool's command line, for the production line and for scripts.
+#include "cli/commands.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace gsmalarm;
+
+namespace {
+
+const char Usage[] =
+    "用法 / usage:\n"
+    "  gsmalarmctl frames PAGE [--store DIR]\n"
+    "      print the frames a page's write would send, one line per frame, in hexadecimal\n"
+    "      PAGE: 1 (identity query), 2-9, ring (ring control of relays 1-7)\n";
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("gsmalarmctl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(GSMALARM_VERSION));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (arguments.isEmpty() || arguments.first() == QLatin1String("--help") || arguments.first() == QLatin1String("-h")) {
+        std::fputs(Usage, arguments.isEmpty() ? stderr : stdout);
+        return arguments.isEmpty() ? ExitUsage : ExitOk;
+    }
+    const QString command = arguments.takeFirst();
+    for (const CliCommand &entry : cliCommands()) {
+        if (command == entry.name)
+            return entry.run(arguments);
+    }
+    std::fprintf(stderr, "gsmalarmctl: unknown command '%s'\n%s", qPrintable(command), Usage);
+    return ExitUsage;
+}

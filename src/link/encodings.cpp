@@ -1,0 +1,130 @@
+#include "encodings.h"
+
+#include <QStringList>
+
+#include <limits>
+
+namespace gsmalarm {
+
+namespace {
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<EncodingError> packPhone(CommandFrame &frame, int offset, const QString &text)
+{
+    int nibbles[PackedPhoneDigits];
+    for (int i = 0; i < PackedPhoneDigits; ++i) {
+        if (i >= text.size()) {
+            nibbles[i] = 0xF;
+            continue;
+        }
+        const int value = hexValue(text.at(i));
+        if (value < 0)
+            return EncodingError{EncodingError::Reason::NotHexDigit, i + 1, text.at(i)};
+        nibbles[i] = value;
+    }
+    for (int k = 0; k < PackedPhoneWidth; ++k)
+        frame.set(offset + k, std::uint8_t((nibbles[2 * k] << 4) | nibbles[2 * k + 1]));
+    return std::nullopt;
+}
+
+void packUcs2Text(CommandFrame &frame, int offset, const QString &text, int capBytes)
+{
+    const int characters = qMin(int(text.size()), capBytes / 2);
+    for (int k = 0; k < characters; ++k) {
+        const char16_t code = text.at(k).unicode();
+        frame.set(offset + 2 * k, std::uint8_t(code >> 8));
+        frame.set(offset + 2 * k + 1, std::uint8_t(code & 0xFF));
+    }
+}
+
+void packCheck(CommandFrame &frame, int offset, int checkState, std::uint8_t tickedValue, std::uint8_t clearValue)
+{
+    if (checkState == 1)
+        frame.set(offset, tickedValue);
+    else if (checkState == 0)
+        frame.set(offset, clearValue);
+}
+
+std::optional<EncodingError> parseSeconds(const QString &text, int *clampedSeconds)
+{
+    // Surrounding blanks are tolerated; inside, an optional sign and decimal digits only.
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return EncodingError{EncodingError::Reason::Empty, 0, QChar()};
+    const int leading = int(text.indexOf(trimmed.at(0)));
+    int i = 0;
+    bool negative = false;
+    if (trimmed.at(0) == u'-' || trimmed.at(0) == u'+') {
+        negative = trimmed.at(0) == u'-';
+        i = 1;
+        if (trimmed.size() == 1)
+            return EncodingError{EncodingError::Reason::NotWholeNumber, leading + 1, trimmed.at(0)};
+    }
+    qint64 value = 0;
+    for (; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return EncodingError{EncodingError::Reason::NotWholeNumber, leading + i + 1, c};
+        if (value <= 65535) // beyond that the value is clamped anyway
+            value = value * 10 + (c.unicode() - u'0');
+    }
+    if (negative)
+        value = -value;
+    *clampedSeconds = int(qBound(qint64(0), value, qint64(65535)));
+    return std::nullopt;
+}
+
+std::optional<EncodingError> packSecondsWord(CommandFrame &frame, int offset, const QString &text)
+{
+    int seconds = 0;
+    if (auto error = parseSeconds(text, &seconds))
+        return error;
+    frame.set(offset, std::uint8_t(seconds >> 8));
+    frame.set(offset + 1, std::uint8_t(seconds & 0xFF));
+    return std::nullopt;
+}
+
+void packNumber(CommandFrame &frame, int offset, const QString &text, int digits)
+{
+    for (int k = 0; k < digits / 2; ++k) {
+        const int high = 2 * k < text.size() ? text.at(2 * k).unicode() & 0x0F : 0xF;
+        const int low = 2 * k + 1 < text.size() ? text.at(2 * k + 1).unicode() & 0x0F : 0xF;
+        frame.set(offset + k, std::uint8_t((high << 4) | low));
+    }
+}
+
+bool isRelayChoiceItem(const QString &item)
+{
+    if (item == QStringLiteral("无"))
+        return true;
+    return item.size() == 2 && item.at(0) == u'J' && item.at(1) >= u'1' && item.at(1) <= u'8';
+}
+
+std::uint8_t relayChoiceByte(const QString &item)
+{
+    if (!isRelayChoiceItem(item) || item == QStringLiteral("无"))
+        return 0xFF;
+    return std::uint8_t(item.at(1).unicode() & 0xFF);
+}
+
+void packUnit(CommandFrame &frame, int offset, const QString &text)
+{
+    const int characters = qMin(int(text.size()), UnitBytesWidth);
+    for (int k = 0; k < characters; ++k)
+        frame.set(offset + k, std::uint8_t(text.at(k).unicode() & 0xFF));
+}
+
+} // namespace gsmalarm

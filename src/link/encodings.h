@@ -1,0 +1,61 @@
+#pragma once
+
+#include "commandframe.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace gsmalarm {
+
+// Why a text could not be packed. Errors are values: the window turns them into a message box,
+// the command line into an exit status.
+struct EncodingError
+{
+    enum class Reason {
+        NotHexDigit,    // a phone text holds a character that is not 0-9, A-F or a-f
+        NotWholeNumber, // a seconds text is not a whole decimal number
+        Empty,          // a seconds text is empty
+    };
+    Reason reason;
+    int position = 0; // 1-based character position of the offending character, 0 when none
+    QChar character;
+};
+
+inline constexpr int PackedPhoneWidth = 8;
+inline constexpr int PackedPhoneDigits = 16;
+inline constexpr int SecondsWordWidth = 2;
+inline constexpr int PackedNumberWidth = 3;
+inline constexpr int UnitBytesWidth = 3;
+inline constexpr std::uint8_t FlagOn = 0xFF;
+inline constexpr std::uint8_t FlagOff = 0x00;
+
+// Phone text as 16 hexadecimal nibbles in reading order; a missing character counts as F.
+// Only the first 16 characters are looked at; any of them that is not a hexadecimal digit refuses
+// the whole field, since the device would otherwise receive a number nobody typed.
+std::optional<EncodingError> packPhone(CommandFrame &frame, int offset, const QString &text);
+
+// Free text as 16-bit codes, high byte first, at most capBytes / 2 code units; the rest stays 0xFF.
+void packUcs2Text(CommandFrame &frame, int offset, const QString &text, int capBytes);
+
+// A check box: ticked (1) gives onValue, clear (0) offValue, the grey state (2) leaves 0xFF.
+void packCheck(CommandFrame &frame, int offset, int checkState, std::uint8_t tickedValue, std::uint8_t clearValue);
+
+// Seconds as an unsigned 16-bit word, high byte first, clamped to 0..65535.
+std::optional<EncodingError> packSecondsWord(CommandFrame &frame, int offset, const QString &text);
+std::optional<EncodingError> parseSeconds(const QString &text, int *clampedSeconds);
+
+// Number text of the A/D board: characters 1..digits as nibbles (low four bits of each code),
+// a missing position gives F. digits is 6 (three bytes) or 4 (two bytes).
+void packNumber(CommandFrame &frame, int offset, const QString &text, int digits);
+
+// Relay drop-down item: "无" (or anything that is not one of the nine items) gives 0xFF,
+// "J1".."J8" the low byte of the second character's code.
+std::uint8_t relayChoiceByte(const QString &item);
+bool isRelayChoiceItem(const QString &item);
+
+// Unit text: characters 1..3 as the low byte of their codes, missing positions 0xFF.
+void packUnit(CommandFrame &frame, int offset, const QString &text);
+
+} // namespace gsmalarm

@@ -1,0 +1,145 @@
+#include "page.h"
+
+namespace gsmalarm {
+
+int fieldWidth(const Field &field)
+{
+    switch (field.encoding) {
+    case Encoding::PackedPhone:
+        return PackedPhoneWidth;
+    case Encoding::Ucs2Text:
+        return field.cap;
+    case Encoding::CheckFlag:
+    case Encoding::InvertedCheckFlag:
+    case Encoding::Choice:
+    case Encoding::RelayChoice:
+        return 1;
+    case Encoding::SecondsWord:
+        return SecondsWordWidth;
+    case Encoding::PackedNumber:
+        return PackedNumberWidth;
+    case Encoding::PackedNumberShort:
+        return 2;
+    case Encoding::UnitBytes:
+        return UnitBytesWidth;
+    }
+    return 0;
+}
+
+namespace {
+
+QString describeCharacter(QChar c)
+{
+    if (c == u' ')
+        return QStringLiteral("空格");
+    if (c == u'\t')
+        return QStringLiteral("制表符");
+    if (c == u'\r' || c == u'\n')
+        return QStringLiteral("换行");
+    if (c.isHighSurrogate() || c.isLowSurrogate())
+        return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("“") + c + QStringLiteral("”");
+}
+
+PackResult failure(const QString &control, const SettingList &settings, EncodingError error)
+{
+    const Setting *setting = findSetting(settings, control);
+    return PackError{control, setting ? setting->label : QString(), error};
+}
+
+} // namespace
+
+QString PackError::message() const
+{
+    const QString field = label.isEmpty() ? control : QStringLiteral("“%1”（%2）").arg(label, control);
+    switch (error.reason) {
+    case EncodingError::Reason::NotHexDigit:
+        return QStringLiteral("%1的第%2个字符%3不是数字：号码只能由数字0-9（或十六进制字母A-F）组成，不能有空格、“+”、“-”等符号。本页设置未写入。")
+            .arg(field).arg(error.position).arg(describeCharacter(error.character));
+    case EncodingError::Reason::NotWholeNumber:
+        return QStringLiteral("%1的第%2个字符%3不是数字：延时秒数必须是整数（1-65535）。本页设置未写入。")
+            .arg(field).arg(error.position).arg(describeCharacter(error.character));
+    case EncodingError::Reason::Empty:
+        return QStringLiteral("%1是空的：延时秒数必须是整数（1-65535）。本页设置未写入。").arg(field);
+    }
+    return field;
+}
+
+PackResult packFrame(const FrameSpec &spec, const ValueSet &values, const SettingList &settings, CommandFrame *frame)
+{
+    *frame = CommandFrame(spec.code, spec.length);
+    for (const Field &field : spec.fields) {
+        const QString text = values.text(field.source);
+        switch (field.encoding) {
+        case Encoding::PackedPhone:
+            if (auto error = packPhone(*frame, field.offset, text))
+                return failure(field.source, settings, *error);
+            break;
+        case Encoding::Ucs2Text:
+            packUcs2Text(*frame, field.offset, text, field.cap);
+            break;
+        case Encoding::CheckFlag:
+            packCheck(*frame, field.offset, values.checkState(field.source), FlagOn, FlagOff);
+            break;
+        case Encoding::InvertedCheckFlag:
+            packCheck(*frame, field.offset, values.checkState(field.source), FlagOff, FlagOn);
+            break;
+        case Encoding::Choice:
+            for (const OptionByte &option : field.options) {
+                if (values.isChosen(option.control))
+                    frame->set(field.offset, option.value);
+            }
+            break;
+        case Encoding::SecondsWord:
+            if (auto error = packSecondsWord(*frame, field.offset, text))
+                return failure(field.source, settings, *error);
+            break;
+        case Encoding::PackedNumber:
+            packNumber(*frame, field.offset, text, 6);
+            break;
+        case Encoding::PackedNumberShort:
+            packNumber(*frame, field.offset, text, 4);
+            break;
+        case Encoding::RelayChoice:
+            frame->set(field.offset, relayChoiceByte(text));
+            break;
+        case Encoding::UnitBytes:
+            packUnit(*frame, field.offset, text);
+            break;
+        }
+    }
+    if (spec.rule)
+        return spec.rule(*frame, values, settings);
+    return std::nullopt;
+}
+
+PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames)
+{
+    std::vector<CommandFrame> built;
+    built.reserve(page.frames.size());
+    for (const FrameSpec &spec : page.frames) {
+        CommandFrame frame(spec.code, spec.length);
+        if (auto error = packFrame(spec, values, page.settings, &frame))
+            return error;
+        built.push_back(frame);
+    }
+    *frames = std::move(built);
+    return std::nullopt;
+}
+
+Field phoneField(int offset, const QString &source)
+{
+    return Field{offset, Encoding::PackedPhone, source, 0, {}};
+}
+
+Field textField(int offset, const QString &source, int cap)
+{
+    return Field{offset, Encoding::Ucs2Text, source, cap, {}};
+}
+
+Field choiceField(int offset, std::vector<OptionByte> options)
+{
+    return Field{offset, Encoding::Choice, QString(), 0, std::move(options)};
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "link/commandframe.h"
+#include "link/encodings.h"
+#include "pages/view.h"
+#include "store/values.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace gsmalarm {
+
+// How one field of a frame is filled from a control.
+enum class Encoding {
+    PackedPhone,       // 8 bytes from a phone text
+    Ucs2Text,          // cap bytes from a free text
+    CheckFlag,         // 1 byte from a check box: ticked 0xFF, clear 0x00
+    InvertedCheckFlag, // 1 byte from a check box: ticked 0x00, clear 0xFF
+    Choice,            // 1 byte from an option group: the chosen option's byte (FlagByte pair, ModeByte)
+    SecondsWord,       // 2 bytes from a seconds text
+    PackedNumber,      // 3 bytes from a number text (6 characters)
+    PackedNumberShort, // bytes 1 and 2 of a PackedNumber (4 characters)
+    RelayChoice,       // 1 byte from a relay drop-down
+    UnitBytes,         // 3 bytes from a unit text
+};
+
+struct OptionByte
+{
+    QString control;
+    std::uint8_t value;
+};
+
+struct Field
+{
+    int offset;
+    Encoding encoding;
+    QString source;                   // control name; empty for Choice
+    int cap = 0;                      // Ucs2Text only
+    std::vector<OptionByte> options;  // Choice only, tested in this order
+};
+
+int fieldWidth(const Field &field);
+
+// A value that cannot be packed: which control, and why.
+struct PackError
+{
+    QString control;
+    QString label;
+    EncodingError error;
+
+    QString message() const; // one Chinese sentence naming the field and the character
+};
+
+using PackResult = std::optional<PackError>;
+// The rules that are not a plain field (page 5's switch options, page 9's channel mask).
+using FrameRule = std::function<PackResult(CommandFrame &, const ValueSet &, const SettingList &)>;
+
+// What the progress window does after a frame's reply.
+enum class ProgressAfterReply { None, ShowOnly, ShowAndStart };
+
+struct FrameSpec
+{
+    std::uint8_t code;
+    int length;
+    std::vector<Field> fields;
+    FrameRule rule;                  // runs after the fields
+    int replyBytes = 1;              // waiting bytes that count as an answer
+    ProgressAfterReply progress = ProgressAfterReply::ShowAndStart;
+    int pauseSleeps = 0;             // sleeps after the reply, before the next frame is built
+    std::chrono::milliseconds pauseInterval{10};
+};
+
+// One page or window that the tool writes: its stored values, its frames and its save list.
+struct PageSpec
+{
+    QString id;          // "2".."9", "ring"
+    QString title;       // what the user calls it
+    QString writeButton; // the control name of its write button
+    SettingList settings;  // load order
+    QStringList saveKeys;  // save order, keys spelled as the save step spells them
+    std::vector<FrameSpec> frames;
+    std::chrono::milliseconds pollInterval{10};
+    int pollLimit = 100;
+    bool clearsIdentity = true; // empties page 1's model and IMEI fields first
+    // Values that start from a setting at every run and are never saved by the page (page 7's
+    // passphrase): loaded with the page, not part of its save list.
+    SettingList initialValues;
+    PageView view;
+};
+
+// Fills a frame from its table and its rule. On an error the frame is not to be sent.
+PackResult packFrame(const FrameSpec &spec, const ValueSet &values, const SettingList &settings, CommandFrame *frame);
+
+// Every frame of a page, in sending order; no frame at all when any value cannot be packed.
+PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames);
+
+// Table helpers.
+Field phoneField(int offset, const QString &source);
+Field textField(int offset, const QString &source, int cap);
+Field choiceField(int offset, std::vector<OptionByte> options);
+
+} // namespace gsmalarm

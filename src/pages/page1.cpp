@@ -1,0 +1,75 @@
+// Page 1 "版本查询": the COM port choice and the identity query. The query's frame is in the link.
+#include "pages/pages.h"
+
+namespace gsmalarm {
+
+namespace {
+
+QString pageNames()
+{
+    const QStringList names = {QStringLiteral("第一页"), QStringLiteral("第二页"), QStringLiteral("第三页"),
+                               QStringLiteral("第四页"), QStringLiteral("第五页"), QStringLiteral("第六页"),
+                               QStringLiteral("第七页"), QStringLiteral("第八页"), QStringLiteral("第九页")};
+    const int gaps[] = {6, 8, 8, 7, 7, 7, 7, 8};
+    QString line = names.first();
+    for (int i = 1; i < names.size(); ++i)
+        line += QString(gaps[i - 1], QLatin1Char(' ')) + names.at(i);
+    return line;
+}
+
+QString instructions()
+{
+    return QStringLiteral("〈1〉\t先放入SIM卡，给GSM报警器上电，等LED0发光管亮，表示起动成功，在LED0没亮之前，无法设置GSM报警器。"
+                          "起动成功后，再把串口电缆线的一头插到计算机后面的COM1或COM2串口插座上，另一头插到GSM报警器的RS232设置串口插座上。"
+                          "当串口电缆插入计算机后面的COM1串口插座时，在“计算机串口设置”中就必须也选中COM1单选框；"
+                          "如果插入的是COM2串口插座，则必须选中COM2单选框。否则会出现串口通讯错误。\r\n")
+        + QStringLiteral("〈2〉\t点击“立即查询本机版本”按钮，就能读出本机的型号和本机IMEI号。") + QString(38, QLatin1Char(' '))
+        + QStringLiteral("〈3〉\t“写入2-7页设置”按钮是在大批量生产时，能把2-7页设置内容一起全写入GSM报警器。") + QString(24, QLatin1Char(' '))
+        + QStringLiteral("〈4〉如果用户想使用笔记本电脑来设置GSM报警器，就必须另购一根USB转RS232串口电缆线(各地电脑市场都有销售)。");
+}
+
+PageSpec build()
+{
+    PageSpec page;
+    page.id = QStringLiteral("1");
+    page.title = QStringLiteral("版本查询");
+    page.writeButton = QStringLiteral("Command1");
+    const int tops[] = {840, 1140, 1440, 1740, 2010, 2280};
+    for (int n = 0; n < 6; ++n) {
+        const QString name = QStringLiteral("Option%1").arg(30 + n);
+        const QString caption = QStringLiteral("COM%1").arg(n + 1);
+        page.settings.push_back(optionSetting(name, n == 0, QStringLiteral("port"), caption));
+        page.saveKeys << name;
+        page.view.items.push_back({name, WidgetKind::OptionButton, caption, {5340, tops[n], 855, 195}});
+    }
+    page.view.container = QStringLiteral("Frame1");
+    page.view.geometry = {60, 330, 11685, 8250};
+    std::vector<ViewItem> items = {
+        {QStringLiteral("Label73"), WidgetKind::Label, pageNames(), {150, 120, 10215, 165}, Colour::Blue},
+        {QStringLiteral("Image6"), WidgetKind::Picture, {}, {180, 300, 480, 480}},
+        {QStringLiteral("Label1"), WidgetKind::Label, QStringLiteral("计算机串口设置："), {3870, 870, 1515, 195}},
+        {QStringLiteral("Label2"), WidgetKind::Label, QStringLiteral("本机型号："), {4410, 2790, 1005, 255}},
+        {QStringLiteral("Text1"), WidgetKind::TextBox, {}, {5355, 2745, 1035, 270}},
+        {QStringLiteral("Label3"), WidgetKind::Label, QStringLiteral("本机IMEI号："), {4230, 3375, 1095, 315}},
+        {QStringLiteral("Text2"), WidgetKind::TextBox, {}, {5355, 3285, 1875, 300}},
+        {QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即查询本机型号、IMEI号以便确定串口连接正确"), {7890, 2940, 2355, 615}},
+        {QStringLiteral("Label48"), WidgetKind::Label,
+         QStringLiteral("读出的IMEI号为123456789055559999表明串口连接正确，如果读出不同的IEMI号或出现错误提示框，"
+                        "说明GSM报警器和电脑串口没连接。通常读出不同的IEMI号，是上面的串口设置不对。"),
+         {4140, 3660, 3645, 975}, Colour::Red},
+        {QStringLiteral("Label23"), WidgetKind::Label, instructions(), {1140, 4830, 9555, 1290}, Colour::Red, Colour::Yellow},
+        {QStringLiteral("Command9"), WidgetKind::Button, QStringLiteral("写入2-7页设置"), {9630, 7335, 1590, 510}},
+    };
+    page.view.items.insert(page.view.items.end(), items.begin(), items.end());
+    return page;
+}
+
+} // namespace
+
+const PageSpec &portPage()
+{
+    static const PageSpec page = build();
+    return page;
+}
+
+} // namespace gsmalarm

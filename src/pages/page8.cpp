@@ -1,0 +1,16 @@
+// TODO: filled in by the page's own work.
+#include "pages/pages.h"
+
+namespace gsmalarm {
+
+const PageSpec &alarm2Page()
+{
+    static const PageSpec page = [] {
+        PageSpec p;
+        p.id = QStringLiteral("8");
+        return p;
+    }();
+    return page;
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,50 @@
+#include "pages/pages.h"
+
+#include "store/settingsstore.h"
+
+namespace gsmalarm {
+
+const PageSpec *pageById(const QString &id)
+{
+    for (const PageSpec *page : writablePages()) {
+        if (page->id.compare(id, Qt::CaseInsensitive) == 0)
+            return page;
+    }
+    return nullptr;
+}
+
+std::vector<const PageSpec *> batchPages()
+{
+    return {&smsCommandsPage(), &dtmfPage(), &ringRelay8Page(), &relayOutputsPage(), &smsDataTransferPage(), &alarm1Page()};
+}
+
+std::vector<const PageSpec *> writablePages()
+{
+    std::vector<const PageSpec *> pages = batchPages();
+    pages.push_back(&alarm2Page());
+    pages.push_back(&adBoardPage());
+    pages.push_back(&ringRelays1To7Window());
+    return pages;
+}
+
+SettingList mainWindowLoadList()
+{
+    SettingList list = portPage().settings;
+    for (const PageSpec *page : batchPages())
+        list.insert(list.end(), page->settings.begin(), page->settings.end());
+    return list;
+}
+
+ValueSet loadPageValues(SettingsStore &store, const PageSpec &page)
+{
+    ValueSet values = store.loadAll(page.settings);
+    store.loadInto(values, page.initialValues);
+    return values;
+}
+
+bool savePageValues(SettingsStore &store, const PageSpec &page, const ValueSet &values)
+{
+    return store.saveList(values, page.settings, page.saveKeys);
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "pages/page.h"
+
+#include <vector>
+
+namespace gsmalarm {
+
+class SettingsStore;
+
+// Page 1: the port choice. It has no frames of its own; the identity query is in the link.
+const PageSpec &portPage();
+const PageSpec &smsCommandsPage();     // page 2
+const PageSpec &dtmfPage();            // page 3
+const PageSpec &ringRelay8Page();      // page 4
+const PageSpec &relayOutputsPage();    // page 5
+const PageSpec &smsDataTransferPage(); // page 6
+const PageSpec &alarm1Page();          // page 7
+const PageSpec &alarm2Page();          // page 8
+const PageSpec &adBoardPage();         // page 9
+const PageSpec &ringRelays1To7Window(); // the window opened from page 4
+
+// "2".."9" or "ring"; nullptr for anything else.
+const PageSpec *pageById(const QString &id);
+// Pages 2 to 7, in the order the batch writes them.
+std::vector<const PageSpec *> batchPages();
+// Every page that has frames: 2..9 and the ring window.
+std::vector<const PageSpec *> writablePages();
+
+// The main window's start-up load list: pages 1 to 7, 98 values.
+SettingList mainWindowLoadList();
+
+// Loads a page's values as the window does: its list (defaults written where missing), then its
+// initial values.
+ValueSet loadPageValues(SettingsStore &store, const PageSpec &page);
+// Saves the page's save list, in order. False when a file could not be written.
+bool savePageValues(SettingsStore &store, const PageSpec &page, const ValueSet &values);
+
+} // namespace gsmalarm

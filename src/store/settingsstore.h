@@ -1,0 +1,63 @@
+#pragma once
+
+#include "values.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace gsmalarm {
+
+// The folder of one-value files. Each value lives in "<key>.cck": its line in GBK (written as
+// GB18030, a superset, so that no character is lost), ended by CR LF. Keys are matched without
+// regard to letter case. Every load reads from disk afresh; the store keeps nothing in memory.
+class SettingsStore
+{
+public:
+    explicit SettingsStore(QString folder = defaultFolder());
+
+    // GSMALARM_STORE_DIR when set; on Windows "\woclc8g66"; elsewhere the per-user data folder.
+    static QString defaultFolder();
+
+    QString folder() const { return m_folder; }
+
+    // Creates the folder when nothing of that name exists. False when the folder cannot be used
+    // (a file holds its name, or it cannot be created); loads then give the defaults.
+    bool prepare();
+
+    // The stored value in its in-memory form. A missing file is first written with the default;
+    // a file that is empty, unreadable or does not convert is reset to the default and rewritten.
+    QString load(const QString &key, ValueKind kind, const QString &defaultValue);
+
+    // Replaces the file's content atomically (temporary file, then rename). False on failure.
+    bool save(const QString &key, ValueKind kind, const QString &value);
+
+    // Loads a list in its order into values; an option loaded as chosen clears the others of its
+    // group, so the one loaded last wins and all "False" leaves none chosen.
+    void loadInto(ValueSet &values, const SettingList &settings);
+    ValueSet loadAll(const SettingList &settings);
+
+    // Saves the values of the given keys, in that order (the keys may differ in case from the
+    // table's). False when any file could not be written; the others are still written.
+    bool saveList(const ValueSet &values, const SettingList &settings, const QStringList &keysInOrder);
+    bool saveAll(const ValueSet &values, const SettingList &settings);
+
+    // The path of a key's file: an existing file whatever the case of its name, else "<key>.cck".
+    QString pathFor(const QString &key) const;
+
+    // The line a save writes for a value, and the line a missing file gets as its default.
+    static QString savedLine(ValueKind kind, const QString &value);
+    static QString defaultLine(ValueKind kind, const QString &defaultValue);
+    // Converts a file's content to the in-memory form; false when it does not convert.
+    static bool parse(ValueKind kind, const QString &content, QString *value);
+
+    // Files longer than this are not values of ours.
+    static constexpr qint64 MaximumFileSize = 64 * 1024;
+
+private:
+    bool writeLine(const QString &path, const QString &line);
+    bool readContent(const QString &path, QString *content) const;
+
+    QString m_folder;
+};
+
+} // namespace gsmalarm
