@@ -1,0 +1,166 @@
+// Checks that hold for every page table: the layouts, the save lists and the views agree with
+// each other. The bytes of each page are checked in its own test file.
+#include "pages/pages.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace gsmalarm;
+
+namespace {
+
+std::vector<const PageSpec *> everyPage()
+{
+    std::vector<const PageSpec *> pages{&portPage()};
+    const auto writable = writablePages();
+    pages.insert(pages.end(), writable.begin(), writable.end());
+    return pages;
+}
+
+} // namespace
+
+TEST(PageTables, FieldsStayInsideTheirFrameAndNeverOverlap)
+{
+    for (const PageSpec *page : writablePages()) {
+        ASSERT_FALSE(page->frames.empty()) << "page " << page->id.toStdString();
+        for (const FrameSpec &frame : page->frames) {
+            std::vector<QString> owner(frame.length);
+            for (const Field &field : frame.fields) {
+                const int width = fieldWidth(field);
+                ASSERT_GT(width, 0);
+                ASSERT_GE(field.offset, FrameHeaderLength) << "page " << page->id.toStdString();
+                ASSERT_LE(field.offset + width, frame.length) << "page " << page->id.toStdString() << " " << field.source.toStdString();
+                for (int i = field.offset; i < field.offset + width; ++i) {
+                    EXPECT_TRUE(owner[i].isEmpty()) << "page " << page->id.toStdString() << " byte " << i << ": "
+                                                    << owner[i].toStdString() << " and " << field.source.toStdString();
+                    owner[i] = field.source.isEmpty() ? QStringLiteral("choice") : field.source;
+                }
+                if (field.encoding == Encoding::Choice) {
+                    for (const OptionByte &option : field.options)
+                        EXPECT_TRUE(findSetting(page->settings, option.control)) << option.control.toStdString();
+                } else {
+                    EXPECT_TRUE(findSetting(page->settings, field.source) || findSetting(page->initialValues, field.source))
+                        << "page " << page->id.toStdString() << ": " << field.source.toStdString() << " is no value of the page";
+                }
+            }
+        }
+    }
+}
+
+TEST(PageTables, DefaultValuesPackToFramesOfTheRightLength)
+{
+    for (const PageSpec *page : writablePages()) {
+        SettingList all = page->settings;
+        all.insert(all.end(), page->initialValues.begin(), page->initialValues.end());
+        std::vector<CommandFrame> frames;
+        ASSERT_FALSE(packPage(*page, ValueSet::defaults(all), &frames)) << "page " << page->id.toStdString();
+        ASSERT_EQ(frames.size(), page->frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) {
+            EXPECT_EQ(frames[i].size(), page->frames[i].length);
+            EXPECT_EQ(frames[i].bytes().left(7), QByteArray("COMSMSA"));
+            EXPECT_EQ(frames[i].commandCode(), page->frames[i].code);
+        }
+    }
+}
+
+TEST(PageTables, EveryStoredValueIsSavedOnceByItsPage)
+{
+    for (const PageSpec *page : everyPage()) {
+        QSet<QString> saved;
+        for (const QString &key : page->saveKeys) {
+            EXPECT_TRUE(findSettingByKey(page->settings, key)) << "page " << page->id.toStdString() << " saves unknown " << key.toStdString();
+            EXPECT_FALSE(saved.contains(key.toLower())) << key.toStdString() << " saved twice";
+            saved.insert(key.toLower());
+        }
+        for (const Setting &setting : page->settings)
+            EXPECT_TRUE(saved.contains(setting.storeKey.toLower())) << "page " << page->id.toStdString() << " never saves " << setting.storeKey.toStdString();
+        for (const Setting &setting : page->initialValues)
+            EXPECT_FALSE(saved.contains(setting.storeKey.toLower())) << setting.storeKey.toStdString() << " must not be saved";
+    }
+}
+
+TEST(PageTables, StoreKeysAreUniqueAcrossTheTool)
+{
+    QHash<QString, QString> seen;
+    for (const PageSpec *page : everyPage()) {
+        SettingList all = page->settings;
+        all.insert(all.end(), page->initialValues.begin(), page->initialValues.end());
+        for (const Setting &setting : all) {
+            const QString key = setting.storeKey.toLower();
+            EXPECT_FALSE(seen.contains(key)) << setting.storeKey.toStdString() << " on page " << page->id.toStdString()
+                                             << " and " << seen.value(key).toStdString();
+            seen.insert(key, page->id);
+        }
+    }
+}
+
+TEST(PageTables, EveryValueHasItsControlInTheView)
+{
+    for (const PageSpec *page : everyPage()) {
+        QHash<QString, const ViewItem *> items;
+        for (const ViewItem &item : page->view.items) {
+            EXPECT_FALSE(items.contains(item.name)) << "page " << page->id.toStdString() << ": two items named " << item.name.toStdString();
+            items.insert(item.name, &item);
+        }
+        SettingList all = page->settings;
+        all.insert(all.end(), page->initialValues.begin(), page->initialValues.end());
+        for (const Setting &setting : all)
+            EXPECT_TRUE(items.contains(setting.control)) << "page " << page->id.toStdString() << ": no widget for " << setting.control.toStdString();
+        EXPECT_TRUE(items.contains(page->writeButton)) << "page " << page->id.toStdString();
+    }
+}
+
+namespace {
+
+QString pageFrames(const PageSpec &page, const ValueSet &values)
+{
+    std::vector<CommandFrame> frames;
+    if (auto error = packPage(page, values, &frames))
+        return QStringLiteral("error: ") + error->control;
+    QStringList lines;
+    for (const CommandFrame &frame : frames)
+        lines << frame.toHex();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST(SmsDataTransferPage, FramesFromValues)
+{
+    const PageSpec &page = smsDataTransferPage();
+    const struct { const char *what; std::function<void(ValueSet &)> change; const char *frame; } cases[] = {
+        {"defaults", [](ValueSet &) {}, "43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF 00 00 FF"},
+        {"Check2 alone", [](ValueSet &v) { v.setChecked(QStringLiteral("Check2"), 1); },
+         "43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF FF 00 FF"},
+        {"Check3 grey", [](ValueSet &v) { v.setChecked(QStringLiteral("Check3"), 2); },
+         "43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF 00 FF FF"},
+        {"Option26", [&](ValueSet &v) { v.setChosen(QStringLiteral("Option26"), true, page.settings); },
+         "43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF 00 00 00"},
+        {"neither option", [](ValueSet &v) { v.setText(QStringLiteral("Option25"), QStringLiteral("False")); },
+         "43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF 00 00 FF"},
+        {"a mobile number", [](ValueSet &v) { v.setText(QStringLiteral("Text47"), QStringLiteral("13912345678")); },
+         "43 4F 4D 53 4D 53 41 36 13 91 23 45 67 8F FF FF 00 00 FF"},
+        {"more than 16 digits", [](ValueSet &v) { v.setText(QStringLiteral("Text47"), QStringLiteral("12345678901234567890")); },
+         "43 4F 4D 53 4D 53 41 36 12 34 56 78 90 12 34 56 00 00 FF"},
+        {"a plus sign", [](ValueSet &v) { v.setText(QStringLiteral("Text47"), QStringLiteral("+8613912345678")); }, "error: Text47"},
+    };
+    for (const auto &c : cases) {
+        ValueSet values = ValueSet::defaults(page.settings);
+        c.change(values);
+        EXPECT_EQ(pageFrames(page, values), QLatin1String(c.frame)) << c.what;
+    }
+}
+
+TEST(SmsDataTransferPage, RefusalNamesFieldAndCharacter)
+{
+    const PageSpec &page = smsDataTransferPage();
+    ValueSet values = ValueSet::defaults(page.settings);
+    values.setText(QStringLiteral("Text47"), QStringLiteral("139 1234"));
+    std::vector<CommandFrame> frames;
+    const PackResult error = packPage(page, values, &frames);
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(frames.empty());
+    EXPECT_TRUE(error->message().contains(QStringLiteral("Text47")));
+    EXPECT_TRUE(error->message().contains(QStringLiteral("第4个字符空格")));
+}

@@ -1,0 +1,223 @@
+#include "store/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace gsmalarm;
+
+namespace {
+
+class StoreTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name; }
+
+    QByteArray fileBytes(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    void writeBytes(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    QTemporaryDir m_dir;
+    SettingsStore m_store{m_dir.path()};
+
+    // A small page: a text, a three-way option group and a check box.
+    const SettingList m_settings = {
+        textSetting(QStringLiteral("Text1"), QStringLiteral("设防")),
+        optionSetting(QStringLiteral("OptionA"), false, QStringLiteral("mode")),
+        optionSetting(QStringLiteral("OptionB"), true, QStringLiteral("mode")),
+        optionSetting(QStringLiteral("OptionC"), false, QStringLiteral("mode")),
+        checkSetting(QStringLiteral("Check1"), true),
+    };
+};
+
+} // namespace
+
+TEST_F(StoreTest, FirstLoadWritesDefaultsInTheirOwnForm)
+{
+    const QString folder = path(QStringLiteral("woclc8g66"));
+    SettingsStore store(folder);
+    ASSERT_TRUE(store.prepare());
+    const ValueSet values = store.loadAll(m_settings);
+
+    EXPECT_EQ(values.text(QStringLiteral("Text1")), QStringLiteral("设防"));
+    EXPECT_TRUE(values.isChosen(QStringLiteral("OptionB")));
+    EXPECT_FALSE(values.isChosen(QStringLiteral("OptionA")));
+    EXPECT_EQ(values.checkState(QStringLiteral("Check1")), 1);
+
+    auto bytes = [&](const char *name) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(bytes("Text1.cck"), QByteArray("\xC9\xE8\xB7\xC0\r\n")); // GBK
+    EXPECT_EQ(bytes("OptionA.cck"), QByteArray("False\r\n"));
+    EXPECT_EQ(bytes("OptionB.cck"), QByteArray("True\r\n"));
+    EXPECT_EQ(bytes("Check1.cck"), QByteArray("1\r\n")); // a default has no spaces
+}
+
+TEST_F(StoreTest, SavedLinesFollowTheirKind)
+{
+    ValueSet values = ValueSet::defaults(m_settings);
+    values.setText(QStringLiteral("Text1"), QStringLiteral("  two  spaces "));
+    values.setChecked(QStringLiteral("Check1"), 0);
+    values.setChosen(QStringLiteral("OptionC"), true, m_settings);
+    ASSERT_TRUE(m_store.saveAll(values, m_settings));
+
+    EXPECT_EQ(fileBytes(QStringLiteral("Text1.cck")), QByteArray("  two  spaces \r\n"));
+    EXPECT_EQ(fileBytes(QStringLiteral("Check1.cck")), QByteArray(" 0 \r\n"));
+    EXPECT_EQ(fileBytes(QStringLiteral("OptionB.cck")), QByteArray("False\r\n"));
+    EXPECT_EQ(fileBytes(QStringLiteral("OptionC.cck")), QByteArray("True\r\n"));
+    // No temporary files are left behind.
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("Check1.cck"), QStringLiteral("OptionA.cck"), QStringLiteral("OptionB.cck"),
+                                    QStringLiteral("OptionC.cck"), QStringLiteral("Text1.cck")}));
+
+    const ValueSet back = m_store.loadAll(m_settings);
+    EXPECT_EQ(back.all(), values.all());
+}
+
+TEST_F(StoreTest, ReadsLinesAsTheOldToolWroteThem)
+{
+    const struct { ValueKind kind; QByteArray line; QString value; } cases[] = {
+        {ValueKind::Check, " 1 \r\n", QStringLiteral("1")},
+        {ValueKind::Check, "1\r\n", QStringLiteral("1")},
+        {ValueKind::Check, " 0 \r\n", QStringLiteral("0")},
+        {ValueKind::Check, " 2 \r\n", QStringLiteral("2")},
+        {ValueKind::Option, "true\r\n", QStringLiteral("True")},
+        {ValueKind::Option, "FALSE\r\n", QStringLiteral("False")},
+        {ValueKind::Option, "-1\r\n", QStringLiteral("True")},
+        {ValueKind::Option, "0\r\n", QStringLiteral("False")},
+        {ValueKind::Text, "\r\n", QString()},
+        {ValueKind::Text, "no line end", QStringLiteral("no line end")},
+        {ValueKind::Text, " 12 \r\n", QStringLiteral(" 12 ")},
+    };
+    for (const auto &c : cases) {
+        writeBytes(QStringLiteral("Key.cck"), c.line);
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), c.kind, QStringLiteral("0")), c.value) << c.line.constData();
+        EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), c.line) << "a good file is left alone";
+    }
+}
+
+TEST_F(StoreTest, UnusableFilesAreResetToTheDefault)
+{
+    const struct { const char *what; ValueKind kind; QByteArray content; } cases[] = {
+        {"empty file", ValueKind::Text, ""},
+        {"invalid GBK", ValueKind::Text, "\x81\x20\xFF\xFF\r\n"},
+        {"binary with NUL", ValueKind::Text, QByteArray("ab\0cd\r\n", 7)},
+        {"option that is no option", ValueKind::Option, "maybe\r\n"},
+        {"option line empty", ValueKind::Option, "\r\n"},
+        {"check of 7", ValueKind::Check, " 7 \r\n"},
+        {"check not a number", ValueKind::Check, "x\r\n"},
+        {"10 MB", ValueKind::Text, QByteArray(10 * 1024 * 1024, 'a')},
+    };
+    for (const auto &c : cases) {
+        writeBytes(QStringLiteral("Key.cck"), c.content);
+        const QString defaultValue = c.kind == ValueKind::Option ? QStringLiteral("True")
+                                     : c.kind == ValueKind::Check ? QStringLiteral("1")
+                                                                  : QStringLiteral("默认");
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), c.kind, defaultValue), defaultValue) << c.what;
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), c.kind, QStringLiteral("other")), defaultValue) << c.what << ": rewritten";
+    }
+}
+
+TEST_F(StoreTest, OddFileSystemEntriesNeverCrashTheLoad)
+{
+    // A directory where the file should be: the default is used; nothing is overwritten.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Dir.cck")));
+    EXPECT_EQ(m_store.load(QStringLiteral("Dir"), ValueKind::Text, QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("Dir.cck"))).isDir());
+    EXPECT_FALSE(m_store.save(QStringLiteral("Dir"), ValueKind::Text, QStringLiteral("x")));
+
+    // A dangling symbolic link is replaced by a real file with the default.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere")), path(QStringLiteral("Link.cck"))));
+    EXPECT_EQ(m_store.load(QStringLiteral("Link"), ValueKind::Text, QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(m_store.load(QStringLiteral("Link"), ValueKind::Text, QStringLiteral("other")), QStringLiteral("d"));
+}
+
+TEST_F(StoreTest, OptionGroupsOnLoad)
+{
+    // Several "True": the one loaded last wins. All "False": none is chosen.
+    const struct { const char *a; const char *b; const char *c; bool chosenA; bool chosenB; bool chosenC; } cases[] = {
+        {"True", "True", "False", false, true, false},
+        {"True", "False", "True", false, false, true},
+        {"True", "False", "False", true, false, false},
+        {"False", "False", "False", false, false, false},
+    };
+    for (const auto &c : cases) {
+        writeBytes(QStringLiteral("OptionA.cck"), QByteArray(c.a) + "\r\n");
+        writeBytes(QStringLiteral("OptionB.cck"), QByteArray(c.b) + "\r\n");
+        writeBytes(QStringLiteral("OptionC.cck"), QByteArray(c.c) + "\r\n");
+        const ValueSet values = m_store.loadAll(m_settings);
+        EXPECT_EQ(values.isChosen(QStringLiteral("OptionA")), c.chosenA);
+        EXPECT_EQ(values.isChosen(QStringLiteral("OptionB")), c.chosenB);
+        EXPECT_EQ(values.isChosen(QStringLiteral("OptionC")), c.chosenC);
+    }
+}
+
+TEST_F(StoreTest, KeysIgnoreLetterCase)
+{
+    ASSERT_EQ(m_store.load(QStringLiteral("Form6text7"), ValueKind::Text, QStringLiteral("大庆1号油井")), QStringLiteral("大庆1号油井"));
+    ASSERT_TRUE(m_store.save(QStringLiteral("form6text7"), ValueKind::Text, QStringLiteral("新油井")));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("Form6text7.cck")});
+    EXPECT_EQ(m_store.load(QStringLiteral("FORM6TEXT7"), ValueKind::Text, QString()), QStringLiteral("新油井"));
+}
+
+TEST_F(StoreTest, DeletedFileResetsOnlyThatValue)
+{
+    ValueSet values = m_store.loadAll(m_settings);
+    values.setText(QStringLiteral("Text1"), QStringLiteral("改过"));
+    values.setChecked(QStringLiteral("Check1"), 0);
+    ASSERT_TRUE(m_store.saveAll(values, m_settings));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("Text1.cck"))));
+
+    const ValueSet back = m_store.loadAll(m_settings);
+    EXPECT_EQ(back.text(QStringLiteral("Text1")), QStringLiteral("设防"));
+    EXPECT_EQ(back.checkState(QStringLiteral("Check1")), 0);
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Text1.cck"))));
+}
+
+TEST_F(StoreTest, EveryTextComesBackWhole)
+{
+    const QString texts[] = {
+        QStringLiteral("第一行\r\n第二行\r\n\r\n第四行"), // a multi-line text
+        QStringLiteral("😀 and € and ß"),                 // not in GBK: kept by GB18030
+        QStringLiteral("\t tab and trailing blank "),
+    };
+    for (const QString &text : texts) {
+        ASSERT_TRUE(m_store.save(QStringLiteral("Multi"), ValueKind::Text, text));
+        EXPECT_EQ(m_store.load(QStringLiteral("Multi"), ValueKind::Text, QString()), text);
+    }
+    EXPECT_EQ(fileBytes(QStringLiteral("Multi.cck")).right(2), QByteArray("\r\n"));
+}
+
+TEST_F(StoreTest, UnusableFolderStillGivesDefaults)
+{
+    writeBytes(QStringLiteral("taken"), "a file, not a folder");
+    SettingsStore store(path(QStringLiteral("taken")));
+    EXPECT_FALSE(store.prepare());
+    const ValueSet values = store.loadAll(m_settings);
+    EXPECT_EQ(values.all(), ValueSet::defaults(m_settings).all());
+    EXPECT_FALSE(store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("x")));
+}
+
+TEST(StoreFolder, EnvironmentOverridesTheDefault)
+{
+    qputenv("GSMALARM_STORE_DIR", "/tmp/somewhere-else");
+    EXPECT_EQ(SettingsStore::defaultFolder(), QStringLiteral("/tmp/somewhere-else"));
+    qunsetenv("GSMALARM_STORE_DIR");
+    qputenv("XDG_DATA_HOME", "/tmp/xdg");
+    EXPECT_EQ(SettingsStore::defaultFolder(), QStringLiteral("/tmp/xdg/woclc8g66"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_TRUE(SettingsStore::defaultFolder().endsWith(QStringLiteral("/.local/share/woclc8g66")));
+}
