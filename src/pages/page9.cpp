@@ -1,15 +1,399 @@
-// TODO: filled in by the page's own work.
+// Page 9 "A/D转换板设置", the window Form6: the thirteen channels of the A/D converter board (L1-L5
+// temperature, U1-U8 voltage), their limits, relays, units and addresses, and six alarm numbers.
+// Two frames, both code 0x99, told apart by byte 8.
 #include "pages/pages.h"
+
+#include <algorithm>
 
 namespace gsmalarm {
 
+namespace {
+
+constexpr int AddressCap = 16;
+constexpr int FrameNumberOffset = 8;
+constexpr int VoltageMaskOffset = 9;
+
+QString textName(int n)
+{
+    return QStringLiteral("Text%1").arg(n);
+}
+
+QString comboName(int n)
+{
+    return QStringLiteral("Combo%1").arg(n);
+}
+
+// A box or drop-down and the offset of its field (F1 = frame 1, F2 = frame 2).
+struct Slot
+{
+    int control;
+    int offset;
+};
+
+struct TemperatureChannel
+{
+    const char *name;
+    Slot address;    // F2, Ucs2Text
+    Slot low;        // F1, PackedNumber
+    Slot high;       // F1, PackedNumber
+    Slot relayLow;   // F1, Combo
+    Slot relayHigh;  // F1, Combo
+};
+
+const TemperatureChannel temperatureChannels[] = {
+    //      address     low        high       relay low  relay high
+    {"L1", {7, 9},   {8, 77},   {9, 74},   {2, 153},  {1, 152}},
+    {"L2", {12, 25}, {11, 83},  {10, 80},  {3, 155},  {4, 154}},
+    {"L3", {15, 41}, {14, 89},  {13, 86},  {5, 157},  {6, 156}},
+    {"L4", {18, 57}, {17, 95},  {16, 92},  {7, 159},  {8, 158}},
+    {"L5", {21, 73}, {20, 101}, {19, 98},  {9, 161},  {10, 160}},
+};
+
+struct VoltageChannel
+{
+    const char *name;
+    Slot sensorMin;    // F2, PackedNumberShort
+    Slot sensorMax;    // F2, PackedNumberShort
+    Slot displayLow;   // F1, PackedNumber
+    Slot displayHigh;  // F1, PackedNumber
+    Slot unit;         // F1, UnitBytes
+    Slot address;      // F2, Ucs2Text
+    Slot low;          // F1, PackedNumber
+    Slot high;         // F1, PackedNumber
+    Slot relayLow;     // F1, Combo
+    Slot relayHigh;    // F1, Combo
+    std::uint8_t maskBit;
+};
+
+const VoltageChannel voltageChannels[] = {
+    //      V min       V max       disp. low   disp. high  unit        address     low         high        relay low   relay high  mask
+    {"U1", {22, 217}, {23, 233}, {24, 202}, {25, 226}, {26, 178}, {27, 89},  {28, 107}, {29, 104}, {11, 163}, {12, 162}, 0x01},
+    {"U2", {37, 219}, {36, 235}, {35, 205}, {34, 229}, {33, 181}, {32, 105}, {31, 113}, {30, 110}, {14, 165}, {13, 164}, 0x02},
+    {"U3", {45, 221}, {44, 237}, {43, 208}, {42, 232}, {41, 184}, {40, 121}, {39, 119}, {38, 116}, {16, 167}, {15, 166}, 0x04},
+    {"U4", {53, 223}, {52, 239}, {51, 211}, {50, 235}, {49, 187}, {48, 137}, {47, 125}, {46, 122}, {18, 169}, {17, 168}, 0x08},
+    {"U5", {61, 225}, {60, 241}, {59, 214}, {58, 238}, {57, 190}, {56, 153}, {55, 131}, {54, 128}, {20, 171}, {19, 170}, 0x10},
+    {"U6", {69, 227}, {68, 243}, {67, 217}, {66, 241}, {65, 193}, {64, 169}, {63, 137}, {62, 134}, {22, 173}, {21, 172}, 0x20},
+    {"U7", {77, 229}, {76, 245}, {75, 220}, {74, 244}, {73, 196}, {72, 185}, {71, 143}, {70, 140}, {24, 175}, {23, 174}, 0x40},
+    {"U8", {85, 231}, {84, 247}, {83, 223}, {82, 247}, {81, 199}, {80, 201}, {79, 149}, {78, 146}, {26, 177}, {25, 176}, 0x80},
+};
+
+// The six alarm numbers, frame 1 from offset 10; then bytes 58 to 73 carry nothing.
+constexpr int PhoneCount = 6;
+constexpr int FirstPhoneOffset = 10;
+
+Field field(Slot slot, Encoding encoding)
+{
+    return Field{slot.offset, encoding, textName(slot.control), encoding == Encoding::Ucs2Text ? AddressCap : 0, {}};
+}
+
+Field relayField(Slot slot)
+{
+    return Field{slot.offset, Encoding::RelayChoice, comboName(slot.control), 0, {}};
+}
+
+void sortByOffset(std::vector<Field> &fields)
+{
+    std::sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.offset < b.offset; });
+}
+
+std::vector<Field> firstFrameFields()
+{
+    std::vector<Field> fields;
+    for (int k = 1; k <= PhoneCount; ++k)
+        fields.push_back(phoneField(FirstPhoneOffset + 8 * (k - 1), textName(k)));
+    for (const TemperatureChannel &channel : temperatureChannels) {
+        fields.push_back(field(channel.high, Encoding::PackedNumber));
+        fields.push_back(field(channel.low, Encoding::PackedNumber));
+        fields.push_back(relayField(channel.relayHigh));
+        fields.push_back(relayField(channel.relayLow));
+    }
+    for (const VoltageChannel &channel : voltageChannels) {
+        fields.push_back(field(channel.high, Encoding::PackedNumber));
+        fields.push_back(field(channel.low, Encoding::PackedNumber));
+        fields.push_back(relayField(channel.relayHigh));
+        fields.push_back(relayField(channel.relayLow));
+        fields.push_back(field(channel.unit, Encoding::UnitBytes));
+        fields.push_back(field(channel.displayLow, Encoding::PackedNumber));
+        fields.push_back(field(channel.displayHigh, Encoding::PackedNumber));
+    }
+    sortByOffset(fields);
+    return fields;
+}
+
+std::vector<Field> secondFrameFields()
+{
+    std::vector<Field> fields;
+    for (const TemperatureChannel &channel : temperatureChannels)
+        fields.push_back(field(channel.address, Encoding::Ucs2Text));
+    for (const VoltageChannel &channel : voltageChannels) {
+        fields.push_back(field(channel.address, Encoding::Ucs2Text));
+        fields.push_back(field(channel.sensorMin, Encoding::PackedNumberShort));
+        fields.push_back(field(channel.sensorMax, Encoding::PackedNumberShort));
+    }
+    sortByOffset(fields);
+    return fields;
+}
+
+// A voltage channel counts as set up, and its bit is 1, when none of its four range texts is
+// empty; a text of blanks counts as set.
+std::uint8_t voltageChannelMask(const ValueSet &values)
+{
+    std::uint8_t mask = 0;
+    for (const VoltageChannel &channel : voltageChannels) {
+        const bool complete = !values.text(textName(channel.sensorMin.control)).isEmpty()
+            && !values.text(textName(channel.sensorMax.control)).isEmpty()
+            && !values.text(textName(channel.displayLow.control)).isEmpty()
+            && !values.text(textName(channel.displayHigh.control)).isEmpty();
+        if (complete)
+            mask |= channel.maskBit;
+    }
+    return mask;
+}
+
+PackResult firstFrameRule(CommandFrame &frame, const ValueSet &values, const SettingList &)
+{
+    frame.set(FrameNumberOffset, 0x01);
+    frame.set(VoltageMaskOffset, voltageChannelMask(values));
+    return std::nullopt;
+}
+
+PackResult secondFrameRule(CommandFrame &frame, const ValueSet &, const SettingList &)
+{
+    frame.set(FrameNumberOffset, 0x02);
+    return std::nullopt;
+}
+
+// Page 9's load list: keys and defaults in the order the page loads them.
+struct LoadGroup
+{
+    bool combo;
+    const char16_t *defaultValue;
+    std::vector<int> numbers;
+};
+
+constexpr int TextCount = 85;
+constexpr int ComboCount = 26;
+
+// Layout, in twips: a top band with L1 to L5, a middle band with U1 to U4 and a lower band with U5
+// to U8, the bottom row with the alarm numbers, the note and the write button; blue lines frame the
+// page and part the bands.
+constexpr int Margin = 105;
+constexpr int RowHeight = 240;   // a caption line, a text box
+constexpr int RowPitch = 255;
+constexpr int ComboHeight = 270;
+constexpr int ComboPitch = 285;
+constexpr int TemperatureColumnPitch = 2280;
+constexpr int VoltageColumnPitch = 2865;
+constexpr int AddressCaptionWidth = 660;
+constexpr int AddressBoxWidth = 1515;
+constexpr int FrameLeft = 60;
+constexpr int FrameTop = 60;
+constexpr int FrameRight = 11580;
+constexpr int FrameBottom = 8250;
+constexpr int TopBandTop = 120;
+constexpr int MiddleBandTop = 1665;
+constexpr int LowerBandTop = 4410;
+constexpr int BottomRowTop = 7170;
+constexpr int BandSeparators[] = {1590, 4335, 7095};
+
+QStringList relayItems()
+{
+    QStringList items{QStringLiteral("无")};
+    for (int n = 1; n <= 8; ++n)
+        items << QStringLiteral("J%1").arg(n);
+    return items;
+}
+
+class ViewBuilder
+{
+public:
+    explicit ViewBuilder(PageView &view) : m_view(view) {}
+
+    void caption(const QString &forControl, const QString &text, Twips geometry)
+    {
+        m_view.items.push_back({forControl + QStringLiteral("Caption"), WidgetKind::Label, text, geometry});
+    }
+    void unit(const QString &forControl, const QString &text, Twips geometry)
+    {
+        m_view.items.push_back({forControl + QStringLiteral("Unit"), WidgetKind::Label, text, geometry});
+    }
+    void box(int control, Twips geometry)
+    {
+        m_view.items.push_back({textName(control), WidgetKind::TextBox, {}, geometry});
+    }
+    void combo(int control, Twips geometry)
+    {
+        ViewItem item{comboName(control), WidgetKind::ComboBox, {}, geometry};
+        item.items = relayItems();
+        m_view.items.push_back(item);
+    }
+    // A caption with its box (and the unit after it) on one row.
+    void boxRow(int left, int top, int captionWidth, int boxWidth, int control, const QString &text, const QString &unitText = {})
+    {
+        caption(textName(control), text, {left, top, captionWidth, RowHeight});
+        box(control, {left + captionWidth + 15, top, boxWidth, RowHeight});
+        if (!unitText.isEmpty())
+            unit(textName(control), unitText, {left + captionWidth + 15 + boxWidth + 15, top, 135, RowHeight});
+    }
+    void comboRow(int left, int top, int captionWidth, int control, const QString &text)
+    {
+        caption(comboName(control), text, {left, top, captionWidth, RowHeight});
+        combo(control, {left + captionWidth + 15, top - 15, 645, ComboHeight});
+    }
+
+private:
+    PageView &m_view;
+};
+
+void addTemperatureColumn(ViewBuilder &builder, const TemperatureChannel &channel, int left)
+{
+    const QString name = QLatin1String(channel.name);
+    int top = TopBandTop;
+    builder.boxRow(left, top, AddressCaptionWidth, AddressBoxWidth, channel.address.control, name + QStringLiteral("地址"));
+    top += RowPitch + 30;
+    // One caption in two lines beside the two boxes, the low one above the high one.
+    builder.caption(textName(channel.low.control), name + QStringLiteral("下限报警值") + name + QStringLiteral("上限报警值"),
+                    {left, top, 1170, RowPitch + RowHeight});
+    for (const Slot &slot : {channel.low, channel.high}) {
+        builder.box(slot.control, {left + 1185, top, 720, RowHeight});
+        builder.unit(textName(slot.control), QStringLiteral("℃"), {left + 1920, top, 240, RowHeight});
+        top += RowPitch;
+    }
+    top += 30;
+    builder.comboRow(left, top + 15, 1530, channel.relayLow.control, name + QStringLiteral("下限报警时打开"));
+    top += ComboPitch;
+    builder.comboRow(left, top + 15, 1530, channel.relayHigh.control, name + QStringLiteral("上限报警时打开"));
+}
+
+void addVoltageColumn(ViewBuilder &builder, const VoltageChannel &channel, int left, int top)
+{
+    const QString name = QLatin1String(channel.name);
+    constexpr int CaptionWidth = 2070;
+    constexpr int NumberWidth = 585;
+    const struct { Slot slot; const char16_t *caption; const char16_t *unit; int captionWidth; int boxWidth; } rows[] = {
+        {channel.sensorMin, u"传感器输出电压最小值", u"V", CaptionWidth, NumberWidth},
+        {channel.sensorMax, u"传感器输出电压最大值", u"V", CaptionWidth, NumberWidth},
+        {channel.displayLow, u"传感器下限显示量程", u"", CaptionWidth, NumberWidth},
+        {channel.displayHigh, u"传感器上限显示量程", u"", CaptionWidth, NumberWidth},
+        {channel.unit, u"显示的单位符号", u"", CaptionWidth, NumberWidth},
+        {channel.address, u"地址", u"", AddressCaptionWidth, AddressBoxWidth},
+        {channel.low, u"下限报警值", u"", CaptionWidth, NumberWidth},
+        {channel.high, u"上限报警值", u"", CaptionWidth, NumberWidth},
+    };
+    for (const auto &row : rows) {
+        builder.boxRow(left, top, row.captionWidth, row.boxWidth, row.slot.control, name + QString::fromUtf16(row.caption),
+                       QString::fromUtf16(row.unit));
+        top += RowPitch;
+    }
+    builder.comboRow(left, top + 15, CaptionWidth, channel.relayLow.control, name + QStringLiteral("下限报警时打开"));
+    top += ComboPitch;
+    builder.comboRow(left, top + 15, CaptionWidth, channel.relayHigh.control, name + QStringLiteral("上限报警时打开"));
+}
+
+PageView buildView()
+{
+    PageView view;
+    view.container = QStringLiteral("Form6");
+    // Placed 105 twips right of and 800 below the main window's top-left corner.
+    view.geometry = {105, 800, 11640, 8295};
+    ViewBuilder builder(view);
+
+    int left = Margin;
+    for (const TemperatureChannel &channel : temperatureChannels) {
+        addTemperatureColumn(builder, channel, left);
+        left += TemperatureColumnPitch;
+    }
+    for (int i = 0; i < 8; ++i)
+        addVoltageColumn(builder, voltageChannels[i], Margin + (i % 4) * VoltageColumnPitch, i < 4 ? MiddleBandTop : LowerBandTop);
+
+    // Alarm numbers: two rows of three under their caption.
+    view.items.push_back({QStringLiteral("Label1"), WidgetKind::Label, QStringLiteral("上下限超限短信报警号码"), {Margin, BottomRowTop, 2400, RowHeight}});
+    constexpr int PhoneWidth = 1380;
+    for (int k = 1; k <= PhoneCount; ++k) {
+        const int column = (k - 1) % 3;
+        const int row = (k - 1) / 3;
+        builder.box(k, {Margin + column * (PhoneWidth + 60), BottomRowTop + 300 + row * 300, PhoneWidth, RowHeight + 30});
+    }
+    view.items.push_back({QStringLiteral("Label6"), WidgetKind::Label,
+                          QStringLiteral("本页是对GSM报警器外接的测量A/D转换板参数设置。增配了A/D转换板可以短信遥测13路温度、湿度、压力、流量、电压、电流等物理量。并具有上下限超限短信报警。"),
+                          {4560, BottomRowTop + 30, 5160, 960}, Colour::Red, Colour::Yellow});
+    view.items.push_back({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9870, 7620, 1635, 510}});
+
+    int lineNumber = 1;
+    auto addLine = [&](Twips geometry) {
+        ViewItem item{QStringLiteral("Line%1").arg(lineNumber++), WidgetKind::Line, {}, geometry, Colour::Blue};
+        item.lineWidth = 2;
+        view.items.push_back(item);
+    };
+    addLine({FrameLeft, FrameTop, FrameRight - FrameLeft, 0});
+    addLine({FrameLeft, FrameBottom, FrameRight - FrameLeft, 0});
+    addLine({FrameLeft, FrameTop, 0, FrameBottom - FrameTop});
+    addLine({FrameRight, FrameTop, 0, FrameBottom - FrameTop});
+    for (int y : BandSeparators)
+        addLine({FrameLeft, y, FrameRight - FrameLeft, 0});
+    return view;
+}
+
+PageSpec build()
+{
+    PageSpec page;
+    page.id = QStringLiteral("9");
+    page.title = QStringLiteral("A/D转换板设置");
+    page.writeButton = QStringLiteral("Command1");
+
+    const LoadGroup loadOrder[] = {
+        {false, u"", {1, 2, 3, 4, 5, 6}},
+        {false, u"大庆1号油井", {7}},
+        {false, u"", {12, 15, 18, 21}},
+        {false, u"大庆6号油井", {27}},
+        {false, u"", {32, 40, 48, 56, 64, 72, 80}},
+        {false, u"", {8, 11, 14, 17, 20, 28, 31, 39, 47, 55, 63, 71, 79}},
+        {false, u"", {9, 10, 13, 16, 19, 29, 30, 38, 46, 54, 62, 70, 78}},
+        {true, u"无", {2, 3, 5, 7, 9, 11, 14, 16, 18, 20, 22, 24, 26}},
+        {true, u"无", {1, 4, 6, 8, 10, 12, 13, 15, 17, 19, 21, 23, 25}},
+        {false, u"0", {22, 37, 45, 53, 61, 69, 77, 85}},
+        {false, u"5", {23, 36, 44, 52, 60, 68, 76, 84}},
+        {false, u"0", {24, 35, 43, 51, 59, 67, 75, 83}},
+        {false, u"5.000", {25, 34, 42, 50, 58, 66, 74, 82}},
+        {false, u"V", {26, 33, 41, 49, 57, 65, 73, 81}},
+    };
+    for (const LoadGroup &group : loadOrder) {
+        for (int n : group.numbers) {
+            const QString defaultValue = QString::fromUtf16(group.defaultValue);
+            if (group.combo) {
+                page.settings.push_back(keyedText(comboName(n), QStringLiteral("Form6combo%1").arg(n), defaultValue));
+            } else {
+                const QString label = n <= PhoneCount ? QStringLiteral("第%1个上下限超限短信报警号码").arg(n) : QString();
+                page.settings.push_back(keyedText(textName(n), QStringLiteral("Form6text%1").arg(n), defaultValue, label));
+            }
+        }
+    }
+    for (int n = 1; n <= TextCount; ++n)
+        page.saveKeys << QStringLiteral("form6text%1").arg(n);
+    for (int n = 1; n <= ComboCount; ++n)
+        page.saveKeys << QStringLiteral("form6combo%1").arg(n);
+
+    // The board answers each frame with a whole frame's worth of bytes, and needs about two
+    // seconds after the first before it takes the second.
+    FrameSpec first{CommandCode::AdBoard, FrameLength::AdBoardFirst, firstFrameFields(), firstFrameRule};
+    first.replyBytes = FrameLength::AdBoardFirst;
+    first.pauseSleeps = 200;
+    first.pauseInterval = std::chrono::milliseconds(10);
+    FrameSpec second{CommandCode::AdBoard, FrameLength::AdBoardSecond, secondFrameFields(), secondFrameRule};
+    second.replyBytes = FrameLength::AdBoardSecond;
+    page.frames = {first, second};
+    page.pollInterval = std::chrono::milliseconds(12);
+    page.pollLimit = 200;
+
+    page.view = buildView();
+    return page;
+}
+
+} // namespace
+
 const PageSpec &adBoardPage()
 {
-    static const PageSpec page = [] {
-        PageSpec p;
-        p.id = QStringLiteral("9");
-        return p;
-    }();
+    static const PageSpec page = build();
     return page;
 }
 
