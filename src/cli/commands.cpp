@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/linkcommands.h"
 
 #include "link/commandframe.h"
 #include "pages/pages.h"
@@ -76,6 +77,10 @@ const std::vector<CliCommand> &cliCommands()
 {
     static const std::vector<CliCommand> commands = {
         {"frames", runFrames},
+        {"query", runQuery},
+        {"write", runWrite},
+        {"batch", runBatch},
+        {"ports", runPorts},
     };
     return commands;
 }

@@ -14,7 +14,17 @@ const char Usage[] =
     "用法 / usage:\n"
     "  gsmalarmctl frames PAGE [--store DIR]\n"
     "      print the frames a page's write would send, one line per frame, in hexadecimal\n"
-    "      PAGE: 1 (identity query), 2-9, ring (ring control of relays 1-7)\n";
+    "      PAGE: 1 (identity query), 2-9, ring (ring control of relays 1-7)\n"
+    "  gsmalarmctl query [--port PORT] [--store DIR]\n"
+    "      ask the device for its model and IMEI (exit 0 answered, 1 not)\n"
+    "  gsmalarmctl write PAGE... [--port PORT] [--store DIR]\n"
+    "      write pages (2-9, ring) in the order given, with the stored values; one line per page\n"
+    "      (exit 0 all answered, 1 any failed, 2 bad usage or a value that cannot be sent)\n"
+    "  gsmalarmctl batch [--port PORT] [--store DIR]\n"
+    "      write pages 2 to 7 one after another, as page 1's batch button does\n"
+    "  gsmalarmctl ports [--store DIR] [--set COMn PATH]\n"
+    "      show where COM1-COM6 lead and the serial ports present; --set changes the map\n"
+    "  PORT: COM1-COM6 (through the map) or a device path; default: the COM port chosen on page 1\n";
 
 } // namespace
 

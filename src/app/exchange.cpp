@@ -1,0 +1,129 @@
+#include "app/exchange.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
+namespace gsmalarm {
+
+namespace {
+
+// The port the transaction sees: the real one until a stop is asked for, then a line that is gone.
+class StoppablePort : public SerialPort
+{
+public:
+    StoppablePort(SerialPort &port, const std::atomic<bool> &stop) : m_port(port), m_stop(stop) {}
+
+    void setPortName(const QString &name) override { m_port.setPortName(name); }
+    QString portName() const override { return m_port.portName(); }
+    bool open(PortOpenError *error, QString *detail) override
+    {
+        if (m_stop.load()) {
+            if (error)
+                *error = PortOpenError::Other;
+            if (detail)
+                *detail = QStringLiteral("程序正在退出");
+            return false;
+        }
+        return m_port.open(error, detail);
+    }
+    void close() override { m_port.close(); }
+    bool isOpen() const override { return m_port.isOpen(); }
+    bool output(const QByteArray &bytes) override { return !m_stop.load() && m_port.output(bytes); }
+    int inBufferCount() override { return m_stop.load() ? -1 : m_port.inBufferCount(); }
+    QByteArray input(int maxBytes) override { return m_stop.load() ? QByteArray() : m_port.input(maxBytes); }
+
+private:
+    SerialPort &m_port;
+    const std::atomic<bool> &m_stop;
+};
+
+// Sleeps in short slices so that a stop is noticed within a few milliseconds.
+class StoppableClock : public Clock
+{
+public:
+    explicit StoppableClock(const std::atomic<bool> &stop) : m_stop(stop) {}
+
+    void sleep(std::chrono::milliseconds duration) override
+    {
+        using namespace std::chrono_literals;
+        const auto slice = 5ms;
+        auto left = duration;
+        while (left > 0ms && !m_stop.load()) {
+            const auto step = std::min(left, slice);
+            m_clock.sleep(step);
+            left -= step;
+        }
+    }
+
+private:
+    const std::atomic<bool> &m_stop;
+    SystemClock m_clock;
+};
+
+} // namespace
+
+ExchangeRunner::ExchangeRunner(SerialPortFactory factory, QObject *parent)
+    : QObject(parent), m_factory(std::move(factory))
+{
+}
+
+ExchangeRunner::~ExchangeRunner()
+{
+    if (m_thread) {
+        requestStop();
+        waitForFinished();
+    }
+}
+
+bool ExchangeRunner::start(Job job)
+{
+    if (m_thread)
+        return false;
+    m_stop = false;
+    SerialPortFactory factory = m_factory;
+    std::atomic<bool> *stop = &m_stop;
+    m_thread = QThread::create([job = std::move(job), factory, stop] {
+        // Made here, so that it belongs to this thread.
+        std::unique_ptr<SerialPort> port = factory();
+        StoppablePort stoppablePort(*port, *stop);
+        StoppableClock clock(*stop);
+        job(stoppablePort, clock);
+        port->close();
+    });
+    m_thread->setObjectName(QStringLiteral("exchange"));
+    const quint64 generation = ++m_generation;
+    connect(m_thread, &QThread::finished, this, [this, generation] {
+        if (!m_thread || generation != m_generation)
+            return; // already handled by waitForFinished
+        m_thread->deleteLater();
+        m_thread = nullptr;
+        Q_EMIT finished();
+    });
+    m_thread->start();
+    return true;
+}
+
+void ExchangeRunner::requestStop()
+{
+    m_stop = true;
+}
+
+void ExchangeRunner::waitForFinished()
+{
+    QThread *thread = m_thread;
+    if (!thread)
+        return;
+    // The job may be waiting for this thread to run one of its feedback calls.
+    while (!thread->wait(QDeadlineTimer(5)))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Deliver the finished signal now rather than whenever the loop next turns.
+    if (m_thread == thread) {
+        m_thread->deleteLater();
+        m_thread = nullptr;
+        Q_EMIT finished();
+    }
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "app/exchange.h"
+#include "app/helpwindow.h"
+#include "app/pageview.h"
+#include "app/progresswindow.h"
+#include "link/comportmap.h"
+#include "store/settingsstore.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+
+class QAbstractButton;
+class QFrame;
+class QLineEdit;
+class QMessageBox;
+class QTabBar;
+
+namespace gsmalarm {
+
+struct PageSpec;
+class PortMapPanel;
+
+// Form1 "GSM短信报警器设置软件 V5.3": the tab strip, the panels of pages 1 to 7, the windows of
+// pages 8 and 9, and every exchange with the device. Start-up runs in the constructor.
+class MainWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static QStringList tabCaptions();
+
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Tests put a scripted or pty-backed port here; the default is the real serial port.
+    void setPortFactory(SerialPortFactory factory);
+
+    QTabBar *tabBar() const { return m_tabs; }
+    PageWidget *panel(int page) const; // pages 1 to 7
+    PageWidget *alarm2Window() const { return m_alarm2Window; }   // Form2, while page 8 is shown
+    PageWidget *adBoardWindow() const { return m_adBoardWindow; } // Form6, while page 9 is shown
+    PageWidget *ringWindow() const { return m_ringWindow; }       // Form5
+    HelpWindow *helpWindow() const { return m_helpWindow; }       // Form4
+    ProgressWindow *progressWindow() const { return m_progressWindow; } // Form3
+    int portNumber() const { return m_portNumber; }
+    const ComPortMap &comPortMap() const { return m_comPortMap; }
+    bool isStoreUsable() const { return m_storeUsable; }
+    bool isExchangeRunning() const { return m_exchange.isBusy(); }
+
+    // What the link shows the user, run on this window's thread.
+    void clearIdentity();
+    void showProgress(bool startTimer);
+    void openIdentityProgress();
+    void setProgressValue(int value);
+    void closeProgress();
+    void setIdentity(const QString *model, const QString *imei);
+    void showMessage(const QString &title, const QString &text); // returns when closed
+
+Q_SIGNALS:
+    // The exit tab has saved the port choice; the program ends.
+    void exitRequested();
+    void exchangeFinished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void chooseTab(int index);
+    void showPanel(int page);
+    void openPageWindow(int page);
+    void placeAndLoadPageWindow(int page);
+    void closePageWindows(bool alarm2, bool adBoard);
+    void openHelp();
+    void openRingWindow();
+    void exitThroughTab();
+
+    QString choosePort();
+    void startWrite(const PageSpec &page, PageWidget *widget);
+    void startBatch();
+    void startIdentityQuery();
+    bool beginExchange();
+    void endExchange();
+    void setInputsLocked(bool locked);
+    void noteStoreProblem();
+    void positionNear(QWidget *window, int rightTwips, int belowTwips) const;
+
+    SettingsStore m_store;
+    bool m_storeUsable = true;
+    bool m_storeProblemShown = false;
+    ComPortMap m_comPortMap;
+    int m_portNumber = 1;
+
+    QTabBar *m_tabs = nullptr;
+    QFrame *m_tabBody = nullptr;
+    std::array<PageWidget *, 7> m_panels{};
+    PortMapPanel *m_portMapPanel = nullptr;
+    QPointer<PageWidget> m_alarm2Window;
+    QPointer<PageWidget> m_adBoardWindow;
+    QPointer<PageWidget> m_ringWindow;
+    QPointer<HelpWindow> m_helpWindow;
+    QPointer<ProgressWindow> m_progressWindow;
+    QPointer<QMessageBox> m_openMessage;
+    QLineEdit *m_model = nullptr; // page 1's Text1
+    QLineEdit *m_imei = nullptr;  // page 1's Text2
+
+    ExchangeRunner m_exchange;
+    bool m_closeWhenIdle = false;
+    bool m_exiting = false;
+};
+
+// The interface font (a Simplified Chinese one at the old toolkit's 9 points) and the icon.
+void setUpApplication();
+
+} // namespace gsmalarm

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "pages/view.h"
+#include "store/values.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+
+class QButtonGroup;
+
+namespace gsmalarm {
+
+// One page or window built from its PageView table: every control is a child whose object name is
+// the control's name, placed at its twips. It holds the page's values in its widgets and converts
+// between them and a ValueSet (line breaks are CR LF in the ValueSet, as the store keeps them).
+class PageWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    PageWidget(const PageView &view, const SettingList &settings, QWidget *parent = nullptr,
+               Qt::WindowFlags flags = {});
+
+    // Fills the widgets from values; settings missing from values keep what they show.
+    void setValues(const ValueSet &values);
+    // The values as the widgets hold them now, for every setting of the page.
+    ValueSet values() const;
+
+    QWidget *control(const QString &name) const { return m_controls.value(name); }
+    template<typename T>
+    T *control(const QString &name) const { return qobject_cast<T *>(control(name)); }
+    const SettingList &settings() const { return m_settings; }
+
+private:
+    QWidget *createItem(const ViewItem &item, QWidget *parent);
+    QButtonGroup *groupFor(const QString &groupName);
+    void fitCaptions();
+
+    SettingList m_settings;
+    QHash<QString, QPointer<QWidget>> m_controls;
+    QHash<QString, QButtonGroup *> m_groups;
+    ValueSet m_lastValues; // values of settings that have no widget pass through unchanged
+};
+
+// CR LF (the store's line break) to the widget's "\n", and back.
+QString toWidgetText(const QString &stored);
+QString toStoredText(const QString &widgetText);
+
+} // namespace gsmalarm

@@ -1,0 +1,112 @@
+#include "app/portmappanel.h"
+
+#include "link/comportmap.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace gsmalarm {
+
+namespace {
+
+constexpr int PathColumnWidth = 150;
+constexpr int EditorLeft = 166;
+constexpr int EditorWidth = 196;
+
+} // namespace
+
+PortMapPanel::PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops, QWidget *parent)
+    : QWidget(parent), m_map(map)
+{
+    setObjectName(QStringLiteral("PortMap"));
+    const int top = optionTops.front() - 4;
+    for (int index = 0; index < 6; ++index) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QStringLiteral("PortPath%1").arg(index + 1));
+        label->setGeometry(0, optionTops[index] - top - 2, PathColumnWidth, 17);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x50, 0x50, 0x50));
+        label->setPalette(palette);
+        m_pathLabels[index] = label;
+    }
+
+    m_editorCaption = new QLabel(this);
+    m_editorCaption->setObjectName(QStringLiteral("PortPathCaption"));
+    m_editorCaption->setGeometry(EditorLeft, 0, EditorWidth, 17);
+
+    m_editor = new QComboBox(this);
+    m_editor->setObjectName(QStringLiteral("PortPathEditor"));
+    m_editor->setEditable(true);
+    m_editor->setInsertPolicy(QComboBox::NoInsert);
+    m_editor->setGeometry(EditorLeft, 20, EditorWidth, 24);
+    m_editor->setToolTip(QStringLiteral("从列表中选择本机的串口设备，或直接输入设备路径（例如 /dev/ttyUSB0），按回车确认。"));
+
+    auto *refresh = new QPushButton(QStringLiteral("刷新串口列表"), this);
+    refresh->setObjectName(QStringLiteral("PortPathRefresh"));
+    refresh->setAutoDefault(false);
+    refresh->setGeometry(EditorLeft, 49, 100, 24);
+
+    auto *hint = new QLabel(QStringLiteral("选中左边的COM口后，在上面选择或输入它对应的串口设备。"), this);
+    hint->setObjectName(QStringLiteral("PortPathHint"));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    hint->setGeometry(EditorLeft, 78, EditorWidth, 36);
+
+    resize(EditorLeft + EditorWidth, optionTops.back() - top + 20);
+
+    // An item shows the device with its description; picking it puts the bare path in the box.
+    connect(m_editor, &QComboBox::activated, this, [this](int index) {
+        const QString path = m_editor->itemData(index).toString();
+        m_editor->setEditText(path);
+        commitPath(path);
+    });
+    connect(m_editor->lineEdit(), &QLineEdit::editingFinished, this, [this] { commitPath(m_editor->currentText()); });
+    connect(refresh, &QPushButton::clicked, this, &PortMapPanel::refreshPorts);
+
+    refreshPorts();
+    updatePaths();
+    setCurrentPort(1);
+}
+
+void PortMapPanel::setCurrentPort(int number)
+{
+    if (number < 1 || number > ComPortMap::PortCount)
+        return;
+    m_current = number;
+    m_editorCaption->setText(QStringLiteral("%1 对应的串口设备：").arg(ComPortMap::comName(number)));
+    m_editor->setEditText(m_map.path(number));
+}
+
+void PortMapPanel::refreshPorts()
+{
+    const QString typed = m_editor->currentText();
+    m_editor->clear();
+    for (const SerialPortDescription &port : presentSerialPorts())
+        m_editor->addItem(port.summary(), port.path);
+    m_editor->setCurrentIndex(-1);
+    m_editor->setEditText(typed.isEmpty() ? m_map.path(m_current) : typed);
+}
+
+void PortMapPanel::updatePaths()
+{
+    for (int index = 0; index < 6; ++index) {
+        QLabel *label = m_pathLabels[index];
+        const QString path = m_map.path(index + 1);
+        label->setText(label->fontMetrics().elidedText(QStringLiteral("→ ") + path, Qt::ElideMiddle, PathColumnWidth));
+        label->setToolTip(path);
+    }
+}
+
+void PortMapPanel::commitPath(const QString &path)
+{
+    if (path.trimmed() == m_map.path(m_current))
+        return;
+    m_map.setPath(m_current, path);
+    m_editor->setEditText(m_map.path(m_current));
+    updatePaths();
+    Q_EMIT mapChanged();
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,140 @@
+#include "app/screenshots.h"
+
+#include "app/helpwindow.h"
+#include "app/mainwindow.h"
+#include "app/pageview.h"
+#include "app/progresswindow.h"
+#include "link/identityquery.h"
+#include "link/writetransaction.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPainter>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace gsmalarm {
+
+namespace {
+
+void settle()
+{
+    for (int round = 0; round < 3; ++round)
+        QApplication::processEvents();
+}
+
+bool save(const QPixmap &pixmap, const QString &folder, const QString &name)
+{
+    const QString path = QDir(folder).filePath(name + QStringLiteral(".png"));
+    if (!pixmap.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// A window as a desktop shows it: under a plain title bar unless it is borderless. The offscreen
+// platform draws no frames; the bar stands in for the frame that window placements count from.
+constexpr int TitleBarHeight = 30;
+
+QPixmap framed(QWidget *window)
+{
+    const QPixmap content = window->grab();
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return content;
+    QPixmap picture(content.width(), content.height() + TitleBarHeight);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.fillRect(QRect(0, 0, picture.width(), TitleBarHeight), QColor(0x3a, 0x5f, 0x9a));
+    painter.drawPixmap(QRect(6, 7, 16, 16), window->windowIcon().pixmap(16, 16));
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(28, 0, picture.width() - 28, TitleBarHeight), Qt::AlignVCenter | Qt::AlignLeft, window->windowTitle());
+    painter.drawPixmap(0, TitleBarHeight, content);
+    return picture;
+}
+
+// The main window with a window of its own laid over it where it stands.
+QPixmap composite(QWidget *main, QWidget *over)
+{
+    QPixmap picture = framed(main);
+    if (over) {
+        QPainter painter(&picture);
+        painter.drawPixmap(over->pos() - main->pos(), framed(over));
+    }
+    return picture;
+}
+
+QPixmap messagePicture(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.show();
+    settle();
+    return framed(&box);
+}
+
+} // namespace
+
+int renderScreenshots(const QString &folder)
+{
+    QTemporaryDir store;
+    if (!store.isValid() || !QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot prepare %s\n", qPrintable(folder));
+        return 1;
+    }
+    qputenv("GSMALARM_STORE_DIR", store.path().toLocal8Bit());
+
+    MainWindow window;
+    window.show();
+    settle();
+    bool ok = true;
+    for (int tab = 0; tab < 9; ++tab) {
+        window.tabBar()->setCurrentIndex(tab);
+        settle();
+        QWidget *over = tab == 7 ? static_cast<QWidget *>(window.alarm2Window())
+                      : tab == 8 ? static_cast<QWidget *>(window.adBoardWindow())
+                                 : nullptr;
+        ok = save(composite(&window, over), folder, QStringLiteral("page%1").arg(tab + 1)) && ok;
+    }
+
+    window.tabBar()->setCurrentIndex(1);
+    settle();
+    if (auto *help = window.panel(2)->findChild<QAbstractButton *>(QStringLiteral("Command3"))) {
+        help->click();
+        settle();
+        if (window.helpWindow()) {
+            ok = save(framed(window.helpWindow()), folder, QStringLiteral("form4-help")) && ok;
+            window.helpWindow()->close();
+        }
+    }
+    window.tabBar()->setCurrentIndex(3);
+    settle();
+    if (auto *ring = window.panel(4)->findChild<QAbstractButton *>(QStringLiteral("Command4"))) {
+        ring->click();
+        settle();
+        if (window.ringWindow()) {
+            ok = save(framed(window.ringWindow()), folder, QStringLiteral("form5-ring")) && ok;
+            window.ringWindow()->close();
+        }
+    }
+
+    window.tabBar()->setCurrentIndex(0);
+    window.openIdentityProgress();
+    window.setProgressValue(6);
+    settle();
+    ok = save(framed(window.progressWindow()), folder, QStringLiteral("form3-progress")) && ok;
+    ok = save(composite(&window, window.progressWindow()), folder, QStringLiteral("form3-progress-over-page1")) && ok;
+    window.closeProgress();
+
+    ok = save(messagePicture(&window, writeFailureTitle(), writeFailureText()), folder, QStringLiteral("message-write-failure")) && ok;
+    ok = save(messagePicture(&window, identityFailureTitle(), identityFailureText()), folder,
+              QStringLiteral("message-identity-failure")) && ok;
+    settle();
+    return ok ? 0 : 1;
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,244 @@
+// gsmalarmctl query / write / batch / ports: the same exchanges as the window, printed.
+#include "cli/linkcommands.h"
+
+#include "cli/commands.h"
+#include "link/comportmap.h"
+#include "link/identityquery.h"
+#include "link/qtserialport.h"
+#include "link/writetransaction.h"
+#include "pages/pages.h"
+#include "store/settingsstore.h"
+
+#include <chrono>
+
+namespace gsmalarm {
+
+namespace {
+
+constexpr std::chrono::milliseconds BatchPause{50};
+
+// A message box on a terminal: the title, then its lines (the box's LF CR breaks become lines).
+void printMessageBox(const QString &title, const QString &text)
+{
+    printError(QStringLiteral("【%1】").arg(title));
+    for (const QString &line : text.split(QStringLiteral("\n\r")))
+        printError(QStringLiteral("  ") + line);
+}
+
+class PrintingWriteFeedback : public WriteFeedback
+{
+public:
+    void setWriteButtonEnabled(bool) override {}
+    void clearIdentity() override {}
+    void showProgress(bool) override {}
+    void showFailure(const QString &title, const QString &text) override { printMessageBox(title, text); }
+    void showError(const QString &title, const QString &text) override { printMessageBox(title, text); }
+};
+
+class PrintingIdentityFeedback : public IdentityFeedback
+{
+public:
+    void setQueryButtonEnabled(bool) override {}
+    void openProgress() override {}
+    void setProgressValue(int) override {}
+    void closeProgress() override {}
+    void setModel(const QString &) override {}
+    void setImei(const QString &) override {}
+    void showFailure(const QString &title, const QString &text) override { printMessageBox(title, text); }
+    void showError(const QString &title, const QString &text) override { printMessageBox(title, text); }
+};
+
+QString pageName(const PageSpec &page)
+{
+    if (page.id == QLatin1String("ring"))
+        return QStringLiteral("第1-7路振铃遥控 %1").arg(page.title);
+    return QStringLiteral("第%1页 %2").arg(page.id, page.title);
+}
+
+// The device the exchange uses: --port (COM1..COM6 through the map, or a path), else the COM
+// option chosen on page 1 as the store holds it.
+QString choosePort(const std::optional<QString> &port, SettingsStore &store)
+{
+    ComPortMap map;
+    map.load(store);
+    QString path;
+    QString com;
+    if (port) {
+        path = map.resolve(*port);
+        if (ComPortMap::comNumber(*port))
+            com = ComPortMap::comName(ComPortMap::comNumber(*port));
+    } else {
+        const int number = choosePortNumber(loadPageValues(store, portPage()), 1);
+        path = map.path(number);
+        com = ComPortMap::comName(number);
+    }
+    printError(com.isEmpty() ? QStringLiteral("串口：%1").arg(path) : QStringLiteral("串口：%1（%2）").arg(com, path));
+    return path;
+}
+
+bool takeLinkOptions(QStringList &arguments, std::optional<QString> *port, std::optional<QString> *store)
+{
+    return takeOption(arguments, QStringLiteral("--port"), port) && takeOption(arguments, QStringLiteral("--store"), store);
+}
+
+bool hasStrayOption(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("--"))) {
+            printError(QStringLiteral("gsmalarmctl: unknown option '%1'").arg(argument));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes the pages in order, one line each; the batch pauses after every page.
+int writePages(const std::vector<const PageSpec *> &pages, const QString &portPath, SettingsStore &store,
+               std::chrono::milliseconds pauseAfterEach)
+{
+    QtSerialPort port;
+    SystemClock clock;
+    PrintingWriteFeedback feedback;
+    bool anyFailed = false;
+    bool anyUnpackable = false;
+    for (const PageSpec *page : pages) {
+        const ValueSet values = loadPageValues(store, *page);
+        const WriteResult result = runWriteTransaction(*page, values, portPath, port, clock, feedback, store);
+        QString outcome;
+        switch (result.outcome) {
+        case WriteOutcome::Answered:
+            outcome = QStringLiteral("写入成功，设备已应答。");
+            break;
+        case WriteOutcome::Unanswered:
+            outcome = QStringLiteral("写入失败：第%1帧（共%2帧）设备无应答。").arg(result.framesAnswered + 1).arg(page->frames.size());
+            anyFailed = true;
+            break;
+        case WriteOutcome::PortError:
+            outcome = QStringLiteral("写入失败：串口错误。");
+            anyFailed = true;
+            break;
+        case WriteOutcome::PackError:
+            outcome = QStringLiteral("未写入：设置内容有误，没有发送任何数据。");
+            anyUnpackable = true;
+            break;
+        }
+        if (!result.saved)
+            outcome += QStringLiteral("警告：本页设置未能保存到设置文件夹。");
+        printLine(QStringLiteral("%1：%2").arg(pageName(*page), outcome));
+        if (pauseAfterEach.count() > 0)
+            clock.sleep(pauseAfterEach);
+    }
+    if (anyUnpackable)
+        return ExitUsage;
+    return anyFailed ? ExitFailed : ExitOk;
+}
+
+} // namespace
+
+int runQuery(QStringList arguments)
+{
+    std::optional<QString> portArgument;
+    std::optional<QString> storeFolder;
+    if (!takeLinkOptions(arguments, &portArgument, &storeFolder) || hasStrayOption(arguments) || !arguments.isEmpty()) {
+        printError(QStringLiteral("usage: gsmalarmctl query [--port PORT] [--store DIR]"));
+        return ExitUsage;
+    }
+    SettingsStore store = openStore(storeFolder);
+    const QString path = choosePort(portArgument, store);
+    QtSerialPort port;
+    SystemClock clock;
+    PrintingIdentityFeedback feedback;
+    const IdentityResult result = runIdentityQuery(path, port, clock, feedback);
+    if (!result.answered)
+        return ExitFailed;
+    printLine(QStringLiteral("型号：%1").arg(result.model));
+    printLine(QStringLiteral("IMEI：%1").arg(result.imei));
+    return ExitOk;
+}
+
+int runWrite(QStringList arguments)
+{
+    const QString usage = QStringLiteral("usage: gsmalarmctl write PAGE... [--port PORT] [--store DIR]   (PAGE: 2-9 or ring)");
+    std::optional<QString> portArgument;
+    std::optional<QString> storeFolder;
+    if (!takeLinkOptions(arguments, &portArgument, &storeFolder) || hasStrayOption(arguments) || arguments.isEmpty()) {
+        printError(usage);
+        return ExitUsage;
+    }
+    std::vector<const PageSpec *> pages;
+    for (const QString &id : arguments) {
+        const PageSpec *page = pageById(id);
+        if (!page) {
+            printError(QStringLiteral("gsmalarmctl: unknown page '%1'").arg(id));
+            printError(usage);
+            return ExitUsage;
+        }
+        pages.push_back(page);
+    }
+    SettingsStore store = openStore(storeFolder);
+    const QString path = choosePort(portArgument, store);
+    return writePages(pages, path, store, std::chrono::milliseconds(0));
+}
+
+int runBatch(QStringList arguments)
+{
+    std::optional<QString> portArgument;
+    std::optional<QString> storeFolder;
+    if (!takeLinkOptions(arguments, &portArgument, &storeFolder) || hasStrayOption(arguments) || !arguments.isEmpty()) {
+        printError(QStringLiteral("usage: gsmalarmctl batch [--port PORT] [--store DIR]"));
+        return ExitUsage;
+    }
+    SettingsStore store = openStore(storeFolder);
+    const QString path = choosePort(portArgument, store);
+    return writePages(batchPages(), path, store, BatchPause);
+}
+
+int runPorts(QStringList arguments)
+{
+    const QString usage = QStringLiteral("usage: gsmalarmctl ports [--store DIR] [--set COMn PATH]");
+    std::optional<QString> storeFolder;
+    if (!takeOption(arguments, QStringLiteral("--store"), &storeFolder))
+        return ExitUsage;
+    std::optional<std::pair<int, QString>> change;
+    if (const qsizetype index = arguments.indexOf(QStringLiteral("--set")); index >= 0) {
+        const int number = index + 2 < arguments.size() ? ComPortMap::comNumber(arguments.at(index + 1)) : 0;
+        if (number == 0 || arguments.at(index + 2).trimmed().isEmpty()) {
+            printError(usage);
+            return ExitUsage;
+        }
+        change = std::make_pair(number, arguments.at(index + 2));
+        arguments.remove(index, 3);
+    }
+    if (!arguments.isEmpty()) {
+        printError(usage);
+        return ExitUsage;
+    }
+    SettingsStore store = openStore(storeFolder);
+    ComPortMap map;
+    map.load(store);
+    if (change) {
+        map.setPath(change->first, change->second);
+        if (!map.save(store)) {
+            printError(QStringLiteral("无法保存COM口设置到 %1。").arg(store.folder()));
+            return ExitFailed;
+        }
+    }
+    const int chosen = choosePortNumber(loadPageValues(store, portPage()), 1);
+    printLine(QStringLiteral("COM口对应的串口设备："));
+    for (int number = 1; number <= ComPortMap::PortCount; ++number) {
+        printLine(QStringLiteral("  %1 -> %2%3")
+                      .arg(ComPortMap::comName(number), map.path(number),
+                           number == chosen ? QStringLiteral("   （“版本查询”页当前选中）") : QString()));
+    }
+    printLine(QStringLiteral("本机现有的串口："));
+    const std::vector<SerialPortDescription> present = presentSerialPorts();
+    if (present.empty())
+        printLine(QStringLiteral("  （没有找到串口）"));
+    for (const SerialPortDescription &port : present)
+        printLine(QStringLiteral("  ") + port.summary());
+    printLine(QStringLiteral("提示：伪终端（如 /dev/pts/3）不会列出，可直接用 --port 指定其路径；"
+                             "用 gsmalarmctl ports --set COM1 /dev/ttyUSB0 修改对应关系。"));
+    return ExitOk;
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,119 @@
+#include "comportmap.h"
+
+#include "store/settingsstore.h"
+#include "store/values.h"
+
+#include <QSerialPortInfo>
+#include <QStringList>
+
+namespace gsmalarm {
+
+ComPortMap::ComPortMap()
+{
+    for (int number = 1; number <= PortCount; ++number)
+        m_paths[number - 1] = defaultPath(number);
+}
+
+QString ComPortMap::defaultPath(int number)
+{
+#ifdef Q_OS_WIN
+    return comName(number);
+#else
+    return QStringLiteral("/dev/ttyS%1").arg(number - 1);
+#endif
+}
+
+QString ComPortMap::storeKey(int number)
+{
+    return QStringLiteral("ComPort%1").arg(number);
+}
+
+int ComPortMap::comNumber(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.size() != 4 || !trimmed.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return 0;
+    const int number = trimmed.at(3).digitValue();
+    return number >= 1 && number <= PortCount ? number : 0;
+}
+
+QString ComPortMap::path(int number) const
+{
+    if (number < 1 || number > PortCount)
+        return {};
+    return m_paths[number - 1];
+}
+
+void ComPortMap::setPath(int number, const QString &path)
+{
+    if (number < 1 || number > PortCount)
+        return;
+    const QString trimmed = path.trimmed();
+    m_paths[number - 1] = trimmed.isEmpty() ? defaultPath(number) : trimmed;
+}
+
+void ComPortMap::load(SettingsStore &store)
+{
+    for (int number = 1; number <= PortCount; ++number)
+        setPath(number, store.load(storeKey(number), ValueKind::Text, defaultPath(number)));
+}
+
+bool ComPortMap::save(SettingsStore &store) const
+{
+    bool saved = true;
+    for (int number = 1; number <= PortCount; ++number)
+        saved = store.save(storeKey(number), ValueKind::Text, m_paths[number - 1]) && saved;
+    return saved;
+}
+
+QString ComPortMap::resolve(const QString &portArgument) const
+{
+    if (const int number = comNumber(portArgument))
+        return path(number);
+    return portArgument;
+}
+
+int choosePortNumber(const ValueSet &portPageValues, int previousNumber)
+{
+    int number = previousNumber;
+    for (int option = 0; option < ComPortMap::PortCount; ++option) {
+        if (portPageValues.isChosen(QStringLiteral("Option%1").arg(30 + option)))
+            number = option + 1;
+    }
+    return number;
+}
+
+QString SerialPortDescription::summary() const
+{
+    QStringList parts;
+    if (!description.isEmpty())
+        parts << description;
+    if (!manufacturer.isEmpty() && manufacturer != description)
+        parts << manufacturer;
+    if (vendorId >= 0 && productId >= 0)
+        parts << QStringLiteral("USB %1:%2").arg(vendorId, 4, 16, QLatin1Char('0')).arg(productId, 4, 16, QLatin1Char('0'));
+    if (!serialNumber.isEmpty())
+        parts << QStringLiteral("序列号 %1").arg(serialNumber);
+    return parts.isEmpty() ? path : QStringLiteral("%1  %2").arg(path, parts.join(QStringLiteral("，")));
+}
+
+std::vector<SerialPortDescription> presentSerialPorts()
+{
+    std::vector<SerialPortDescription> ports;
+    const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
+    for (const QSerialPortInfo &info : infos) {
+        SerialPortDescription port;
+        port.path = info.systemLocation();
+        port.description = info.description();
+        port.manufacturer = info.manufacturer();
+        port.serialNumber = info.serialNumber();
+        if (info.hasVendorIdentifier())
+            port.vendorId = info.vendorIdentifier();
+        if (info.hasProductIdentifier())
+            port.productId = info.productIdentifier();
+        ports.push_back(port);
+    }
+    return ports;
+}
+
+} // namespace gsmalarm

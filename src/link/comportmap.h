@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <vector>
+
+namespace gsmalarm {
+
+class SettingsStore;
+class ValueSet;
+
+// Where COM1 to COM6 lead on this machine. Page 1 keeps the user's choice of COM1..COM6; this map
+// turns the number into a device path. Kept in the store folder as the text values ComPort1..ComPort6.
+class ComPortMap
+{
+public:
+    static constexpr int PortCount = 6;
+
+    ComPortMap(); // the defaults
+
+    // /dev/ttyS0../dev/ttyS5 on Linux, COM1..COM6 on Windows.
+    static QString defaultPath(int number);
+    static QString storeKey(int number); // "ComPort1".."ComPort6"
+    // 1..6 for "COM1".."COM6" in any letter case, else 0.
+    static int comNumber(const QString &name);
+    static QString comName(int number) { return QStringLiteral("COM%1").arg(number); }
+
+    QString path(int number) const;
+    void setPath(int number, const QString &path);
+
+    // Loads the six paths; a missing or empty value is the default (and is written as such).
+    void load(SettingsStore &store);
+    bool save(SettingsStore &store) const;
+
+    // A port argument: COM1..COM6 through the map, anything else is taken as a device path.
+    QString resolve(const QString &portArgument) const;
+
+private:
+    std::array<QString, PortCount> m_paths;
+};
+
+// Page 1's port choice: Option30..Option35 are looked at in order and each chosen one sets the
+// number; with none chosen the number stays what it was (1 after start-up).
+int choosePortNumber(const ValueSet &portPageValues, int previousNumber);
+
+// A serial port present on this machine, for the user to pick from.
+struct SerialPortDescription
+{
+    QString path;
+    QString description;
+    QString manufacturer;
+    QString serialNumber;
+    int vendorId = -1;  // -1 when not known
+    int productId = -1;
+
+    // One line for a list: path, then what is known about the adapter.
+    QString summary() const;
+};
+
+std::vector<SerialPortDescription> presentSerialPorts();
+
+} // namespace gsmalarm

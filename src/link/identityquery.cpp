@@ -1,0 +1,140 @@
+#include "identityquery.h"
+
+#include "link/commandframe.h"
+
+#include <QStringList>
+
+namespace gsmalarm {
+
+namespace {
+
+constexpr std::chrono::milliseconds PollInterval{10};
+constexpr int PollLimit = 100;
+constexpr std::chrono::milliseconds ReplySettle{100};
+constexpr std::chrono::milliseconds StepPause{30};
+constexpr int HiddenTrailingBytes = 7;
+
+QString modelName()
+{
+    return QStringLiteral("GSM报警器");
+}
+
+} // namespace
+
+QString identityFailureTitle()
+{
+    return QStringLiteral("读出版本失败！");
+}
+
+QString identityFailureText()
+{
+    const QStringList lines = {
+        QStringLiteral("读出版本失败。你可能存在以下之一的错误："),
+        QStringLiteral("1：GSM报警器未起动成功（LED0不亮）。"),
+        QStringLiteral("2：GSM报警器与计算机的串口电缆未连接好。"),
+        QStringLiteral("3：串口设置错误，请在“版本查询”中重新设置COM口。"),
+    };
+    return lines.join(QStringLiteral("\n\r"));
+}
+
+QString identityDigits(const QByteArray &reply)
+{
+    QString digits;
+    for (qsizetype j = 0; j < reply.size() - HiddenTrailingBytes; ++j)
+        digits += QStringLiteral("%1").arg(quint8(reply.at(j)), 2, 16, QLatin1Char('0')).toUpper();
+    return digits;
+}
+
+IdentityResult runIdentityQuery(const QString &portName, SerialPort &port, Clock &clock, IdentityFeedback &feedback)
+{
+    IdentityResult result;
+    const auto lineLost = [&](bool progressOpen) {
+        result.portError = true;
+        result.message = QStringLiteral("与串口 %1 的连接中断（串口设备可能已被拔出）。请检查串口电缆后重新查询。").arg(portName);
+        feedback.showError(QStringLiteral("串口连接中断！"), result.message);
+        if (progressOpen)
+            feedback.closeProgress();
+        feedback.setQueryButtonEnabled(true);
+        port.close();
+        return result;
+    };
+
+    // 1. Disable the button; the model and IMEI fields keep what they show until a reply comes.
+    feedback.setQueryButtonEnabled(false);
+
+    // 2. Open the port chosen on page 1.
+    port.setPortName(portName);
+    PortOpenError openError = PortOpenError::None;
+    QString detail;
+    if (!port.open(&openError, &detail)) {
+        result.portError = true;
+        result.message = portOpenErrorMessage(openError, portName, detail);
+        feedback.showError(QStringLiteral("串口打开失败！"), result.message);
+        feedback.setQueryButtonEnabled(true);
+        port.close();
+        return result;
+    }
+
+    // 3. The progress window, stepped by hand.
+    feedback.openProgress();
+    feedback.setProgressValue(1);
+
+    // 4. The request.
+    if (!port.output(identityQueryFrame().bytes()))
+        return lineLost(true);
+    feedback.setProgressValue(2);
+
+    // 5. Wait for the first reply byte, as a write waits.
+    int count = port.inBufferCount();
+    if (count < 0)
+        return lineLost(true);
+    bool answered = false;
+    for (int attempts = 0;;) {
+        if (count >= 1) {
+            answered = true;
+            break;
+        }
+        count = port.inBufferCount();
+        if (count < 0)
+            return lineLost(true);
+        clock.sleep(PollInterval);
+        if (++attempts >= PollLimit)
+            break;
+    }
+
+    if (answered) {
+        // 6. Let the rest of the reply arrive.
+        feedback.setProgressValue(3);
+        clock.sleep(ReplySettle);
+        // 7. Read what has come by now.
+        const int waiting = port.inBufferCount();
+        if (waiting < 0)
+            return lineLost(true);
+        const QByteArray reply = port.input(waiting);
+        // 8. Every byte but the last seven, as hexadecimal digits.
+        result.imei = identityDigits(reply);
+        feedback.setImei(result.imei);
+        // 9 and 10.
+        feedback.setProgressValue(4);
+        result.model = modelName();
+        feedback.setModel(result.model);
+        // 11.
+        for (int value = 5; value <= 12; ++value) {
+            feedback.setProgressValue(value);
+            clock.sleep(StepPause);
+        }
+        feedback.setProgressValue(13);
+        result.answered = true;
+    } else {
+        // 12. The progress window stays behind the message at 2.
+        feedback.showFailure(identityFailureTitle(), identityFailureText());
+    }
+
+    // 13 to 15.
+    feedback.closeProgress();
+    feedback.setQueryButtonEnabled(true);
+    port.close();
+    return result;
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,239 @@
+// The command line against the simulated device over a pseudo-terminal: what the device receives,
+// in which order and when, and what the user is told.
+#include "store/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace gsmalarm;
+
+namespace {
+
+struct CtlRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 elapsedMs = 0;
+};
+
+// One frame as the simulator logged it: when it arrived (seconds), its code and its bytes.
+struct Received
+{
+    double time;
+    int code;
+    QString hex;
+};
+
+class SimulatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        link = m_folder.filePath(QStringLiteral("ttyGSM"));
+        storeDir = m_folder.filePath(QStringLiteral("store"));
+        SettingsStore store(storeDir);
+        ASSERT_TRUE(store.prepare());
+        // A few values away from their defaults, so the frames carry something to compare.
+        store.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13912345678"));
+        store.save(QStringLiteral("Check2"), ValueKind::Check, QStringLiteral("1"));
+        store.save(QStringLiteral("Text5"), ValueKind::Text, QStringLiteral("开灯"));
+    }
+
+    void TearDown() override
+    {
+        if (m_sim.state() != QProcess::NotRunning) {
+            m_sim.terminate();
+            EXPECT_TRUE(m_sim.waitForFinished(5000));
+            EXPECT_EQ(m_sim.exitCode(), 0);
+            EXPECT_FALSE(QFile::exists(link)) << "the simulator leaves its link behind";
+        }
+    }
+
+    void startSimulator(const QStringList &misbehaviour = {})
+    {
+        m_sim.setProgram(QStringLiteral(GSMALARM_SIM_PATH));
+        m_sim.setArguments(QStringList{QStringLiteral("--link"), link, QStringLiteral("--log"), logPath()} + misbehaviour);
+        m_sim.start();
+        ASSERT_TRUE(m_sim.waitForStarted(5000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(link) && waited.elapsed() < 5000)
+            QThread::msleep(10);
+        ASSERT_TRUE(QFile::exists(link)) << "the simulator did not come up";
+    }
+
+    CtlRun ctl(QStringList arguments, bool withPort = true)
+    {
+        if (withPort)
+            arguments << QStringLiteral("--port") << link;
+        arguments << QStringLiteral("--store") << storeDir;
+        QProcess process;
+        QElapsedTimer timer;
+        timer.start();
+        process.start(QStringLiteral(GSMALARMCTL_PATH), arguments);
+        CtlRun run;
+        if (!process.waitForFinished(30000)) {
+            process.kill();
+            process.waitForFinished();
+            ADD_FAILURE() << "gsmalarmctl " << qPrintable(arguments.join(' ')) << " did not finish";
+            return run;
+        }
+        run.elapsedMs = timer.elapsed();
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    // The frames gsmalarmctl frames prints for a page, one per line.
+    QStringList expectedFrames(const QString &page)
+    {
+        const CtlRun run = ctl({QStringLiteral("frames"), page}, false);
+        EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+        return run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    std::vector<Received> received()
+    {
+        QFile file(logPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        static const QRegularExpression rx(QStringLiteral(R"(^\[(\d+\.\d+)\] RX 0x([0-9a-f]{2}) )"));
+        std::vector<Received> frames;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QRegularExpressionMatch match = rx.match(lines.at(i));
+            if (!match.hasMatch())
+                continue;
+            EXPECT_TRUE(lines.at(i + 1).startsWith(QLatin1String("FRAME ")));
+            frames.push_back({match.captured(1).toDouble(), match.captured(2).toInt(nullptr, 16), lines.at(i + 1).mid(6)});
+        }
+        return frames;
+    }
+
+    QString logPath() const { return m_folder.filePath(QStringLiteral("sim.log")); }
+
+    QString link;
+    QString storeDir;
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_sim;
+};
+
+TEST_F(SimulatorTest, EveryPageReachesTheDeviceAsItsFramesSay)
+{
+    startSimulator();
+    const QStringList pages = {"2", "3", "4", "5", "6", "7", "8", "9", "ring"};
+    const CtlRun run = ctl(QStringList{QStringLiteral("write")} + pages);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), pages.size());
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.contains(QStringLiteral("写入成功"))) << qPrintable(line);
+
+    QStringList expected;
+    for (const QString &page : pages)
+        expected << expectedFrames(page);
+    QStringList sent;
+    for (const Received &frame : received())
+        sent << frame.hex;
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(expected.join(' ').contains(QStringLiteral("13 91 23 45 67 8F FF FF FF 00 FF")));
+}
+
+TEST_F(SimulatorTest, BatchWritesPagesTwoToSevenInOrderWithPausesBetween)
+{
+    startSimulator();
+    const CtlRun run = ctl({QStringLiteral("batch")});
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out.count(QStringLiteral("写入成功")), 6);
+
+    const std::vector<Received> frames = received();
+    std::vector<int> codes;
+    for (const Received &frame : frames)
+        codes.push_back(frame.code);
+    EXPECT_EQ(codes, (std::vector<int>{0x32, 0x42, 0x33, 0x34, 0x35, 0x36, 0x37}));
+    // From the last frame of one page to the first of the next: its reply, the close, 50 ms, the open.
+    for (std::size_t i = 2; i < frames.size(); ++i)
+        EXPECT_GE(frames[i].time - frames[i - 1].time, 0.050) << "before code " << frames[i].code;
+
+    // Pages 2 to 7 are saved as sent.
+    SettingsStore store(storeDir);
+    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
+    EXPECT_TRUE(QFile::exists(storeDir + QStringLiteral("/Text48.cck")));
+}
+
+TEST_F(SimulatorTest, SilentDeviceFailsAfterThePollTime)
+{
+    startSimulator({QStringLiteral("--silent"), QStringLiteral("all")});
+    struct Case { QString page; qint64 atLeastMs; int framesSent; };
+    // 100 x 12 ms for page 2 (its second frame is skipped); 200 x 12 ms for page 9.
+    for (const Case &c : {Case{"2", 1200, 1}, Case{"9", 2400, 1}}) {
+        SCOPED_TRACE(qPrintable(c.page));
+        const std::size_t before = received().size();
+        const CtlRun run = ctl({QStringLiteral("write"), c.page});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.contains(QStringLiteral("无应答"))) << qPrintable(run.out);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("写入设置失败！")));
+        EXPECT_GE(run.elapsedMs, c.atLeastMs);
+        EXPECT_LT(run.elapsedMs, c.atLeastMs + 2500);
+        EXPECT_EQ(received().size() - before, std::size_t(c.framesSent));
+    }
+}
+
+TEST_F(SimulatorTest, QueryFindsTheDeviceThroughTheComMap)
+{
+    startSimulator();
+    // Page 1 has COM2 chosen, and COM2 leads to the simulator.
+    SettingsStore store(storeDir);
+    store.save(QStringLiteral("Option30"), ValueKind::Option, QStringLiteral("False"));
+    store.save(QStringLiteral("Option31"), ValueKind::Option, QStringLiteral("True"));
+    const CtlRun set = ctl({QStringLiteral("ports"), QStringLiteral("--set"), QStringLiteral("com2"), link}, false);
+    EXPECT_EQ(set.exitCode, 0) << qPrintable(set.err);
+    EXPECT_TRUE(set.out.contains(QStringLiteral("COM2 -> ") + link));
+
+    const CtlRun run = ctl({QStringLiteral("query")}, false);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(run.out, QStringLiteral("型号：GSM报警器\nIMEI：123456789055559999\n"));
+}
+
+TEST_F(SimulatorTest, PortTroubleEndsWithAMessage)
+{
+    startSimulator({QStringLiteral("--drop"), QStringLiteral("0x36")});
+    // A value that cannot be sent: nothing reaches the device.
+    SettingsStore(storeDir).save(QStringLiteral("Text27"), ValueKind::Text, QStringLiteral("139 1234"));
+    const CtlRun unpackable = ctl({QStringLiteral("write"), QStringLiteral("3")});
+    EXPECT_EQ(unpackable.exitCode, 2);
+    EXPECT_TRUE(unpackable.err.contains(QStringLiteral("Text27"))) << qPrintable(unpackable.err);
+    EXPECT_TRUE(received().empty());
+
+    // The line drops while the reply is awaited.
+    const CtlRun dropped = ctl({QStringLiteral("write"), QStringLiteral("6")});
+    EXPECT_EQ(dropped.exitCode, 1);
+    EXPECT_TRUE(dropped.err.contains(QStringLiteral("连接中断"))) << qPrintable(dropped.err);
+    EXPECT_LT(dropped.elapsedMs, 5000);
+
+    // The port is gone now.
+    const CtlRun missing = ctl({QStringLiteral("query")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(missing.err.contains(QStringLiteral("找不到串口"))) << qPrintable(missing.err);
+    EXPECT_TRUE(missing.out.isEmpty());
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,603 @@
+// The window under the offscreen platform: start-up, tab handling, the store moments, and writes
+// against the simulated device on a pseudo-terminal.
+#include "app/helpwindow.h"
+#include "app/mainwindow.h"
+#include "app/pageview.h"
+#include "app/progresswindow.h"
+#include "link/comportmap.h"
+#include "link/writetransaction.h"
+#include "pages/pages.h"
+#include "store/settingsstore.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+using namespace gsmalarm;
+
+namespace {
+
+// Runs the event loop until done() holds or the time is up.
+template<typename Condition>
+bool waitUntil(Condition done, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Answers every modal message box with OK and remembers what it said.
+class MessageCatcher
+{
+public:
+    struct Message
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        int buttons;
+    };
+
+    MessageCatcher()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            messages.push_back({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size())});
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_timer.start(20);
+    }
+
+    std::vector<Message> messages;
+
+private:
+    QTimer m_timer;
+};
+
+struct Received
+{
+    double seconds;
+    int code;
+    QString hex;
+};
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        storeDir = m_folder.filePath(QStringLiteral("store"));
+        qputenv("GSMALARM_STORE_DIR", storeDir.toLocal8Bit());
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        if (m_sim.state() != QProcess::NotRunning) {
+            m_sim.terminate();
+            m_sim.waitForFinished(5000);
+        }
+        qunsetenv("GSMALARM_STORE_DIR");
+    }
+
+    MainWindow &open()
+    {
+        window = std::make_unique<MainWindow>();
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    // The simulated device, reachable as COM1.
+    void startSimulator(const QStringList &misbehaviour = {})
+    {
+        const QString link = m_folder.filePath(QStringLiteral("ttyGSM"));
+        m_sim.setProgram(QStringLiteral(GSMALARM_SIM_PATH));
+        m_sim.setArguments(QStringList{QStringLiteral("--link"), link, QStringLiteral("--log"), logPath()} + misbehaviour);
+        m_sim.start();
+        ASSERT_TRUE(m_sim.waitForStarted(5000));
+        ASSERT_TRUE(waitUntil([&] { return QFile::exists(link); }, 5000)) << "the simulator did not come up";
+        SettingsStore store(storeDir);
+        ASSERT_TRUE(store.prepare());
+        ASSERT_TRUE(store.save(ComPortMap::storeKey(1), ValueKind::Text, link));
+    }
+
+    std::vector<Received> received() const
+    {
+        QFile file(logPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        static const QRegularExpression rx(QStringLiteral(R"(^\[(\d+\.\d+)\] RX 0x([0-9a-f]{2}) )"));
+        std::vector<Received> frames;
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            const QRegularExpressionMatch match = rx.match(lines.at(i));
+            if (match.hasMatch())
+                frames.push_back({match.captured(1).toDouble(), match.captured(2).toInt(nullptr, 16), lines.at(i + 1).mid(6)});
+        }
+        return frames;
+    }
+
+    static QStringList expectedFrames(const PageSpec &page, const ValueSet &values)
+    {
+        std::vector<CommandFrame> frames;
+        EXPECT_FALSE(packPage(page, values, &frames).has_value());
+        QStringList hex;
+        for (const CommandFrame &frame : frames)
+            hex << frame.toHex();
+        return hex;
+    }
+
+    QString stored(const QString &key, ValueKind kind = ValueKind::Text, const QString &fallback = {}) const
+    {
+        SettingsStore store(storeDir);
+        return store.load(key, kind, fallback);
+    }
+
+    bool waitForExchange(int timeoutMs = 15000)
+    {
+        return waitUntil([&] { return !window->isExchangeRunning(); }, timeoutMs);
+    }
+
+    template<typename T>
+    T *find(QWidget *page, const QString &name)
+    {
+        T *widget = page ? page->findChild<T *>(name) : nullptr;
+        EXPECT_NE(widget, nullptr) << qPrintable(name);
+        return widget;
+    }
+
+    QString logPath() const { return m_folder.filePath(QStringLiteral("sim.log")); }
+
+    QString storeDir;
+    std::unique_ptr<MainWindow> window;
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_sim;
+};
+
+TEST(Fonts, ASimplifiedChineseFontIsInstalledAndUsed)
+{
+    const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    ASSERT_FALSE(families.isEmpty()) << "no Simplified Chinese font: every caption would be drawn as boxes";
+    EXPECT_TRUE(families.contains(QFontInfo(QApplication::font()).family()))
+        << qPrintable(QFontInfo(QApplication::font()).family());
+}
+
+TEST_F(WindowTest, FreshStoreStartsWithTheDefaultsAndCom1)
+{
+    MainWindow &form1 = open();
+    EXPECT_EQ(form1.windowTitle(), QStringLiteral("GSM短信报警器设置软件 V5.3"));
+    EXPECT_TRUE(form1.isStoreUsable());
+    QStringList captions;
+    for (int index = 0; index < form1.tabBar()->count(); ++index)
+        captions << form1.tabBar()->tabText(index);
+    EXPECT_EQ(captions, (QStringList{"版本查询", "短信遥控设置", "DTMF遥控设置", "振铃遥控设置", " 输出设置 ", "短信数传设置",
+                                     "报警设置 1", "报警设置 2 ", "A/D转换板设置", " 退    出 "}));
+    EXPECT_EQ(form1.tabBar()->currentIndex(), 0);
+    for (int page = 1; page <= 7; ++page)
+        EXPECT_EQ(form1.panel(page)->isVisible(), page == 1) << page;
+
+    EXPECT_EQ(form1.portNumber(), 1);
+    EXPECT_TRUE(find<QAbstractButton>(form1.panel(1), "Option30")->isChecked());
+    for (const char *other : {"Option31", "Option32", "Option33", "Option34", "Option35"})
+        EXPECT_FALSE(find<QAbstractButton>(form1.panel(1), other)->isChecked()) << other;
+    EXPECT_EQ(find<QLineEdit>(form1.panel(2), "Text5")->text(), QStringLiteral("打开第一路"));
+    EXPECT_EQ(find<QLineEdit>(form1.panel(2), "Text20")->text(), QStringLiteral("设防"));
+    EXPECT_TRUE(find<QAbstractButton>(form1.panel(4), "Option7")->isChecked());
+    EXPECT_EQ(find<QLineEdit>(form1.panel(5), "Text46")->text(), QStringLiteral("1"));
+    EXPECT_TRUE(find<QAbstractButton>(form1.panel(6), "Option25")->isChecked());
+    EXPECT_EQ(find<QPlainTextEdit>(form1.panel(7), "Text48")->toPlainText(), QStringLiteral("12脚报警：室内有人进入，请查看！"));
+    EXPECT_EQ(find<QCheckBox>(form1.panel(7), "Check5")->checkState(), Qt::Checked);
+    EXPECT_EQ(find<QLineEdit>(form1.panel(7), "Text61")->text(), QStringLiteral("青松明月"));
+
+    // The load wrote every default it used.
+    const SettingsStore store(storeDir);
+    for (const Setting &setting : mainWindowLoadList())
+        EXPECT_TRUE(QFile::exists(store.pathFor(setting.storeKey))) << qPrintable(setting.storeKey);
+}
+
+TEST_F(WindowTest, StoredValuesComeBackIntoTheirWidgets)
+{
+    SettingsStore store(storeDir);
+    ASSERT_TRUE(store.prepare());
+    store.save(QStringLiteral("Option30"), ValueKind::Option, QStringLiteral("False"));
+    store.save(QStringLiteral("Option33"), ValueKind::Option, QStringLiteral("True"));
+    store.save(QStringLiteral("Check2"), ValueKind::Check, QStringLiteral("2"));
+    store.save(QStringLiteral("Text48"), ValueKind::Text, QStringLiteral("第一行\r\n第二行"));
+    store.save(QStringLiteral("Option9"), ValueKind::Option, QStringLiteral("False")); // relay 1: neither option
+
+    MainWindow &form1 = open();
+    EXPECT_TRUE(find<QAbstractButton>(form1.panel(1), "Option33")->isChecked());
+    EXPECT_FALSE(find<QAbstractButton>(form1.panel(1), "Option30")->isChecked());
+    EXPECT_EQ(form1.portNumber(), 1) << "the stored choice takes effect at the first exchange";
+    EXPECT_EQ(find<QCheckBox>(form1.panel(6), "Check2")->checkState(), Qt::PartiallyChecked);
+    EXPECT_EQ(find<QPlainTextEdit>(form1.panel(7), "Text48")->toPlainText(), QStringLiteral("第一行\n第二行"));
+    EXPECT_FALSE(find<QAbstractButton>(form1.panel(5), "Option9")->isChecked());
+    EXPECT_FALSE(find<QAbstractButton>(form1.panel(5), "Option10")->isChecked());
+
+    // Back out as they came in: CR LF in the values, the grey state kept, no option invented.
+    const ValueSet page7 = form1.panel(7)->values();
+    EXPECT_EQ(page7.text(QStringLiteral("Text48")), QStringLiteral("第一行\r\n第二行"));
+    EXPECT_EQ(form1.panel(6)->values().checkState(QStringLiteral("Check2")), 2);
+    EXPECT_EQ(form1.panel(5)->values().text(QStringLiteral("Option9")), QStringLiteral("False"));
+
+    // Option groups that share a parent box do not clear each other.
+    auto *relay1Timed = find<QAbstractButton>(form1.panel(5), "Option10");
+    auto *relay2Switch = find<QAbstractButton>(form1.panel(5), "Option11");
+    ASSERT_TRUE(relay2Switch->isChecked());
+    relay1Timed->click();
+    EXPECT_TRUE(relay1Timed->isChecked());
+    EXPECT_TRUE(relay2Switch->isChecked());
+    // A click on a grey box ticks or clears it; it never goes back to grey.
+    auto *check2 = find<QCheckBox>(form1.panel(6), "Check2");
+    check2->click();
+    check2->click();
+    EXPECT_NE(check2->checkState(), Qt::PartiallyChecked);
+}
+
+TEST_F(WindowTest, TabChangeKeepsEditsOfPanelsAndDropsThoseOfPages8And9)
+{
+    MainWindow &form1 = open();
+    QTabBar *tabs = form1.tabBar();
+    tabs->setCurrentIndex(5);
+    EXPECT_TRUE(form1.panel(6)->isVisible());
+    find<QLineEdit>(form1.panel(6), "Text47")->setText(QStringLiteral("13912345678"));
+    tabs->setCurrentIndex(1);
+    EXPECT_FALSE(form1.panel(6)->isVisible());
+    tabs->setCurrentIndex(5);
+    EXPECT_EQ(find<QLineEdit>(form1.panel(6), "Text47")->text(), QStringLiteral("13912345678"));
+    EXPECT_EQ(stored(QStringLiteral("Text47")), QString()) << "a tab change saves nothing";
+
+    for (const int tab : {7, 8}) {
+        tabs->setCurrentIndex(tab);
+        PageWidget *window = tab == 7 ? form1.alarm2Window() : form1.adBoardWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->objectName(), tab == 7 ? QStringLiteral("Form2") : QStringLiteral("Form6"));
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ((window->windowFlags() & Qt::WindowType_Mask), Qt::Tool);
+        EXPECT_EQ(window->pos() - form1.pos(), QPoint(7, 53));
+        for (int page = 1; page <= 7; ++page)
+            EXPECT_FALSE(form1.panel(page)->isVisible());
+        auto *text1 = find<QWidget>(window, "Text1");
+        const auto textOf = [](QWidget *w) {
+            if (auto *edit = qobject_cast<QLineEdit *>(w))
+                return edit->text();
+            return qobject_cast<QPlainTextEdit *>(w)->toPlainText();
+        };
+        const QString original = textOf(text1);
+        if (auto *edit = qobject_cast<QLineEdit *>(text1))
+            edit->setText(QStringLiteral("改过"));
+        else
+            qobject_cast<QPlainTextEdit *>(text1)->setPlainText(QStringLiteral("改过"));
+
+        tabs->setCurrentIndex(0);
+        QApplication::processEvents();
+        EXPECT_EQ(form1.alarm2Window(), nullptr);
+        EXPECT_EQ(form1.adBoardWindow(), nullptr);
+        tabs->setCurrentIndex(tab);
+        PageWidget *again = tab == 7 ? form1.alarm2Window() : form1.adBoardWindow();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(textOf(find<QWidget>(again, "Text1")), original) << "unwritten edits of page " << tab + 1 << " are dropped";
+    }
+    // Page 9 over page 8: choosing one closes the other.
+    tabs->setCurrentIndex(7);
+    EXPECT_NE(form1.alarm2Window(), nullptr);
+    EXPECT_EQ(form1.adBoardWindow(), nullptr);
+}
+
+TEST_F(WindowTest, ExitTabStoresThePortChoiceAndTheCloseBoxDoesNot)
+{
+    {
+        MainWindow &form1 = open();
+        find<QAbstractButton>(form1.panel(1), "Option32")->click();
+        form1.close();
+        EXPECT_FALSE(form1.isVisible());
+    }
+    EXPECT_EQ(stored(QStringLiteral("Option32"), ValueKind::Option, QStringLiteral("False")), QStringLiteral("False"));
+    EXPECT_EQ(stored(QStringLiteral("Option30"), ValueKind::Option, QStringLiteral("False")), QStringLiteral("True"));
+
+    {
+        MainWindow &form1 = open();
+        EXPECT_TRUE(find<QAbstractButton>(form1.panel(1), "Option30")->isChecked());
+        find<QAbstractButton>(form1.panel(1), "Option32")->click();
+        QSignalSpy exit(&form1, &MainWindow::exitRequested);
+        form1.tabBar()->setCurrentIndex(9);
+        EXPECT_EQ(exit.count(), 1);
+        EXPECT_FALSE(form1.isVisible());
+    }
+    QFile file(SettingsStore(storeDir).pathFor(QStringLiteral("Option32")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("True\r\n"));
+    MainWindow &form1 = open();
+    EXPECT_TRUE(find<QAbstractButton>(form1.panel(1), "Option32")->isChecked());
+    EXPECT_FALSE(find<QAbstractButton>(form1.panel(1), "Option30")->isChecked());
+    EXPECT_EQ(form1.portNumber(), 1);
+}
+
+TEST_F(WindowTest, HelpAndRingWindows)
+{
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(1);
+    auto *help = find<QAbstractButton>(form1.panel(2), "Command3");
+    help->click();
+    ASSERT_NE(form1.helpWindow(), nullptr);
+    EXPECT_EQ(form1.helpWindow()->windowTitle(), QStringLiteral("短信遥控设置帮助"));
+    EXPECT_FALSE(help->isEnabled());
+    form1.helpWindow()->close(); // the close box
+    EXPECT_TRUE(waitUntil([&] { return form1.helpWindow() == nullptr; }));
+    EXPECT_TRUE(help->isEnabled());
+    help->click();
+    find<QAbstractButton>(form1.helpWindow(), "Command1")->click();
+    EXPECT_TRUE(waitUntil([&] { return help->isEnabled(); }));
+
+    SettingsStore(storeDir).save(QStringLiteral("WWWW3"), ValueKind::Text, QStringLiteral("13900000003"));
+    form1.tabBar()->setCurrentIndex(3);
+    find<QAbstractButton>(form1.panel(4), "Command4")->click();
+    PageWidget *ring = form1.ringWindow();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->windowTitle(), QStringLiteral("第1-7路继电器振铃遥控设置"));
+    EXPECT_EQ(ring->pos() - form1.pos(), QPoint(7, 7));
+    EXPECT_EQ(find<QLineEdit>(ring, "Text3")->text(), QStringLiteral("13900000003"));
+    find<QLineEdit>(ring, "Text3")->setText(QStringLiteral("1"));
+    find<QAbstractButton>(ring, "Command2")->click(); // leaves without saving
+    EXPECT_TRUE(waitUntil([&] { return form1.ringWindow() == nullptr; }));
+    find<QAbstractButton>(form1.panel(4), "Command4")->click();
+    ASSERT_NE(form1.ringWindow(), nullptr);
+    EXPECT_EQ(find<QLineEdit>(form1.ringWindow(), "Text3")->text(), QStringLiteral("13900000003"));
+}
+
+TEST_F(WindowTest, ProgressWindowRunsToThirteenAndIsReusedWhileOpen)
+{
+    MainWindow &form1 = open();
+    form1.showProgress(true);
+    ProgressWindow *progress = form1.progressWindow();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->windowTitle(), QStringLiteral("通信等待,请稍后...."));
+    EXPECT_EQ(progress->pos() - form1.pos(), QPoint(249, 233));
+    form1.showProgress(true);
+    EXPECT_EQ(form1.progressWindow(), progress) << "a window still open is reused";
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 3000));
+    form1.showProgress(false);
+    ASSERT_NE(form1.progressWindow(), nullptr);
+    EXPECT_EQ(form1.progressWindow()->value(), 0) << "a new window starts at 0";
+}
+
+TEST_F(WindowTest, WriteSendsThePagesFramesAndSavesItsValues)
+{
+    startSimulator();
+    MainWindow &form1 = open();
+    find<QLineEdit>(form1.panel(1), "Text1")->setText(QStringLiteral("旧型号"));
+    form1.tabBar()->setCurrentIndex(5);
+    find<QLineEdit>(form1.panel(6), "Text47")->setText(QStringLiteral("13800138000"));
+    find<QAbstractButton>(form1.panel(6), "Check3")->click();
+    const ValueSet values = form1.panel(6)->values();
+
+    MessageCatcher messages;
+    auto *write = find<QAbstractButton>(form1.panel(6), "Command16");
+    write->click();
+    EXPECT_TRUE(form1.isExchangeRunning());
+    EXPECT_FALSE(form1.tabBar()->isEnabled());
+    EXPECT_FALSE(find<QLineEdit>(form1.panel(6), "Text47")->isEnabled());
+    ASSERT_TRUE(waitForExchange());
+
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(write->isEnabled());
+    EXPECT_TRUE(form1.tabBar()->isEnabled());
+    EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QString()) << "a write empties the model field";
+    const std::vector<Received> frames = received();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames.front().hex, expectedFrames(smsDataTransferPage(), values).value(0));
+    EXPECT_EQ(stored(QStringLiteral("Text47")), QStringLiteral("13800138000"));
+    EXPECT_EQ(stored(QStringLiteral("Check3"), ValueKind::Check, QStringLiteral("0")), QStringLiteral("1"));
+}
+
+TEST_F(WindowTest, BatchWritesPages2To7InOrder)
+{
+    startSimulator();
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(2);
+    find<QLineEdit>(form1.panel(3), "Text27")->setText(QStringLiteral("13711112222"));
+    form1.tabBar()->setCurrentIndex(0);
+    QStringList expected;
+    for (const PageSpec *page : batchPages()) {
+        PageWidget *panel = nullptr;
+        for (int index = 2; index <= 7; ++index) {
+            if (form1.panel(index)->objectName() == page->view.container)
+                panel = form1.panel(index);
+        }
+        ASSERT_NE(panel, nullptr) << qPrintable(page->view.container);
+        expected << expectedFrames(*page, panel->values());
+    }
+
+    MessageCatcher messages;
+    auto *batch = find<QAbstractButton>(form1.panel(1), "Command9");
+    batch->click();
+    EXPECT_FALSE(batch->isEnabled());
+    ASSERT_TRUE(waitForExchange(30000));
+    EXPECT_TRUE(batch->isEnabled());
+    EXPECT_TRUE(messages.messages.empty());
+
+    const std::vector<Received> frames = received();
+    std::vector<int> codes;
+    QStringList hex;
+    for (const Received &frame : frames) {
+        codes.push_back(frame.code);
+        hex << frame.hex;
+    }
+    EXPECT_EQ(codes, (std::vector<int>{0x32, 0x42, 0x33, 0x34, 0x35, 0x36, 0x37}));
+    EXPECT_EQ(hex, expected);
+    // 50 ms after each page before the next one starts (frames 0 and 1 are both page 2's).
+    for (std::size_t index = 2; index < frames.size(); ++index)
+        EXPECT_GE(frames[index].seconds - frames[index - 1].seconds, 0.050) << "before frame " << index;
+    EXPECT_EQ(stored(QStringLiteral("Text27")), QStringLiteral("13711112222"));
+}
+
+TEST_F(WindowTest, IdentityQueryFillsModelAndImei)
+{
+    startSimulator();
+    MainWindow &form1 = open();
+    MessageCatcher messages;
+    auto *query = find<QAbstractButton>(form1.panel(1), "Command1");
+    query->click();
+    EXPECT_FALSE(query->isEnabled());
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(query->isEnabled());
+    EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QStringLiteral("GSM报警器"));
+    EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text2")->text(), QStringLiteral("123456789055559999"));
+    EXPECT_EQ(form1.progressWindow(), nullptr);
+}
+
+TEST_F(WindowTest, SilentDeviceShowsTheFailureMessageAndStillSaves)
+{
+    startSimulator({QStringLiteral("--silent"), QStringLiteral("all")});
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(5);
+    find<QLineEdit>(form1.panel(6), "Text47")->setText(QStringLiteral("13600000000"));
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.panel(6), "Command16")->click();
+    ASSERT_TRUE(waitForExchange());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages.front().title, writeFailureTitle());
+    EXPECT_EQ(messages.messages.front().text, writeFailureText());
+    EXPECT_EQ(messages.messages.front().icon, QMessageBox::Critical);
+    EXPECT_EQ(messages.messages.front().buttons, 1);
+    EXPECT_EQ(stored(QStringLiteral("Text47")), QStringLiteral("13600000000"));
+    EXPECT_TRUE(find<QAbstractButton>(form1.panel(6), "Command16")->isEnabled());
+}
+
+TEST_F(WindowTest, BadInputNamesTheFieldAndSendsNothing)
+{
+    startSimulator();
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(5);
+    find<QLineEdit>(form1.panel(6), "Text47")->setText(QStringLiteral("139-1234"));
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.panel(6), "Command16")->click();
+    ASSERT_TRUE(waitForExchange());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages.front().text.contains(QStringLiteral("Text47"))) << qPrintable(messages.messages.front().text);
+    EXPECT_TRUE(messages.messages.front().text.contains(QStringLiteral("“-”"))) << qPrintable(messages.messages.front().text);
+    EXPECT_TRUE(received().empty());
+    EXPECT_TRUE(find<QAbstractButton>(form1.panel(6), "Command16")->isEnabled());
+    EXPECT_EQ(stored(QStringLiteral("Text47")), QStringLiteral("139-1234"));
+}
+
+TEST_F(WindowTest, EventLoopKeepsTurningDuringAPage9Exchange)
+{
+    startSimulator({QStringLiteral("--silent"), QStringLiteral("0x99")});
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(8);
+    PageWidget *form6 = form1.adBoardWindow();
+    ASSERT_NE(form6, nullptr);
+
+    MessageCatcher messages;
+    QElapsedTimer clock;
+    std::vector<qint64> ticks;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(clock.elapsed()); });
+    find<QAbstractButton>(form6, adBoardPage().writeButton)->click();
+    ASSERT_TRUE(form1.isExchangeRunning());
+    EXPECT_FALSE(form6->isEnabled()) << "its values cannot change while they are sent";
+    clock.start();
+    timer.start(50);
+    // The silent device is given 200 polls of 12 ms; look at the first two seconds of it.
+    waitUntil([&] { return clock.elapsed() >= 2000 || !messages.messages.empty(); }, 5000);
+    timer.stop();
+    EXPECT_TRUE(messages.messages.empty()) << "the first frame is given its full poll time";
+    ASSERT_GE(ticks.size(), 30u);
+    for (std::size_t index = 1; index < ticks.size(); ++index)
+        EXPECT_LT(ticks[index] - ticks[index - 1], 150) << "the timer stalled at tick " << index;
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(form6->isEnabled());
+}
+
+TEST_F(WindowTest, ClosingDuringAnExchangeEndsItAndSavesTheValues)
+{
+    startSimulator({QStringLiteral("--silent"), QStringLiteral("all")});
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(6);
+    find<QLineEdit>(form1.panel(7), "Text49")->setText(QStringLiteral("13500000001"));
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.panel(7), "Command19")->click();
+    ASSERT_TRUE(form1.isExchangeRunning());
+    QElapsedTimer elapsed;
+    elapsed.start();
+    form1.close();
+    ASSERT_TRUE(waitForExchange(3000));
+    EXPECT_LT(elapsed.elapsed(), 1000) << "the exchange is cut short, not waited out";
+    EXPECT_TRUE(waitUntil([&] { return !form1.isVisible(); }, 2000));
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(stored(QStringLiteral("Text49")), QStringLiteral("13500000001"));
+}
+
+TEST_F(WindowTest, UnusableStoreStillOpensWithDefaultsAndSaysSoOnce)
+{
+    {
+        QFile blocker(storeDir);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+    }
+    MainWindow &form1 = open();
+    EXPECT_FALSE(form1.isStoreUsable());
+    EXPECT_EQ(find<QLineEdit>(form1.panel(2), "Text5")->text(), QStringLiteral("打开第一路"));
+    EXPECT_TRUE(find<QAbstractButton>(form1.panel(1), "Option30")->isChecked());
+    QApplication::processEvents();
+    const auto notices = form1.findChildren<QMessageBox *>(QStringLiteral("storeProblem"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.front()->isVisible());
+    EXPECT_TRUE(notices.front()->text().contains(QStringLiteral("不能保留")));
+    // Saving fails again at the exit; the notice is not repeated.
+    form1.tabBar()->setCurrentIndex(9);
+    QApplication::processEvents();
+    EXPECT_EQ(form1.findChildren<QMessageBox *>(QStringLiteral("storeProblem")).size(), 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Listing the tests needs no display.
+    bool listing = false;
+    for (int index = 1; index < argc; ++index)
+        listing = listing || QByteArray(argv[index]).startsWith("--gtest_list_tests");
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listing)
+        return RUN_ALL_TESTS();
+    QApplication app(argc, argv);
+    setUpApplication();
+    return RUN_ALL_TESTS();
+}

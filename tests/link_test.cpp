@@ -1,0 +1,752 @@
+// The write transaction and the identity query against a scripted port and a counting clock,
+// the COM port map, and the real port code against a pseudo-terminal.
+#include "link/comportmap.h"
+#include "link/identityquery.h"
+#include "link/qtserialport.h"
+#include "link/writetransaction.h"
+#include "pages/pages.h"
+#include "store/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <memory>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
+
+using namespace gsmalarm;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Everything the transaction does, in order, as short words: "open", "send 36", "count",
+// "sleep 10", "input 1", "close", and what the user sees ("button off", "failure ...").
+using Events = QStringList;
+
+class ScriptedPort : public SerialPort
+{
+public:
+    explicit ScriptedPort(Events *events) : m_events(events) {}
+
+    // Bytes that join the buffer at the given count read after the given frame was sent
+    // (0 = the first read after sending).
+    void arrive(int frame, int atRead, const QByteArray &bytes) { m_arrivals[{frame, atRead}] += bytes; }
+    // Bytes that arrive after the count was read, just before the read of the reply.
+    void arriveBeforeInput(int frame, const QByteArray &bytes) { m_lateArrivals[frame] += bytes; }
+    void failOpen(PortOpenError error) { m_openError = error; }
+    // From this count read on (counting all reads), the line is gone.
+    void loseLineAtRead(int read) { m_lostAtRead = read; }
+
+    void setPortName(const QString &name) override { m_name = name; }
+    QString portName() const override { return m_name; }
+    bool open(PortOpenError *error, QString *detail) override
+    {
+        detail->clear();
+        *error = m_openError;
+        m_events->append(m_openError == PortOpenError::None ? QStringLiteral("open") : QStringLiteral("open failed"));
+        m_open = m_openError == PortOpenError::None;
+        return m_open;
+    }
+    void close() override
+    {
+        m_events->append(QStringLiteral("close"));
+        m_open = false;
+    }
+    bool isOpen() const override { return m_open; }
+    bool output(const QByteArray &bytes) override
+    {
+        EXPECT_TRUE(m_open);
+        sent.push_back(bytes);
+        m_readsSinceOutput = 0;
+        m_events->append(QStringLiteral("send %1").arg(quint8(bytes.at(7)), 2, 16, QLatin1Char('0')));
+        return true;
+    }
+    int inBufferCount() override
+    {
+        m_events->append(QStringLiteral("count"));
+        if (m_lostAtRead >= 0 && m_reads++ >= m_lostAtRead)
+            return -1;
+        m_buffer += m_arrivals[{int(sent.size()) - 1, m_readsSinceOutput++}];
+        return int(m_buffer.size());
+    }
+    QByteArray input(int maxBytes) override
+    {
+        m_buffer += m_lateArrivals[int(sent.size()) - 1];
+        m_events->append(QStringLiteral("input %1").arg(maxBytes));
+        const QByteArray taken = m_buffer.left(maxBytes);
+        m_buffer.remove(0, taken.size());
+        return taken;
+    }
+
+    int waiting() const { return int(m_buffer.size()); }
+    std::vector<QByteArray> sent;
+
+private:
+    Events *m_events;
+    QString m_name;
+    bool m_open = false;
+    PortOpenError m_openError = PortOpenError::None;
+    std::map<std::pair<int, int>, QByteArray> m_arrivals;
+    std::map<int, QByteArray> m_lateArrivals;
+    QByteArray m_buffer;
+    int m_readsSinceOutput = 0;
+    int m_reads = 0;
+    int m_lostAtRead = -1;
+};
+
+class CountingClock : public Clock
+{
+public:
+    explicit CountingClock(Events *events) : m_events(events) {}
+    void sleep(std::chrono::milliseconds duration) override
+    {
+        m_events->append(QStringLiteral("sleep %1").arg(duration.count()));
+    }
+
+private:
+    Events *m_events;
+};
+
+class RecordingFeedback : public WriteFeedback
+{
+public:
+    explicit RecordingFeedback(Events *events) : m_events(events) {}
+    void setWriteButtonEnabled(bool enabled) override
+    {
+        m_events->append(enabled ? QStringLiteral("button on") : QStringLiteral("button off"));
+    }
+    void clearIdentity() override { m_events->append(QStringLiteral("clear identity")); }
+    void showProgress(bool start) override
+    {
+        m_events->append(start ? QStringLiteral("progress start") : QStringLiteral("progress"));
+    }
+    void showFailure(const QString &title, const QString &text) override
+    {
+        m_events->append(QStringLiteral("failure ") + title);
+        failureText = text;
+    }
+    void showError(const QString &title, const QString &text) override
+    {
+        m_events->append(QStringLiteral("error ") + title);
+        errorText = text;
+    }
+
+    QString failureText;
+    QString errorText;
+
+private:
+    Events *m_events;
+};
+
+qsizetype countOf(const Events &events, const QString &event)
+{
+    return events.count(event);
+}
+
+QByteArray bytesOf(int count)
+{
+    return QByteArray(count, 'x');
+}
+
+// A page of the shape the pages use, small enough to read: one phone value, saved under its name.
+PageSpec smallPage(std::vector<ProgressAfterReply> progress, std::chrono::milliseconds poll = 10ms, int limit = 100)
+{
+    PageSpec page;
+    page.id = QStringLiteral("test");
+    page.settings = {textSetting(QStringLiteral("Text47"), {}, QStringLiteral("号码"))};
+    page.saveKeys = {QStringLiteral("Text47")};
+    std::uint8_t code = 0x36;
+    for (ProgressAfterReply after : progress) {
+        FrameSpec frame{code, 19, {phoneField(8, QStringLiteral("Text47"))}};
+        frame.progress = after;
+        page.frames.push_back(frame);
+        code += 0x10;
+    }
+    page.pollInterval = poll;
+    page.pollLimit = limit;
+    return page;
+}
+
+class WriteTransactionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(store.prepare());
+        values.setText(QStringLiteral("Text47"), QStringLiteral("13800138000"));
+    }
+
+    WriteResult run(const PageSpec &page)
+    {
+        return runWriteTransaction(page, values, QStringLiteral("/dev/test"), port, clock, feedback, store);
+    }
+
+    Events events;
+    ScriptedPort port{&events};
+    CountingClock clock{&events};
+    RecordingFeedback feedback{&events};
+    QTemporaryDir m_folder;
+    SettingsStore store{m_folder.path()};
+    ValueSet values;
+};
+
+TEST_F(WriteTransactionTest, AnsweredWriteRunsTheStepsInOrder)
+{
+    port.arrive(0, 2, bytesOf(1));
+    const WriteResult result = run(smallPage({ProgressAfterReply::ShowAndStart}));
+    EXPECT_EQ(result.outcome, WriteOutcome::Answered);
+    EXPECT_EQ(result.framesAnswered, 1);
+    const Events expected = {"button off", "clear identity", "open", "send 36", "count", "count", "sleep 10", "count",
+                             "sleep 10", "input 1", "progress start", "button on", "close"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13800138000"));
+    EXPECT_EQ(port.sent.at(0).toHex(' ').toUpper(),
+              QByteArray("43 4F 4D 53 4D 53 41 36 13 80 01 38 00 0F FF FF FF FF FF"));
+}
+
+TEST_F(WriteTransactionTest, SilentDeviceGetsCountReadsAndSleepsOfThePollLoop)
+{
+    struct Case { std::chrono::milliseconds poll; int limit; };
+    for (const Case c : {Case{10ms, 100}, Case{14ms, 100}, Case{12ms, 200}}) {
+        SCOPED_TRACE(c.limit);
+        events.clear();
+        const WriteResult result = run(smallPage({ProgressAfterReply::ShowAndStart}, c.poll, c.limit));
+        EXPECT_EQ(result.outcome, WriteOutcome::Unanswered);
+        EXPECT_EQ(countOf(events, "count"), c.limit + 1);
+        EXPECT_EQ(countOf(events, QStringLiteral("sleep %1").arg(c.poll.count())), c.limit);
+        EXPECT_EQ(events.size(), 7 + 2 * c.limit + 1);
+        // The failure is declared right after the last sleep, before the button comes back.
+        const qsizetype failure = events.indexOf("failure 写入设置失败！");
+        EXPECT_EQ(events.at(failure - 1), QStringLiteral("sleep %1").arg(c.poll.count()));
+        EXPECT_EQ(events.mid(failure + 1), (Events{"button on", "close"}));
+        EXPECT_EQ(countOf(events, "progress start"), 0);
+    }
+}
+
+TEST_F(WriteTransactionTest, OnlyCountsReadBeforeTheLastSleepAreTested)
+{
+    // Read 99 (the 100th) is the last one tested; read 100 is taken just before the 100th sleep.
+    for (const auto &[atRead, answered] : std::vector<std::pair<int, bool>>{{99, true}, {100, false}}) {
+        SCOPED_TRACE(atRead);
+        events.clear();
+        port = ScriptedPort(&events);
+        port.arrive(0, atRead, bytesOf(1));
+        const WriteResult result = run(smallPage({ProgressAfterReply::ShowAndStart}));
+        EXPECT_EQ(result.outcome, answered ? WriteOutcome::Answered : WriteOutcome::Unanswered);
+        EXPECT_EQ(countOf(events, "sleep 10"), answered ? 99 : 100);
+    }
+}
+
+TEST_F(WriteTransactionTest, ReadsExactlyTheBytesCounted)
+{
+    // Page 7's case: 30 bytes in two bursts, the second after the count that passed the test.
+    port.arrive(0, 1, bytesOf(12));
+    port.arriveBeforeInput(0, bytesOf(18));
+    const WriteResult result = run(smallPage({ProgressAfterReply::ShowAndStart}, 14ms));
+    EXPECT_EQ(result.outcome, WriteOutcome::Answered);
+    EXPECT_TRUE(events.contains("input 12"));
+    EXPECT_EQ(port.waiting(), 18); // dropped when the port closes
+}
+
+TEST_F(WriteTransactionTest, LeftoverReplyBytesCountForTheNextFrame)
+{
+    port.arrive(0, 0, bytesOf(1));
+    port.arriveBeforeInput(0, bytesOf(1));
+    const WriteResult result = run(smallPage({ProgressAfterReply::None, ProgressAfterReply::ShowAndStart}));
+    EXPECT_EQ(result.outcome, WriteOutcome::Answered);
+    const Events expected = {"button off", "clear identity", "open", "send 36", "count", "input 1",
+                             "send 46", "count", "input 1", "progress start", "button on", "close"};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(WriteTransactionTest, SmsCommandsPageSkipsItsSecondFrameAfterAnUnansweredFirst)
+{
+    const PageSpec &page = smsCommandsPage();
+    ASSERT_EQ(page.frames.size(), 2u);
+    values = ValueSet::defaults(page.settings);
+    const WriteResult result = run(page);
+    EXPECT_EQ(result.outcome, WriteOutcome::Unanswered);
+    EXPECT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(countOf(events, "sleep 12"), 100);
+    EXPECT_EQ(countOf(events, "failure 写入设置失败！"), 1);
+    EXPECT_EQ(countOf(events, "progress") + countOf(events, "progress start"), 0);
+
+    // Answered: the second frame follows the first reply at once; progress only after it.
+    events.clear();
+    port = ScriptedPort(&events);
+    port.arrive(0, 0, bytesOf(1));
+    port.arrive(1, 0, bytesOf(1));
+    EXPECT_EQ(run(page).outcome, WriteOutcome::Answered);
+    const Events expected = {"button off", "clear identity", "open", "send 32", "count", "input 1",
+                             "send 42", "count", "input 1", "progress start", "button on", "close"};
+    EXPECT_EQ(events, expected);
+}
+
+TEST_F(WriteTransactionTest, Alarm2PageShowsProgressAfterItsFirstAndLastReplies)
+{
+    const PageSpec &page = alarm2Page();
+    ASSERT_EQ(page.frames.size(), 4u);
+    values = ValueSet::defaults(page.settings);
+    for (int frame = 0; frame < 4; ++frame)
+        port.arrive(frame, 0, bytesOf(1));
+    EXPECT_EQ(run(page).outcome, WriteOutcome::Answered);
+    Events shown;
+    for (const QString &event : events) {
+        if (event.startsWith("send") || event.startsWith("progress"))
+            shown << event;
+    }
+    EXPECT_EQ(shown, (Events{"send 38", "progress", "send 48", "send 58", "send 68", "progress start"}));
+
+    // Frame 2 unanswered: the progress window is up, then the failure; frames 3 and 4 stay unsent.
+    events.clear();
+    port = ScriptedPort(&events);
+    port.arrive(0, 0, bytesOf(1));
+    EXPECT_EQ(run(page).outcome, WriteOutcome::Unanswered);
+    EXPECT_EQ(port.sent.size(), 2u);
+    EXPECT_LT(events.indexOf("progress"), events.indexOf("failure 写入设置失败！"));
+}
+
+TEST_F(WriteTransactionTest, AdBoardPageWaitsForFullRepliesAndPausesBetweenFrames)
+{
+    const PageSpec &page = adBoardPage();
+    ASSERT_EQ(page.frames.size(), 2u);
+    values = ValueSet::defaults(page.settings);
+    port.arrive(0, 0, bytesOf(250));
+    port.arrive(1, 0, bytesOf(249));
+    EXPECT_EQ(run(page).outcome, WriteOutcome::Answered);
+    const qsizetype firstInput = events.indexOf("input 250");
+    EXPECT_EQ(events.at(firstInput + 1), "progress start");
+    EXPECT_EQ(events.mid(firstInput + 2, 200), Events(200, "sleep 10"));
+    EXPECT_EQ(events.at(firstInput + 202), "send 99");
+    EXPECT_EQ(events.mid(firstInput + 203, 3), (Events{"count", "input 249", "progress start"}));
+    EXPECT_EQ(quint8(port.sent.at(0).at(8)), 0x01);
+    EXPECT_EQ(quint8(port.sent.at(1).at(8)), 0x02);
+
+    // One byte short of the frame's length is no answer: 200 sleeps of 12 ms, frame 2 not sent.
+    events.clear();
+    port = ScriptedPort(&events);
+    port.arrive(0, 0, bytesOf(249));
+    EXPECT_EQ(run(page).outcome, WriteOutcome::Unanswered);
+    EXPECT_EQ(port.sent.size(), 1u);
+    EXPECT_EQ(countOf(events, "count"), 201);
+    EXPECT_EQ(countOf(events, "sleep 12"), 200);
+    EXPECT_EQ(countOf(events, "sleep 10"), 0);
+}
+
+TEST_F(WriteTransactionTest, RingWindowLeavesPageOneFieldsAlone)
+{
+    const PageSpec &page = ringRelays1To7Window();
+    ASSERT_FALSE(page.clearsIdentity);
+    values = ValueSet::defaults(page.settings);
+    port.arrive(0, 0, bytesOf(1));
+    EXPECT_EQ(run(page).outcome, WriteOutcome::Answered);
+    EXPECT_FALSE(events.contains("clear identity"));
+    EXPECT_EQ(events.first(), "button off");
+    EXPECT_EQ(events.at(1), "open");
+}
+
+TEST_F(WriteTransactionTest, EveryPathEnablesTheButtonSavesAndClosesThePort)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ScriptedPort &, ValueSet &)> arrange;
+        WriteOutcome outcome;
+        bool opened;
+        const char *shown; // the message box, if any
+    };
+    const std::vector<Case> cases = {
+        {"answered", [](ScriptedPort &p, ValueSet &) { p.arrive(0, 0, bytesOf(1)); }, WriteOutcome::Answered, true, nullptr},
+        {"silent", [](ScriptedPort &, ValueSet &) {}, WriteOutcome::Unanswered, true, "failure 写入设置失败！"},
+        {"port cannot open", [](ScriptedPort &p, ValueSet &) { p.failOpen(PortOpenError::Busy); }, WriteOutcome::PortError,
+         false, "error 串口打开失败！"},
+        {"line lost", [](ScriptedPort &p, ValueSet &) { p.loseLineAtRead(3); }, WriteOutcome::PortError, true,
+         "error 串口连接中断！"},
+        {"value cannot be packed", [](ScriptedPort &, ValueSet &v) { v.setText(QStringLiteral("Text47"), QStringLiteral("138-0013")); },
+         WriteOutcome::PackError, false, "error 设置内容有误！"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        port = ScriptedPort(&events);
+        values.setText(QStringLiteral("Text47"), QStringLiteral("139%1").arg(int(c.outcome)));
+        c.arrange(port, values);
+        const WriteResult result = run(smallPage({ProgressAfterReply::ShowAndStart}));
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_TRUE(result.saved);
+        EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), values.text(QStringLiteral("Text47")));
+        EXPECT_EQ(events.contains("open"), c.opened);
+        EXPECT_EQ(events.takeLast(), "close");
+        EXPECT_EQ(events.takeLast(), "button on");
+        EXPECT_FALSE(port.isOpen());
+        if (c.shown) {
+            EXPECT_EQ(events.takeLast(), c.shown);
+        }
+        if (c.outcome == WriteOutcome::PackError) {
+            EXPECT_TRUE(port.sent.empty());
+            EXPECT_FALSE(events.contains("open failed"));
+            EXPECT_TRUE(feedback.errorText.contains(QStringLiteral("Text47")));
+        }
+    }
+}
+
+TEST(WriteFailureMessage, LinesAreJoinedByLineFeedThenCarriageReturn)
+{
+    for (const QString &text : {writeFailureText(), identityFailureText()}) {
+        EXPECT_FALSE(text.contains(QStringLiteral("\r\n")));
+        EXPECT_FALSE(text.endsWith(QLatin1Char('\r')) || text.startsWith(QLatin1Char('\n')));
+        const QStringList lines = text.split(QStringLiteral("\n\r"));
+        ASSERT_EQ(lines.size(), 4);
+        EXPECT_EQ(lines.at(3), QStringLiteral("3：串口设置错误，请在“版本查询”中重新设置COM口。"));
+    }
+    EXPECT_EQ(writeFailureText().split(QStringLiteral("\n\r")).first(), QStringLiteral("设置写入失败。你可能存在以下之一的错误："));
+}
+
+// ---- identity query ----
+
+class RecordingIdentityFeedback : public IdentityFeedback
+{
+public:
+    explicit RecordingIdentityFeedback(Events *events) : m_events(events) {}
+    void setQueryButtonEnabled(bool enabled) override
+    {
+        m_events->append(enabled ? QStringLiteral("button on") : QStringLiteral("button off"));
+    }
+    void openProgress() override { m_events->append(QStringLiteral("progress open")); }
+    void setProgressValue(int value) override
+    {
+        m_events->append(QStringLiteral("bar %1").arg(value));
+        values.push_back(value);
+    }
+    void closeProgress() override { m_events->append(QStringLiteral("progress close")); }
+    void setModel(const QString &model) override { m_events->append(QStringLiteral("model ") + model); }
+    void setImei(const QString &imei) override { m_events->append(QStringLiteral("imei ") + imei); }
+    void showFailure(const QString &title, const QString &) override { m_events->append(QStringLiteral("failure ") + title); }
+    void showError(const QString &title, const QString &) override { m_events->append(QStringLiteral("error ") + title); }
+
+    std::vector<int> values;
+
+private:
+    Events *m_events;
+};
+
+TEST(IdentityQuery, DigitsAreEveryByteButTheLastSeven)
+{
+    const std::vector<std::pair<QByteArray, QString>> cases = {
+        {QByteArray::fromHex("12345678905555999901020304050607"), "123456789055559999"},
+        {QByteArray::fromHex("05A001020304050607"), "05A0"},
+        {QByteArray::fromHex("01020304050607"), ""},
+        {QByteArray::fromHex("AB01020304050607"), "AB"},
+        {QByteArray(), ""},
+    };
+    for (const auto &[reply, digits] : cases)
+        EXPECT_EQ(identityDigits(reply), digits) << reply.toHex().constData();
+}
+
+TEST(IdentityQuery, AnsweredQuerySetsFieldsAndStepsTheBar)
+{
+    Events events;
+    ScriptedPort port(&events);
+    CountingClock clock(&events);
+    RecordingIdentityFeedback feedback(&events);
+    port.arrive(0, 1, QByteArray::fromHex("1234"));
+    port.arrive(0, 2, QByteArray::fromHex("567890555599990102030405060708"));
+    // Bytes that come after the count of step 7 are not read.
+    port.arriveBeforeInput(0, QByteArray::fromHex("EEEE"));
+    const IdentityResult result = runIdentityQuery(QStringLiteral("/dev/test"), port, clock, feedback);
+    EXPECT_TRUE(result.answered);
+    EXPECT_EQ(result.imei, QStringLiteral("12345678905555999901"));
+    EXPECT_EQ(result.model, QStringLiteral("GSM报警器"));
+    EXPECT_EQ(feedback.values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    const Events expected = {"button off", "open", "progress open", "bar 1", "send 31", "bar 2", "count", "count", "sleep 10",
+                             "bar 3", "sleep 100", "count", "input 17", "imei 12345678905555999901", "bar 4", "model GSM报警器",
+                             "bar 5", "sleep 30", "bar 6", "sleep 30", "bar 7", "sleep 30", "bar 8", "sleep 30",
+                             "bar 9", "sleep 30", "bar 10", "sleep 30", "bar 11", "sleep 30", "bar 12", "sleep 30",
+                             "bar 13", "progress close", "button on", "close"};
+    EXPECT_EQ(events, expected);
+    EXPECT_EQ(port.sent.at(0), QByteArray("COMSMSA1"));
+}
+
+TEST(IdentityQuery, SilentDeviceLeavesTheFieldsAndFailsOverTheBar)
+{
+    Events events;
+    ScriptedPort port(&events);
+    CountingClock clock(&events);
+    RecordingIdentityFeedback feedback(&events);
+    const IdentityResult result = runIdentityQuery(QStringLiteral("/dev/test"), port, clock, feedback);
+    EXPECT_FALSE(result.answered);
+    EXPECT_EQ(countOf(events, "count"), 101);
+    EXPECT_EQ(countOf(events, "sleep 10"), 100);
+    EXPECT_EQ(feedback.values.back(), 2);
+    EXPECT_EQ(events.mid(events.size() - 4), (Events{"failure 读出版本失败！", "progress close", "button on", "close"}));
+    EXPECT_FALSE(events.join(' ').contains("imei") || events.join(' ').contains("model"));
+
+    // A port that cannot be opened: a message, the button back, no progress window.
+    events.clear();
+    port.failOpen(PortOpenError::NotFound);
+    const IdentityResult failed = runIdentityQuery(QStringLiteral("/dev/test"), port, clock, feedback);
+    EXPECT_TRUE(failed.portError);
+    EXPECT_TRUE(failed.message.contains(QStringLiteral("/dev/test")));
+    EXPECT_EQ(events, (Events{"button off", "open failed", "error 串口打开失败！", "button on", "close"}));
+}
+
+// ---- COM port map ----
+
+TEST(ComPortMap, ResolvesComNamesThroughTheMapAndKeepsPaths)
+{
+    ComPortMap map;
+    EXPECT_EQ(map.path(1), QStringLiteral("/dev/ttyS0"));
+    EXPECT_EQ(map.path(6), QStringLiteral("/dev/ttyS5"));
+    map.setPath(3, QStringLiteral("/dev/ttyUSB0"));
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"COM3", "/dev/ttyUSB0"}, {"com3", "/dev/ttyUSB0"}, {"Com1", "/dev/ttyS0"},
+        {"COM7", "COM7"},         {"COM0", "COM0"},         {"/dev/pts/4", "/dev/pts/4"},
+    };
+    for (const auto &[argument, path] : cases)
+        EXPECT_EQ(map.resolve(argument), path) << qPrintable(argument);
+}
+
+TEST(ComPortMap, PersistsInTheStoreFolder)
+{
+    QTemporaryDir folder;
+    SettingsStore store(folder.path());
+    ASSERT_TRUE(store.prepare());
+    ComPortMap map;
+    map.setPath(2, QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"));
+    ASSERT_TRUE(map.save(store));
+    ComPortMap loaded;
+    loaded.load(store);
+    EXPECT_EQ(loaded.path(2), QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"));
+    EXPECT_EQ(loaded.path(1), QStringLiteral("/dev/ttyS0"));
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("ComPort2.cck"))));
+}
+
+TEST(ComPortMap, ChosenOptionsSetThePortNumberInOrder)
+{
+    const SettingList &settings = portPage().settings;
+    struct Case { std::vector<int> chosen; int previous; int expected; };
+    const std::vector<Case> cases = {
+        {{30}, 4, 1}, {{33}, 1, 4}, {{35}, 1, 6},
+        {{}, 1, 1},   {{}, 5, 5}, // none chosen: the number stays
+        {{31, 34}, 1, 5},         // both looked at in order: the last one wins
+    };
+    for (const Case &c : cases) {
+        ValueSet values;
+        for (int n = 30; n <= 35; ++n)
+            values.setRaw(QStringLiteral("Option%1").arg(n), QStringLiteral("False"));
+        for (int n : c.chosen)
+            values.setRaw(QStringLiteral("Option%1").arg(n), QStringLiteral("True"));
+        EXPECT_EQ(choosePortNumber(values, c.previous), c.expected);
+    }
+    EXPECT_EQ(choosePortNumber(ValueSet::defaults(settings), 3), 1);
+}
+
+// ---- the real port on a pseudo-terminal ----
+
+class PtyPortTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(m_master, 0);
+        ASSERT_EQ(::grantpt(m_master), 0);
+        ASSERT_EQ(::unlockpt(m_master), 0);
+        path = QString::fromLocal8Bit(::ptsname(m_master));
+        // Raw, so that bytes cross unchanged before the port sets its own mode.
+        const int slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        termios settings {};
+        ::tcgetattr(slave, &settings);
+        ::cfmakeraw(&settings);
+        ::tcsetattr(slave, TCSANOW, &settings);
+        m_holder = slave;
+    }
+    void TearDown() override
+    {
+        if (m_master >= 0)
+            ::close(m_master);
+        ::close(m_holder);
+    }
+
+    QByteArray readMaster(int count)
+    {
+        QByteArray bytes;
+        while (bytes.size() < count) {
+            pollfd descriptor {m_master, POLLIN, 0};
+            if (::poll(&descriptor, 1, 1000) <= 0)
+                break;
+            char buffer[512];
+            const ssize_t got = ::read(m_master, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            bytes.append(buffer, got);
+        }
+        return bytes;
+    }
+    void writeMaster(const QByteArray &bytes) { ASSERT_EQ(::write(m_master, bytes.constData(), bytes.size()), bytes.size()); }
+    void hangUp()
+    {
+        ::close(m_master);
+        m_master = -1;
+    }
+
+    // Polls the count as the transaction does, for up to a second.
+    static int countAtLeast(SerialPort &port, int wanted)
+    {
+        int count = 0;
+        for (int i = 0; i < 100 && count >= 0 && count < wanted; ++i) {
+            count = port.inBufferCount();
+            if (count < wanted)
+                ::usleep(10000);
+        }
+        return count;
+    }
+
+    QString path;
+
+private:
+    int m_master = -1;
+    int m_holder = -1;
+};
+
+TEST_F(PtyPortTest, CarriesRawBytesBothWaysAndCountsWhatWaits)
+{
+    QtSerialPort port;
+    port.setPortName(path);
+    PortOpenError error = PortOpenError::Other;
+    QString detail;
+    writeMaster(QByteArray("stale")); // before the open: must not count as a reply
+    ASSERT_TRUE(port.open(&error, &detail)) << qPrintable(detail);
+    EXPECT_EQ(error, PortOpenError::None);
+    EXPECT_EQ(port.inBufferCount(), 0);
+
+    const QByteArray frame = QByteArray("COMSMSA") + QByteArray::fromHex("36000D0A0DFF1A");
+    ASSERT_TRUE(port.output(frame));
+    EXPECT_EQ(readMaster(frame.size()), frame);
+
+    writeMaster(QByteArray::fromHex("000A0D11130A"));
+    EXPECT_EQ(countAtLeast(port, 6), 6);
+    EXPECT_EQ(port.input(4), QByteArray::fromHex("000A0D11"));
+    EXPECT_EQ(port.inBufferCount(), 2);
+    port.close();
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST_F(PtyPortTest, WorksOnAWorkerThreadWithoutAnEventLoop)
+{
+    // The window runs its exchanges on a worker QThread that never enters its event loop.
+    QByteArray received;
+    int count = -2;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        QtSerialPort port;
+        port.setPortName(path);
+        PortOpenError error = PortOpenError::None;
+        QString detail;
+        if (!port.open(&error, &detail))
+            return;
+        port.output(QByteArray("COMSMSA1"));
+        count = countAtLeast(port, 3);
+        received = port.input(count);
+        port.close();
+    }));
+    worker->start();
+    EXPECT_EQ(readMaster(8), QByteArray("COMSMSA1"));
+    writeMaster(QByteArray("abc"));
+    ASSERT_TRUE(worker->wait(5000));
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(received, QByteArray("abc"));
+}
+
+TEST_F(PtyPortTest, TellsWhyAPortCannotBeOpened)
+{
+    QtSerialPort first;
+    first.setPortName(path);
+    PortOpenError error = PortOpenError::None;
+    QString detail;
+    ASSERT_TRUE(first.open(&error, &detail));
+
+    const QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(path, link));
+    struct Case { QString name; PortOpenError expected; };
+    const std::vector<Case> cases = {
+        {path, PortOpenError::Busy},
+        {link, PortOpenError::Busy}, // another name of the same port
+        {folder.filePath(QStringLiteral("missing")), PortOpenError::NotFound},
+        {QStringLiteral("/dev/null"), PortOpenError::NotASerialPort},
+        {folder.path(), PortOpenError::NotASerialPort},
+    };
+    for (const Case &c : cases) {
+        QtSerialPort second;
+        second.setPortName(c.name);
+        EXPECT_FALSE(second.open(&error, &detail)) << qPrintable(c.name);
+        EXPECT_EQ(error, c.expected) << qPrintable(c.name) << " " << qPrintable(detail);
+        EXPECT_FALSE(second.isOpen());
+    }
+    first.close();
+    QtSerialPort again;
+    again.setPortName(link);
+    EXPECT_TRUE(again.open(&error, &detail)) << qPrintable(detail);
+}
+
+TEST_F(PtyPortTest, AVanishedLineEndsTheWriteWithAMessage)
+{
+    QtSerialPort port;
+    Events events;
+    RecordingFeedback feedback(&events);
+    QTemporaryDir folder;
+    SettingsStore store(folder.path());
+    store.prepare();
+    ValueSet values;
+    values.setText(QStringLiteral("Text47"), QStringLiteral("1"));
+
+    // The line goes away while the count is polled: the write fails as a port error, saved, closed.
+    struct HangUpClock : Clock
+    {
+        std::function<void()> onFirstSleep;
+        void sleep(std::chrono::milliseconds) override
+        {
+            if (onFirstSleep)
+                std::exchange(onFirstSleep, nullptr)();
+        }
+    } hangUpClock;
+    hangUpClock.onFirstSleep = [this] { hangUp(); };
+    const WriteResult result = runWriteTransaction(smallPage({ProgressAfterReply::ShowAndStart}), values, path, port,
+                                                   hangUpClock, feedback, store);
+    EXPECT_EQ(result.outcome, WriteOutcome::PortError);
+    EXPECT_TRUE(result.message.contains(path));
+    EXPECT_TRUE(events.contains(QStringLiteral("error 串口连接中断！")));
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("1"));
+}
+
+TEST(PortOpenErrorMessage, SaysWhatToDo)
+{
+    const QString port = QStringLiteral("/dev/ttyUSB0");
+    EXPECT_TRUE(portOpenErrorMessage(PortOpenError::PermissionDenied, port).contains(QStringLiteral("sudo usermod -aG dialout $USER")));
+    EXPECT_TRUE(portOpenErrorMessage(PortOpenError::Busy, port).contains(QStringLiteral("占用")));
+    EXPECT_TRUE(portOpenErrorMessage(PortOpenError::NotFound, port).contains(QStringLiteral("电缆")));
+    for (PortOpenError error : {PortOpenError::NotFound, PortOpenError::Busy, PortOpenError::PermissionDenied,
+                                PortOpenError::NotASerialPort, PortOpenError::Other})
+        EXPECT_TRUE(portOpenErrorMessage(error, port).contains(port));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The port's notifiers need the thread's event dispatcher, as in the programs.
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
