@@ -1,6 +1,7 @@
 #include "identityquery.h"
 
 #include "link/commandframe.h"
+#include "link/writetransaction.h"
 
 #include <QStringList>
 
@@ -28,13 +29,7 @@ QString identityFailureTitle()
 
 QString identityFailureText()
 {
-    const QStringList lines = {
-        QStringLiteral("读出版本失败。你可能存在以下之一的错误："),
-        QStringLiteral("1：GSM报警器未起动成功（LED0不亮）。"),
-        QStringLiteral("2：GSM报警器与计算机的串口电缆未连接好。"),
-        QStringLiteral("3：串口设置错误，请在“版本查询”中重新设置COM口。"),
-    };
-    return lines.join(QStringLiteral("\n\r"));
+    return failureMessageText(QStringLiteral("读出版本失败。你可能存在以下之一的错误："));
 }
 
 QString identityDigits(const QByteArray &reply)

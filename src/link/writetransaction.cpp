@@ -43,15 +43,21 @@ QString writeFailureTitle()
     return QStringLiteral("写入设置失败！");
 }
 
-QString writeFailureText()
+QString failureMessageText(const QString &firstLine)
 {
     const QStringList lines = {
-        QStringLiteral("设置写入失败。你可能存在以下之一的错误："),
+        firstLine,
         QStringLiteral("1：GSM报警器未起动成功（LED0不亮）。"),
         QStringLiteral("2：GSM报警器与计算机的串口电缆未连接好。"),
         QStringLiteral("3：串口设置错误，请在“版本查询”中重新设置COM口。"),
     };
+    // Line feed before carriage return, as the device's users have always seen it.
     return lines.join(QStringLiteral("\n\r"));
+}
+
+QString writeFailureText()
+{
+    return failureMessageText(QStringLiteral("设置写入失败。你可能存在以下之一的错误："));
 }
 
 WriteResult runWriteTransaction(const PageSpec &page, const ValueSet &values, const QString &portName,

@@ -41,7 +41,8 @@ struct WriteResult
     bool saved = true; // false when a store file could not be written
 };
 
-// Failure message texts, lines joined by LF then CR.
+// Failure message texts: a first line, then the three possible causes; lines joined by LF then CR.
+QString failureMessageText(const QString &firstLine);
 QString writeFailureTitle();
 QString writeFailureText();
 
