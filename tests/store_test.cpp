@@ -1,7 +1,9 @@
 #include "store/settingsstore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -209,6 +211,52 @@ TEST_F(StoreTest, UnusableFolderStillGivesDefaults)
     const ValueSet values = store.loadAll(m_settings);
     EXPECT_EQ(values.all(), ValueSet::defaults(m_settings).all());
     EXPECT_FALSE(store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("x")));
+}
+
+// A list reads the folder's names once: every spelling of a key still finds its one file, a file
+// the list itself creates is found under another spelling, and the next list sees files that
+// appeared in between.
+TEST_F(StoreTest, ListsFindEachFileWhateverItsSpelling)
+{
+    writeBytes(QStringLiteral("FORM6TEXT1.cck"), "\xb4\xf3\xc7\xec\r\n"); // 大庆
+    const SettingList page = {textSetting(QStringLiteral("Form6text1")), textSetting(QStringLiteral("Form6text2"))};
+    ValueSet values = m_store.loadAll({page.front()});
+    EXPECT_EQ(values.text(QStringLiteral("Form6text1")), QStringLiteral("大庆"));
+
+    values.setText(QStringLiteral("Form6text2"), QStringLiteral("新"));
+    ASSERT_TRUE(m_store.saveList(values, page, {QStringLiteral("form6text1"), QStringLiteral("form6text2"), QStringLiteral("FORM6TEXT2")}));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("FORM6TEXT1.cck"), QStringLiteral("form6text2.cck")}));
+    EXPECT_EQ(m_store.load(QStringLiteral("Form6text2"), ValueKind::Text, QString()), QStringLiteral("新"));
+
+    writeBytes(QStringLiteral("EXTRA.cck"), "x\r\n");
+    const ValueSet later = m_store.loadAll({textSetting(QStringLiteral("Extra"), QStringLiteral("默认")),
+                                            textSetting(QStringLiteral("Fresh"), QStringLiteral("设防"))});
+    EXPECT_EQ(later.text(QStringLiteral("Extra")), QStringLiteral("x"));
+    EXPECT_EQ(later.text(QStringLiteral("Fresh")), QStringLiteral("设防"));
+    EXPECT_EQ(fileBytes(QStringLiteral("Fresh.cck")), QByteArray("\xc9\xe8\xb7\xc0\r\n"));
+    EXPECT_EQ(files(), (QStringList{QStringLiteral("EXTRA.cck"), QStringLiteral("FORM6TEXT1.cck"), QStringLiteral("Fresh.cck"),
+                                    QStringLiteral("form6text2.cck")}))
+        << "one file per key, no temporary file left";
+}
+
+// Saving the value a file already holds leaves its bytes alone but dates it now, as a rewrite
+// would; a different value of the same length is written.
+TEST_F(StoreTest, SavingAnUnchangedValueRedatesItsFile)
+{
+    ASSERT_TRUE(m_store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("设防")));
+    const QDateTime longAgo = QDateTime::fromSecsSinceEpoch(1000000000);
+    {
+        QFile file(path(QStringLiteral("Text1.cck")));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(longAgo, QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(m_store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("设防")));
+    EXPECT_EQ(fileBytes(QStringLiteral("Text1.cck")), QByteArray("\xc9\xe8\xb7\xc0\r\n"));
+    EXPECT_GT(QFileInfo(path(QStringLiteral("Text1.cck"))).lastModified(), longAgo.addYears(10));
+
+    ASSERT_TRUE(m_store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("解防")));
+    EXPECT_EQ(m_store.load(QStringLiteral("Text1"), ValueKind::Text, QString()), QStringLiteral("解防"));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("Text1.cck")});
 }
 
 TEST(StoreFolder, EnvironmentOverridesTheDefault)

@@ -1,13 +1,19 @@
 #include "settingsstore.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace gsmalarm {
 
@@ -20,6 +26,40 @@ bool existsOrDangling(const QString &path)
 {
     const QFileInfo info(path);
     return info.exists() || info.isSymLink();
+}
+
+// A save killed between naming its temporary file and renaming it over the value leaves the
+// temporary ("Text47.cck.AbC123") behind; the value itself is whole. Such leftovers are removed
+// once they are old enough that no save still in progress can own them.
+void removeStaleTemporaries(const QString &folder)
+{
+    static const QRegularExpression temporary(QStringLiteral("\\.cck\\.[A-Za-z0-9]{6}$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (temporary.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < before)
+            QFile::remove(entry.filePath());
+    }
+}
+
+// A save of a value the file already holds, byte for byte, only brings the file's date up to now,
+// as a rewrite would: a page saved again unchanged (every device of a production run) then costs
+// a read instead of a synced rewrite. Anything else (a link, another size, a file we may not
+// touch) takes the full save.
+bool touchIfHolding(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isFile() || info.size() != bytes.size())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || file.read(bytes.size() + 1) != bytes)
+        return false;
+#ifdef Q_OS_UNIX
+    return ::futimens(file.handle(), nullptr) == 0;
+#else
+    return file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+#endif
 }
 
 } // namespace
@@ -47,10 +87,24 @@ QString SettingsStore::defaultFolder()
 bool SettingsStore::prepare()
 {
     const QFileInfo info(m_folder);
-    if (info.exists())
-        return info.isDir();
-    return QDir().mkpath(m_folder);
+    if (!info.exists())
+        return QDir().mkpath(m_folder);
+    if (!info.isDir())
+        return false;
+    removeStaleTemporaries(m_folder);
+    return true;
 }
+
+struct SettingsStore::ListScope
+{
+    explicit ListScope(SettingsStore &store) : m_store(store) { ++m_store.m_listDepth; }
+    ~ListScope()
+    {
+        if (--m_store.m_listDepth == 0)
+            m_store.m_namesByFoldedName.reset();
+    }
+    SettingsStore &m_store;
+};
 
 QString SettingsStore::pathFor(const QString &key) const
 {
@@ -58,8 +112,23 @@ QString SettingsStore::pathFor(const QString &key) const
     if (existsOrDangling(exact))
         return exact;
     const QString wanted = key + Extension;
-    const QStringList names = QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
+    const auto listFolder = [this] {
+        return QDir(m_folder).entryList(QDir::Files | QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    if (m_listDepth > 0) {
+        if (!m_namesByFoldedName) {
+            // The first name in listing order wins, as in the search below.
+            m_namesByFoldedName.emplace();
+            for (const QString &name : listFolder()) {
+                const QString folded = name.toCaseFolded();
+                if (!m_namesByFoldedName->contains(folded))
+                    m_namesByFoldedName->insert(folded, name);
+            }
+        }
+        const auto found = m_namesByFoldedName->constFind(wanted.toCaseFolded());
+        return found == m_namesByFoldedName->constEnd() ? exact : m_folder + QLatin1Char('/') + found.value();
+    }
+    for (const QString &name : listFolder()) {
         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
             return m_folder + QLatin1Char('/') + name;
     }
@@ -152,6 +221,8 @@ bool SettingsStore::writeLine(const QString &path, const QString &line)
     const QByteArray bytes = encoder.encode(line + QLatin1String("\r\n"));
     if (encoder.hasError())
         return false;
+    if (touchIfHolding(path, bytes))
+        return true;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -159,7 +230,49 @@ bool SettingsStore::writeLine(const QString &path, const QString &line)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit())
+        return false;
+    rememberName(path);
+    return true;
+}
+
+// A missing file's default: written under a temporary name and moved into place, so that no
+// reader sees it half written, but not synced to disk as a save is. Should the power fail before
+// the system has written it out, the next load finds it missing or empty and writes this same
+// default again: nothing is lost, and a first start does not wait for a hundred syncs.
+bool SettingsStore::createLine(const QString &path, const QString &line)
+{
+    QStringEncoder encoder(Codec);
+    const QByteArray bytes = encoder.encode(line + QLatin1String("\r\n"));
+    if (encoder.hasError())
+        return false;
+    // Named like a save's temporary file, so that a leftover is cleared the same way.
+    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QString temporaryPath = path + QLatin1Char('.');
+    for (int index = 0; index < 6; ++index)
+        temporaryPath += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
+    QFile file(temporaryPath);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const bool written = file.write(bytes) == bytes.size() && file.flush();
+        file.close();
+        // The rename replaces no file; any failure, a file that appeared meanwhile included,
+        // takes the full save below.
+        if (written && QFile::rename(temporaryPath, path)) {
+            rememberName(path);
+            return true;
+        }
+        QFile::remove(temporaryPath);
+    }
+    return writeLine(path, line);
+}
+
+void SettingsStore::rememberName(const QString &path)
+{
+    if (!m_namesByFoldedName)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    if (!m_namesByFoldedName->contains(name.toCaseFolded()))
+        m_namesByFoldedName->insert(name.toCaseFolded(), name);
 }
 
 QString SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue)
@@ -167,10 +280,14 @@ QString SettingsStore::load(const QString &key, ValueKind kind, const QString &d
     const QString path = pathFor(key);
     QString content;
     QString value;
-    if (existsOrDangling(path) && readContent(path, &content) && parse(kind, content, &value))
+    const bool exists = existsOrDangling(path);
+    if (exists && readContent(path, &content) && parse(kind, content, &value))
         return value;
     // Missing or unusable: the default, written so that the file shows what the control shows.
-    writeLine(path, defaultLine(kind, defaultValue));
+    if (exists)
+        writeLine(path, defaultLine(kind, defaultValue));
+    else
+        createLine(path, defaultLine(kind, defaultValue));
     parse(kind, defaultValue, &value);
     return value;
 }
@@ -182,6 +299,7 @@ bool SettingsStore::save(const QString &key, ValueKind kind, const QString &valu
 
 void SettingsStore::loadInto(ValueSet &values, const SettingList &settings)
 {
+    const ListScope scope(*this);
     for (const Setting &setting : settings) {
         const QString value = load(setting.storeKey, setting.kind, setting.defaultValue);
         if (setting.kind == ValueKind::Option)
@@ -200,6 +318,7 @@ ValueSet SettingsStore::loadAll(const SettingList &settings)
 
 bool SettingsStore::saveList(const ValueSet &values, const SettingList &settings, const QStringList &keysInOrder)
 {
+    const ListScope scope(*this);
     bool allWritten = true;
     for (const QString &key : keysInOrder) {
         const Setting *setting = findSettingByKey(settings, key);

@@ -2,14 +2,18 @@
 
 #include "values.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace gsmalarm {
 
 // The folder of one-value files. Each value lives in "<key>.cck": its line in GBK (written as
 // GB18030, a superset, so that no character is lost), ended by CR LF. Keys are matched without
-// regard to letter case. Every load reads from disk afresh; the store keeps nothing in memory.
+// regard to letter case. Every load reads from disk afresh; the store keeps nothing in memory
+// between calls. Use one store object from one thread at a time (each thread makes its own).
 class SettingsStore
 {
 public:
@@ -54,10 +58,18 @@ public:
     static constexpr qint64 MaximumFileSize = 64 * 1024;
 
 private:
+    struct ListScope;
+
     bool writeLine(const QString &path, const QString &line);
+    bool createLine(const QString &path, const QString &line);
+    void rememberName(const QString &path);
     bool readContent(const QString &path, QString *content) const;
 
     QString m_folder;
+    // While a list is loaded or saved: the folder's file names by their case-folded form, read on
+    // the first key not spelled as its file rather than once for every such key.
+    int m_listDepth = 0;
+    mutable std::optional<QHash<QString, QString>> m_namesByFoldedName;
 };
 
 } // namespace gsmalarm
