@@ -1,10 +1,13 @@
 #include "qtserialport.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QSerialPort>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -27,11 +30,76 @@ bool isTerminal(const QString &path)
     ::close(fd);
     return terminal;
 }
+
+// The group that may use the device, when its node grants a group read and write: the group to
+// join is then named exactly (dialout on Debian and Fedora, uucp on Arch). Empty when unknown.
+QString deviceGroup(const struct stat &info)
+{
+    if ((info.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP) || info.st_gid == 0)
+        return {};
+    group entry {};
+    group *found = nullptr;
+    char buffer[4096];
+    if (::getgrgid_r(info.st_gid, &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return {};
+    return QString::fromLocal8Bit(found->gr_name);
+}
+
+QString describeProcess(qint64 pid)
+{
+    if (pid <= 0 || pid == QCoreApplication::applicationPid())
+        return {};
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    const QString name = QString::fromLocal8Bit(comm.readLine(256)).trimmed();
+    return name.isEmpty() ? QString() : QStringLiteral("%1（进程 %2）").arg(name).arg(pid);
+}
+
+// Who holds a port: the live process its lock file names (the lock directories and the name
+// "LCK..ttyUSB0" that serial programs share), else a process that has the device open. A normal
+// user sees only its own processes' open files, so a system service such as ModemManager may
+// stay unnamed. Empty when nobody can be named.
+QString portHolder(const QString &path)
+{
+    const QString device = QFileInfo(path).canonicalFilePath();
+    if (device.isEmpty())
+        return {};
+    QString lockName = device;
+    if (lockName.startsWith(QLatin1String("/dev/")))
+        lockName.remove(0, 5);
+    lockName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    for (const char *folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/var/tmp"}) {
+        QFile lock(QLatin1String(folder) + QLatin1String("/LCK..") + lockName);
+        if (!lock.open(QIODevice::ReadOnly))
+            continue;
+        bool ok = false;
+        const qint64 pid = QString::fromLatin1(lock.readLine(64)).trimmed().toLongLong(&ok);
+        if (const QString holder = ok ? describeProcess(pid) : QString(); !holder.isEmpty())
+            return holder;
+    }
+#ifdef Q_OS_LINUX
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &process : processes) {
+        bool ok = false;
+        const qint64 pid = process.toLongLong(&ok);
+        if (!ok || pid == QCoreApplication::applicationPid())
+            continue;
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(process);
+        for (const QString &fd : QDir(fds).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFile::symLinkTarget(fds + QLatin1Char('/') + fd) == device)
+                return describeProcess(pid);
+        }
+    }
+#endif
+    return {};
+}
 #endif
 
 } // namespace
 
-PortOpenError classifyOpenFailure(const QString &path, bool openFailedWithPermission, bool openFailedNotFound)
+PortOpenError classifyOpenFailure(const QString &path, bool openFailedWithPermission, bool openFailedNotFound,
+                                  QString *detail)
 {
 #ifdef Q_OS_UNIX
     const QByteArray native = QFile::encodeName(path);
@@ -41,10 +109,18 @@ PortOpenError classifyOpenFailure(const QString &path, bool openFailedWithPermis
     if (!S_ISCHR(info.st_mode))
         return PortOpenError::NotASerialPort;
     if (openFailedWithPermission) {
-        // Qt reports a lock held by another program, a port in exclusive use and a device node we
-        // may not open all as a permission error. If we could read and write the node, someone
-        // else holds it.
-        return ::access(native.constData(), R_OK | W_OK) == 0 ? PortOpenError::Busy : PortOpenError::PermissionDenied;
+        // Qt reports a lock held by another program, a port another program opened in exclusive
+        // mode (EBUSY for everyone but root) and a device node we may not open all as a permission
+        // error. access() asks with our real user and groups: if we may read and write the node,
+        // someone else holds the port.
+        if (::access(native.constData(), R_OK | W_OK) == 0) {
+            if (detail)
+                *detail = portHolder(path);
+            return PortOpenError::Busy;
+        }
+        if (detail)
+            *detail = deviceGroup(info);
+        return PortOpenError::PermissionDenied;
     }
     if (openFailedNotFound)
         return PortOpenError::NotFound;
@@ -54,8 +130,11 @@ PortOpenError classifyOpenFailure(const QString &path, bool openFailedWithPermis
 #else
     if (openFailedNotFound)
         return PortOpenError::NotFound;
-    if (openFailedWithPermission)
+    if (openFailedWithPermission) {
+        if (detail)
+            detail->clear(); // the holder is not known here
         return PortOpenError::Busy; // Windows reports a port in use as access denied
+    }
     return PortOpenError::Other;
 #endif
 }
@@ -111,7 +190,7 @@ bool QtSerialPort::open(PortOpenError *error, QString *detail)
         const QSerialPort::SerialPortError code = port->error();
         *detail = port->errorString();
         *error = classifyOpenFailure(m_portName, code == QSerialPort::PermissionError,
-                                     code == QSerialPort::DeviceNotFoundError);
+                                     code == QSerialPort::DeviceNotFoundError, detail);
         return false;
     }
     // The protocol does not use the modem lines; a pty has none, so a refusal is no error.

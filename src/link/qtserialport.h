@@ -36,7 +36,10 @@ private:
 
 // Why an open of path failed, from what the file system says about it (the error code of the
 // open alone cannot tell a busy port from one we may not use: Qt reports both as a permission
-// error). openFailedWithPermission: the open reported a permission error.
-PortOpenError classifyOpenFailure(const QString &path, bool openFailedWithPermission, bool openFailedNotFound);
+// error). openFailedWithPermission: the open reported a permission error. For Busy, detail becomes
+// the program that holds the port ("minicom（进程 1234）") and for PermissionDenied the group that
+// may use the device ("uucp"), each empty when unknown; otherwise detail is left as it is.
+PortOpenError classifyOpenFailure(const QString &path, bool openFailedWithPermission, bool openFailedNotFound,
+                                  QString *detail = nullptr);
 
 } // namespace gsmalarm

@@ -9,6 +9,9 @@ void SystemClock::sleep(std::chrono::milliseconds duration)
     std::this_thread::sleep_for(duration);
 }
 
+// detail: for Busy the program that holds the port, for PermissionDenied the group that may use
+// the device (both as the real port's classification gives them, empty when unknown); for Other
+// the system's error text.
 QString portOpenErrorMessage(PortOpenError error, const QString &portName, const QString &detail)
 {
     switch (error) {
@@ -19,15 +22,28 @@ QString portOpenErrorMessage(PortOpenError error, const QString &portName, const
                               "并在“版本查询”页选择正确的COM口。")
             .arg(portName);
     case PortOpenError::Busy:
-        return QStringLiteral("串口 %1 正被其他程序占用（例如串口调试终端、另一个设置程序或 ModemManager）。"
-                              "请关闭占用该串口的程序后再试。")
+        if (!detail.isEmpty()) {
+            QString message = QStringLiteral("串口 %1 正被其他程序 %2占用。请关闭该程序后再试。").arg(portName, detail);
+            if (detail.startsWith(QLatin1String("ModemManager")))
+                message += QStringLiteral("ModemManager 会自动探测GSM设备，可执行 sudo systemctl stop ModemManager 后再试。");
+            return message;
+        }
+        return QStringLiteral("串口 %1 正被其他程序占用（例如串口调试终端、另一个设置程序，或会自动探测GSM设备的 "
+                              "ModemManager）。请关闭占用该串口的程序后再试；若是 ModemManager，可执行 "
+                              "sudo systemctl stop ModemManager 。")
             .arg(portName);
     case PortOpenError::PermissionDenied:
 #ifdef Q_OS_WIN
         return QStringLiteral("没有权限打开串口 %1。请检查该串口是否被禁用，或以管理员身份运行本程序。").arg(portName);
 #else
+        if (!detail.isEmpty()) {
+            return QStringLiteral("没有权限打开串口 %1。请把当前用户加入 %2 组：在终端执行 "
+                                  "sudo usermod -aG %2 $USER ，然后注销并重新登录。")
+                .arg(portName, detail);
+        }
         return QStringLiteral("没有权限打开串口 %1。请把当前用户加入 dialout 组：在终端执行 "
-                              "sudo usermod -aG dialout $USER ，然后注销并重新登录。")
+                              "sudo usermod -aG dialout $USER ，然后注销并重新登录。"
+                              "（有的发行版用别的组，如 Arch Linux 用 uucp 组：以 ls -lL %1 显示的组为准。）")
             .arg(portName);
 #endif
     case PortOpenError::NotASerialPort:

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Fuzzes each target for a given time, then folds what it found into the committed corpus.
+#   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]      (default: 600 s; page_packer store_reader)
+# Builds the `fuzz` preset (clang, libFuzzer, ASan + UBSan) into $FUZZ_BUILD_DIR (default build-fuzz).
+# Each run starts from fuzz/corpus/<target>; at the end the corpus is minimised (only inputs that add
+# coverage are kept; files named finding-* are kept always: they reproduce fixed findings).
+# A crash stops the script and leaves the input in $FUZZ_BUILD_DIR/fuzz-work/<target>/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-600}
+shift || true
+targets=("$@")
+((${#targets[@]})) || targets=(page_packer store_reader)
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+
+cmake --preset fuzz -B "$build" >/dev/null
+cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+
+for target in "${targets[@]}"; do
+    fuzzer="$build/fuzz/fuzz_$target"
+    corpus="fuzz/corpus/$target"
+    work="$build/fuzz-work/$target"
+    rm -rf "$work"
+    mkdir -p "$work/new" "$work/artifacts" "$work/merged" "$corpus"
+    case "$target" in
+        page_packer) max_len=4096 ;; # room for a text of 750 characters
+        *) max_len=8192 ;;
+    esac
+    echo "== $target: $seconds s"
+    status=0
+    "$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
+        -artifact_prefix="$work/artifacts/" "$work/new" "$corpus" >"$work/log" 2>&1 || status=$?
+    grep -E '^stat::number_of_executed_units|^Done ' "$work/log" || true
+    if ((status != 0)); then
+        tail -n 40 "$work/log"
+        echo "== $target: FAILED (exit $status), input kept in $work/artifacts/" >&2
+        exit "$status"
+    fi
+    # Minimise: the smallest set of inputs that covers what the old corpus and this run covered.
+    "$fuzzer" -merge=1 -max_len="$max_len" "$work/merged" "$corpus" "$work/new" >"$work/merge.log" 2>&1
+    find "$corpus" -type f ! -name 'finding-*' -delete
+    cp "$work/merged"/* "$corpus"/ 2>/dev/null || true
+    echo "== $target: corpus $(find "$corpus" -type f | wc -l) files, $(du -sk "$corpus" | cut -f1) KiB"
+done

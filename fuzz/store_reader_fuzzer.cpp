@@ -1,0 +1,90 @@
+// Any bytes in a value's file: a load gives a value of the value's kind, and the file then holds
+// either what it held (a usable value) or the default; a text that loads saves and loads back whole.
+#include "fuzzcheck.h"
+
+#include "store/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace gsmalarm;
+using namespace gsmalarm::fuzz;
+
+namespace {
+
+struct KindCase
+{
+    ValueKind kind;
+    QString defaultValue;
+    QString otherDefault;
+    QByteArray defaultBytes;
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly | QIODevice::Truncate), "the test file can be written");
+    require(file.write(bytes) == bytes.size(), "the test file is written whole");
+}
+
+bool isValueOfKind(ValueKind kind, const QString &value)
+{
+    switch (kind) {
+    case ValueKind::Text:
+        return !value.contains(QChar(0));
+    case ValueKind::Option:
+        return value == QLatin1String("True") || value == QLatin1String("False");
+    case ValueKind::Check:
+        return value == QLatin1String("0") || value == QLatin1String("1") || value == QLatin1String("2");
+    }
+    return false;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    // On a memory file system when there is one: every save syncs its file to disk.
+    static QTemporaryDir folder(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                    ? QStringLiteral("/dev/shm/store_reader-XXXXXX")
+                                    : QDir::tempPath() + QStringLiteral("/store_reader-XXXXXX"));
+    require(folder.isValid(), "a temporary folder exists");
+    static const KindCase cases[] = {
+        {ValueKind::Text, QStringLiteral("默认"), QStringLiteral("other"), QByteArray("\xC4\xAC\xC8\xCF\r\n")},
+        {ValueKind::Option, QStringLiteral("True"), QStringLiteral("False"), QByteArray("True\r\n")},
+        {ValueKind::Check, QStringLiteral("1"), QStringLiteral("0"), QByteArray("1\r\n")},
+    };
+
+    const QByteArray content(reinterpret_cast<const char *>(data), qsizetype(size));
+    SettingsStore store(folder.path());
+    // The first byte's low bit spells the file's name in another case: keys ignore it.
+    const QString fileName = size > 0 && (data[0] & 1) ? QStringLiteral("KEY.CCK") : QStringLiteral("Key.cck");
+    const QString path = folder.filePath(fileName);
+    for (const KindCase &c : cases) {
+        for (const QString &name : QDir(folder.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(folder.filePath(name));
+        writeFile(path, content);
+
+        const QString value = store.load(QStringLiteral("Key"), c.kind, c.defaultValue);
+        require(isValueOfKind(c.kind, value), "a load gives a value of its kind");
+        require(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() == 1, "a load leaves one file");
+        const QByteArray after = fileBytes(path);
+        require(after == content || (after == c.defaultBytes && value == c.defaultValue),
+                "the file is left alone or reset to the default");
+        require(store.load(QStringLiteral("key"), c.kind, c.otherDefault) == value, "a second load gives the same value");
+
+        if (c.kind == ValueKind::Text) {
+            require(store.save(QStringLiteral("Key"), c.kind, value), "a loaded text can be saved");
+            require(store.load(QStringLiteral("Key"), c.kind, c.otherDefault) == value, "a saved text loads back whole");
+        }
+    }
+    return 0;
+}

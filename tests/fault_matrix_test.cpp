@@ -1,0 +1,429 @@
+// What the cable, the device and the port can do wrong, through the command line against the
+// simulated device on a pseudo-terminal. For every fault: the exit status and what the user is told,
+// the time it takes (no hang past the poll limit), the page's values saved whatever happened, the
+// port left free (no lock file, a new open succeeds), and no crash.
+#include "link/qtserialport.h"
+#include "pages/pages.h"
+#include "store/settingsstore.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace gsmalarm;
+
+namespace {
+
+// Where gsmalarmctl is pointed.
+enum class Port { Simulator, Missing, DevNull, RegularFile };
+
+// Who else has the simulator's port while gsmalarmctl runs.
+enum class Holder {
+    None,
+    QtPort,    // another program of ours (or any Qt program): lock file and exclusive mode
+    Exclusive, // exclusive mode and no lock file, as ModemManager or a serial terminal holds a port
+};
+
+// How the device node is set up for an unprivileged run.
+enum class Node { AsCreated, EveryoneMayUse, OwnerOnly, GroupUucp };
+
+struct Fault
+{
+    const char *name;
+    QStringList simulator;      // the device's misbehaviour
+    QString page = QStringLiteral("6");
+    Port port = Port::Simulator;
+    Holder holder = Holder::None;
+    Node node = Node::AsCreated;
+    bool unprivileged = false;  // run gsmalarmctl as nobody
+    QString killSimulatorAfter; // SIGKILL the simulator 300 ms after its log shows this
+    int exitCode = 0;
+    QStringList out;            // texts on standard output
+    QStringList err;            // texts on standard error
+    qint64 atLeastMs = 0;
+    qint64 atMostMs = 5000;
+    bool queryAfterwards = false; // the identity query then reads a clean reply (no leftovers)
+};
+
+// Time bounds are wide at the top: a loaded two-core machine runs the sanitizer build too.
+const Fault faults[] = {
+    {.name = "DeviceSilent", .simulator = {"--silent", "all"}, .exitCode = 1,
+     .out = {"第6页", "写入失败：第1帧（共1帧）设备无应答"}, .err = {"【写入设置失败！】", "GSM报警器与计算机的串口电缆未连接好"},
+     .atLeastMs = 1000, .atMostMs = 4000},
+    // The reply comes 3 s after the frame; the poll gave up after about 1 s.
+    {.name = "ReplyPastThePollLimit", .simulator = {"--late", "0x36:3000"}, .exitCode = 1, .out = {"设备无应答"},
+     .err = {"【写入设置失败！】"}, .atLeastMs = 1000, .atMostMs = 2900, .queryAfterwards = true},
+    {.name = "ReplyLateButInTime", .simulator = {"--late", "0x36:400"}, .exitCode = 0, .out = {"写入成功，设备已应答。"},
+     .atLeastMs = 400, .atMostMs = 4000},
+    // Page 9 waits for as many bytes as its frame has; 249 of 250 is no answer (200 x 12 ms).
+    {.name = "Page9ReplyShortByOneByte", .simulator = {"--short", "0x99:1"}, .page = "9", .exitCode = 1,
+     .out = {"写入失败：第1帧（共2帧）设备无应答"}, .err = {"【写入设置失败！】"}, .atLeastMs = 2400, .atMostMs = 6000,
+     .queryAfterwards = true},
+    {.name = "Page9ReplyInBursts", .simulator = {"--bursts", "0x99:300"}, .page = "9", .exitCode = 0, .out = {"写入成功"},
+     .atLeastMs = 2600, .atMostMs = 8000},
+    // 30 bytes in two bursts: the first burst answers; the rest is dropped with the close.
+    {.name = "Page7ReplyInBursts", .simulator = {"--bursts", "0x37"}, .page = "7", .exitCode = 0, .out = {"写入成功"},
+     .atMostMs = 4000, .queryAfterwards = true},
+    {.name = "GarbageAroundEveryReply", .simulator = {"--garbage"}, .page = "9", .exitCode = 0, .out = {"写入成功"},
+     .atLeastMs = 2000, .atMostMs = 7000},
+    // Half of page 9's first reply arrives, then the device vanishes: told at once, not after the
+    // 2.4 s poll limit.
+    {.name = "LineDroppedInTheMiddleOfAReply", .simulator = {"--bursts", "0x99:3000"}, .page = "9",
+     .killSimulatorAfter = "TX 125 bytes", .exitCode = 1, .out = {"写入失败：串口错误。"},
+     .err = {"【串口连接中断！】", "串口设备可能已被拔出"}, .atMostMs = 2300},
+    {.name = "LineDroppedBetweenFrames", .simulator = {"--drop", "0x42"}, .page = "2", .exitCode = 1,
+     .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】"}, .atMostMs = 2500},
+    // Killed 300 ms into the 2 s pause after the first reply: the second frame finds no line.
+    {.name = "DeviceKilledInPage9sPause", .page = "9", .killSimulatorAfter = "TX 250 bytes", .exitCode = 1,
+     .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】"}, .atLeastMs = 2000, .atMostMs = 6000},
+    {.name = "PortMissing", .port = Port::Missing, .exitCode = 1, .out = {"写入失败：串口错误。"},
+     .err = {"【串口打开失败！】", "找不到串口", "电缆"}, .atMostMs = 3000},
+    {.name = "PortIsNotATerminal", .port = Port::DevNull, .exitCode = 1, .out = {"写入失败：串口错误。"},
+     .err = {"/dev/null 不是串口设备"}, .atMostMs = 3000},
+    {.name = "PortIsARegularFile", .port = Port::RegularFile, .exitCode = 1, .out = {"写入失败：串口错误。"},
+     .err = {"不是串口设备"}, .atMostMs = 3000},
+    {.name = "PortHeldByAnotherProgram", .holder = Holder::QtPort, .exitCode = 1, .out = {"写入失败：串口错误。"},
+     .err = {"【串口打开失败！】", "占用", "请关闭该程序后再试"}, .atMostMs = 3000},
+    {.name = "PortHeldByAnotherProgramUnprivileged", .holder = Holder::QtPort, .node = Node::EveryoneMayUse,
+     .unprivileged = true, .exitCode = 1, .out = {"写入失败：串口错误。"}, .err = {"占用", "请关闭该程序后再试"},
+     .atMostMs = 3000},
+    // No lock file, exclusive mode only: the open itself is refused with EBUSY.
+    {.name = "PortHeldExclusivelyUnprivileged", .holder = Holder::Exclusive, .node = Node::EveryoneMayUse,
+     .unprivileged = true, .exitCode = 1, .out = {"写入失败：串口错误。"}, .err = {"占用", "ModemManager"}, .atMostMs = 3000},
+    {.name = "PermissionDenied", .node = Node::OwnerOnly, .unprivileged = true, .exitCode = 1,
+     .out = {"写入失败：串口错误。"}, .err = {"没有权限打开串口", "sudo usermod -aG dialout $USER", "uucp"}, .atMostMs = 3000},
+    {.name = "PermissionDeniedNamesTheDevicesGroup", .node = Node::GroupUucp, .unprivileged = true, .exitCode = 1,
+     .out = {"写入失败：串口错误。"}, .err = {"没有权限打开串口", "sudo usermod -aG uucp $USER"}, .atMostMs = 3000},
+};
+
+struct CtlRun
+{
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = -1;
+    QString out;
+    QString err;
+    qint64 elapsedMs = 0;
+};
+
+// Runs a program as nobody: setpriv, else runuser. Empty when not root or neither is there.
+QStringList unprivilegedPrefix()
+{
+    if (::geteuid() != 0)
+        return {};
+    if (const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv")); !setpriv.isEmpty())
+        return {setpriv, QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+    if (const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser")); !runuser.isEmpty())
+        return {runuser, QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")};
+    return {};
+}
+
+// The lock file Qt (and every serial program) takes for a device.
+QString lockFileOf(const QString &device)
+{
+    QString name = device;
+    name.remove(0, 5).replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QStringLiteral("/var/lock/LCK..") + name;
+}
+
+void PrintTo(const Fault &fault, std::ostream *out)
+{
+    *out << fault.name;
+}
+
+class FaultMatrixTest : public ::testing::TestWithParam<Fault>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        // nobody must reach the store and the link inside.
+        QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                   | QFileDevice::ReadOther | QFileDevice::ExeOther);
+        m_storeDir = m_folder.filePath(QStringLiteral("store"));
+        m_link = m_folder.filePath(QStringLiteral("ttyGSM"));
+    }
+
+    void TearDown() override
+    {
+        if (m_exclusiveFd >= 0) {
+            ::ioctl(m_exclusiveFd, TIOCNXCL);
+            ::close(m_exclusiveFd);
+        }
+        m_holder.reset();
+        if (m_sim.state() != QProcess::NotRunning) {
+            m_sim.terminate();
+            m_sim.waitForFinished(5000);
+        }
+    }
+
+    void startSimulator(const QStringList &misbehaviour)
+    {
+        m_sim.setProgram(QStringLiteral(GSMALARM_SIM_PATH));
+        m_sim.setArguments(QStringList{QStringLiteral("--link"), m_link, QStringLiteral("--log"), logPath()} + misbehaviour);
+        m_sim.start();
+        ASSERT_TRUE(m_sim.waitForStarted(5000));
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo(m_link).isSymLink() && waited.elapsed() < 5000)
+            QThread::msleep(10);
+        m_device = QFileInfo(m_link).symLinkTarget();
+        ASSERT_FALSE(m_device.isEmpty()) << "the simulator did not come up";
+    }
+
+    // The page's files as a first start leaves them, dated long ago, so a save shows as a new date.
+    void prepareStore(const PageSpec &page)
+    {
+        SettingsStore store(m_storeDir);
+        ASSERT_TRUE(store.prepare());
+        loadPageValues(store, page);
+        QFile::setPermissions(m_storeDir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        const QDateTime longAgo = QDateTime::fromSecsSinceEpoch(1000000000);
+        for (const QString &key : page.saveKeys) {
+            QFile file(store.pathFor(key));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << qPrintable(key);
+            file.setFileTime(longAgo, QFileDevice::FileModificationTime);
+            // The user's own files, whichever user runs the tool.
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | QFileDevice::WriteOther);
+        }
+    }
+
+    void expectPageSaved(const PageSpec &page, const QDateTime &since)
+    {
+        SettingsStore store(m_storeDir);
+        QStringList notSaved;
+        for (const QString &key : page.saveKeys) {
+            if (QFileInfo(store.pathFor(key)).lastModified() < since.addSecs(-2))
+                notSaved << key;
+        }
+        EXPECT_TRUE(notSaved.isEmpty()) << "not saved: " << qPrintable(notSaved.join(' '));
+        const QStringList leftovers = QDir(m_storeDir).entryList({QStringLiteral("*.cck.*")}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(leftovers.isEmpty()) << qPrintable(leftovers.join(' '));
+    }
+
+    void setUpNode(Node node)
+    {
+        const QByteArray device = QFile::encodeName(m_device);
+        switch (node) {
+        case Node::AsCreated:
+            return;
+        case Node::EveryoneMayUse:
+            ASSERT_EQ(::chmod(device.constData(), 0666), 0);
+            return;
+        case Node::OwnerOnly:
+            ASSERT_EQ(::chmod(device.constData(), 0600), 0);
+            return;
+        case Node::GroupUucp: {
+            const group *uucp = ::getgrnam("uucp");
+            if (!uucp)
+                GTEST_SKIP() << "this system has no uucp group";
+            ASSERT_EQ(::chown(device.constData(), 0, uucp->gr_gid), 0);
+            ASSERT_EQ(::chmod(device.constData(), 0660), 0);
+            return;
+        }
+        }
+    }
+
+    void holdPort(Holder holder)
+    {
+        switch (holder) {
+        case Holder::None:
+            return;
+        case Holder::QtPort: {
+            m_holder = std::make_unique<QtSerialPort>();
+            m_holder->setPortName(m_link);
+            PortOpenError error = PortOpenError::None;
+            QString detail;
+            ASSERT_TRUE(m_holder->open(&error, &detail)) << qPrintable(detail);
+            return;
+        }
+        case Holder::Exclusive:
+            m_exclusiveFd = ::open(QFile::encodeName(m_device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(m_exclusiveFd, 0);
+            ASSERT_EQ(::ioctl(m_exclusiveFd, TIOCEXCL), 0);
+            return;
+        }
+    }
+
+    void releasePort()
+    {
+        if (m_exclusiveFd >= 0) {
+            ::ioctl(m_exclusiveFd, TIOCNXCL);
+            ::close(m_exclusiveFd);
+            m_exclusiveFd = -1;
+        }
+        m_holder.reset();
+    }
+
+    // Runs gsmalarmctl; killSimulatorAfter: SIGKILL the simulator 300 ms after its log shows that
+    // text (time for the tool to read what was sent before it).
+    CtlRun ctl(const QStringList &arguments, const QStringList &prefix = {}, const QString &killSimulatorAfter = {})
+    {
+        QStringList command = prefix;
+        command << QStringLiteral(GSMALARMCTL_PATH) << arguments << QStringLiteral("--store") << m_storeDir;
+        QProcess process;
+        QElapsedTimer timer;
+        timer.start();
+        process.start(command.takeFirst(), command);
+        CtlRun run;
+        if (!process.waitForStarted(5000))
+            return run;
+        QElapsedTimer sinceLogLine;
+        while (!process.waitForFinished(10)) {
+            if (!killSimulatorAfter.isEmpty() && m_sim.state() == QProcess::Running) {
+                if (!sinceLogLine.isValid() && simulatorLog().contains(killSimulatorAfter))
+                    sinceLogLine.start();
+                if (sinceLogLine.isValid() && sinceLogLine.elapsed() >= 300) {
+                    m_sim.kill();
+                    m_sim.waitForFinished(5000);
+                }
+            }
+            if (timer.elapsed() > 30000) {
+                process.kill();
+                process.waitForFinished();
+                return run; // a hang
+            }
+        }
+        run.finished = true;
+        run.elapsedMs = timer.elapsed();
+        run.crashed = process.exitStatus() != QProcess::NormalExit;
+        run.exitCode = process.exitCode();
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    QString portArgument(Port port)
+    {
+        switch (port) {
+        case Port::Simulator:
+            return m_link;
+        case Port::Missing:
+            return m_folder.filePath(QStringLiteral("ttyUSB9"));
+        case Port::DevNull:
+            return QStringLiteral("/dev/null");
+        case Port::RegularFile: {
+            const QString path = m_folder.filePath(QStringLiteral("notes.txt"));
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("not a port\n");
+            return path;
+        }
+        }
+        return {};
+    }
+
+    QString simulatorLog() const
+    {
+        QFile file(logPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // A simulator told to drop the line ends on its own.
+    bool simulatorRunning() { return m_sim.state() == QProcess::Running && !m_sim.waitForFinished(200); }
+    QString logPath() const { return m_folder.filePath(QStringLiteral("sim.log")); }
+
+    QString m_device; // the simulator's pseudo-terminal
+    QString m_link;
+    QString m_storeDir;
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_sim;
+    std::unique_ptr<QtSerialPort> m_holder;
+    int m_exclusiveFd = -1;
+};
+
+TEST_P(FaultMatrixTest, EndsWithAMessageTheValuesSavedAndThePortFree)
+{
+    const Fault &fault = GetParam();
+    QStringList prefix;
+    if (fault.unprivileged) {
+        prefix = unprivilegedPrefix();
+        if (prefix.isEmpty())
+            GTEST_SKIP() << "needs root and setpriv or runuser to run gsmalarmctl as an unprivileged user";
+    }
+    const PageSpec *page = pageById(fault.page);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NO_FATAL_FAILURE(prepareStore(*page));
+    if (fault.port == Port::Simulator) {
+        ASSERT_NO_FATAL_FAILURE(startSimulator(fault.simulator));
+        ASSERT_NO_FATAL_FAILURE(setUpNode(fault.node));
+        if (IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(holdPort(fault.holder));
+    }
+
+    const QDateTime started = QDateTime::currentDateTime();
+    const CtlRun run = ctl({QStringLiteral("write"), fault.page, QStringLiteral("--port"), portArgument(fault.port)},
+                           prefix, fault.killSimulatorAfter);
+    ASSERT_TRUE(run.finished) << "gsmalarmctl hangs";
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, fault.exitCode) << qPrintable(run.out) << qPrintable(run.err);
+    for (const QString &text : fault.out)
+        EXPECT_TRUE(run.out.contains(text)) << "no '" << qPrintable(text) << "' in:\n" << qPrintable(run.out);
+    for (const QString &text : fault.err)
+        EXPECT_TRUE(run.err.contains(text)) << "no '" << qPrintable(text) << "' in:\n" << qPrintable(run.err);
+    EXPECT_GE(run.elapsedMs, fault.atLeastMs);
+    EXPECT_LE(run.elapsedMs, fault.atMostMs);
+    if (fault.holder == Holder::QtPort) { // the message names who holds the port
+        EXPECT_TRUE(run.err.contains(QStringLiteral("（进程 %1）").arg(QCoreApplication::applicationPid()))) << qPrintable(run.err);
+    }
+    if (!fault.killSimulatorAfter.isEmpty()) {
+        EXPECT_FALSE(simulatorRunning()) << "the simulator was never killed";
+    }
+
+    expectPageSaved(*page, started);
+
+    // The port is free again: no lock left behind, and a new open succeeds.
+    if (fault.port == Port::Simulator && simulatorRunning()) {
+        releasePort();
+        EXPECT_FALSE(QFile::exists(lockFileOf(m_device)));
+        QtSerialPort again;
+        again.setPortName(m_link);
+        PortOpenError error = PortOpenError::None;
+        QString detail;
+        EXPECT_TRUE(again.open(&error, &detail)) << qPrintable(detail);
+        again.close();
+    }
+    // Bytes that came too late or beyond the reply are gone: the next exchange reads a clean reply.
+    if (fault.queryAfterwards) {
+        QElapsedTimer waited; // until the late reply has arrived
+        waited.start();
+        while (!simulatorLog().contains(QStringLiteral("] TX ")) && waited.elapsed() < 5000)
+            QThread::msleep(10);
+        QThread::msleep(100);
+        const CtlRun query = ctl({QStringLiteral("query"), QStringLiteral("--port"), m_link});
+        EXPECT_EQ(query.exitCode, 0) << qPrintable(query.err);
+        EXPECT_TRUE(query.out.contains(QStringLiteral("IMEI：123456789055559999"))) << qPrintable(query.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultMatrixTest, ::testing::ValuesIn(faults),
+                         [](const ::testing::TestParamInfo<Fault> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The port in the test process (the other program holding it) needs the thread's dispatcher.
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
