@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <thread>
 
 namespace gsmalarm {
 
@@ -39,7 +40,8 @@ private:
     const std::atomic<bool> &m_stop;
 };
 
-// Sleeps in short slices so that a stop is noticed within a few milliseconds.
+// Sleeps in short slices so that a stop is noticed within a few milliseconds. The slices run to
+// one deadline, so that a sleep overshoots by one wake-up at most, not by one per slice.
 class StoppableClock : public Clock
 {
 public:
@@ -48,18 +50,18 @@ public:
     void sleep(std::chrono::milliseconds duration) override
     {
         using namespace std::chrono_literals;
-        const auto slice = 5ms;
-        auto left = duration;
-        while (left > 0ms && !m_stop.load()) {
-            const auto step = std::min(left, slice);
-            m_clock.sleep(step);
-            left -= step;
+        constexpr std::chrono::steady_clock::duration slice = 5ms;
+        const auto deadline = std::chrono::steady_clock::now() + duration;
+        while (!m_stop.load()) {
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= 0ms)
+                break;
+            std::this_thread::sleep_for(std::min(left, slice));
         }
     }
 
 private:
     const std::atomic<bool> &m_stop;
-    SystemClock m_clock;
 };
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "app/helpwindow.h"
 #include "app/pageview.h"
 #include "app/portmappanel.h"
+#include "app/productioncontrols.h"
 #include "app/progresswindow.h"
 #include "link/identityquery.h"
 #include "link/qtserialport.h"
+#include "link/tracingport.h"
 #include "link/writetransaction.h"
 #include "pages/pages.h"
 
@@ -163,7 +165,15 @@ QStringList MainWindow::tabCaptions()
 }
 
 MainWindow::MainWindow(QWidget *parent)
-    : QWidget(parent), m_exchange([] { return std::make_unique<QtSerialPort>(); })
+    : QWidget(parent)
+    , m_portFactory([] { return std::make_unique<QtSerialPort>(); })
+    , m_exchange([this]() -> std::unique_ptr<SerialPort> {
+        // Called on the exchange's thread; the factory and the trace change only between exchanges.
+        std::unique_ptr<SerialPort> port = m_portFactory();
+        if (m_traceLog)
+            return std::make_unique<TracingPort>(std::move(port), *m_traceLog);
+        return port;
+    })
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("GSM短信报警器设置软件 V5.3"));
@@ -245,6 +255,9 @@ MainWindow::MainWindow(QWidget *parent)
         }
     }
 
+    // Profiles, the traffic trace and the station, in page 1's free lower part.
+    m_production = new ProductionControls(this, page1);
+
     connect(m_tabs, &QTabBar::currentChanged, this, &MainWindow::chooseTab);
     connect(&m_exchange, &ExchangeRunner::finished, this, &MainWindow::endExchange);
 
@@ -262,7 +275,30 @@ MainWindow::~MainWindow()
 
 void MainWindow::setPortFactory(SerialPortFactory factory)
 {
-    m_exchange.setPortFactory(std::move(factory));
+    m_portFactory = std::move(factory);
+}
+
+void MainWindow::reloadFromStore()
+{
+    for (int page = 1; page <= 7; ++page)
+        m_panels[page - 1]->setValues(loadPageValues(m_store, panelPage(page)));
+    if (m_alarm2Window)
+        m_alarm2Window->setValues(loadPageValues(m_store, alarm2Page()));
+    if (m_adBoardWindow)
+        m_adBoardWindow->setValues(loadPageValues(m_store, adBoardPage()));
+    if (m_ringWindow)
+        m_ringWindow->setValues(loadPageValues(m_store, ringRelays1To7Window()));
+}
+
+bool MainWindow::startExchange(ExchangeRunner::Job job)
+{
+    if (!beginExchange())
+        return false;
+    if (!m_exchange.start(std::move(job))) {
+        setInputsLocked(false);
+        return false;
+    }
+    return true;
 }
 
 PageWidget *MainWindow::panel(int page) const

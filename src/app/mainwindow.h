@@ -23,6 +23,8 @@ namespace gsmalarm {
 
 struct PageSpec;
 class PortMapPanel;
+class ProductionControls;
+class TraceLog;
 
 // Form1 "GSM短信报警器设置软件 V5.3": the tab strip, the panels of pages 1 to 7, the windows of
 // pages 8 and 9, and every exchange with the device. Start-up runs in the constructor.
@@ -58,6 +60,19 @@ public:
     void closeProgress();
     void setIdentity(const QString *model, const QString *imei);
     void showMessage(const QString &title, const QString &text); // returns when closed
+
+    // For the production controls on page 1: profiles, the traffic trace, the station.
+    SettingsStore &store() { return m_store; }
+    ProductionControls *productionControls() const { return m_production; }
+    // Every page's values from the store again, as at start-up (after a profile import).
+    void reloadFromStore();
+    // While set, every exchange's port is traced to log.
+    void setTraceLog(TraceLog *log) { m_traceLog = log; }
+    // The device the next exchange uses, by page 1's port rule.
+    QString currentPortName() { return choosePort(); }
+    // A long exchange (the station), run like a write: inputs locked until it ends.
+    bool startExchange(ExchangeRunner::Job job);
+    bool isExchangeStopRequested() const { return m_exchange.isStopRequested(); }
 
 Q_SIGNALS:
     // The exit tab has saved the port choice; the program ends.
@@ -106,6 +121,9 @@ private:
     QLineEdit *m_model = nullptr; // page 1's Text1
     QLineEdit *m_imei = nullptr;  // page 1's Text2
 
+    SerialPortFactory m_portFactory;
+    TraceLog *m_traceLog = nullptr;
+    ProductionControls *m_production = nullptr;
     ExchangeRunner m_exchange;
     bool m_closeWhenIdle = false;
     bool m_exiting = false;

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/linkcommands.h"
+#include "cli/productioncommands.h"
 
 #include "link/commandframe.h"
 #include "pages/pages.h"
@@ -81,6 +82,9 @@ const std::vector<CliCommand> &cliCommands()
         {"write", runWrite},
         {"batch", runBatch},
         {"ports", runPorts},
+        {"export", runExport},
+        {"import", runImport},
+        {"station", runStation},
     };
     return commands;
 }

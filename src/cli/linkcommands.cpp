@@ -2,6 +2,7 @@
 #include "cli/linkcommands.h"
 
 #include "cli/commands.h"
+#include "cli/productioncommands.h"
 #include "link/comportmap.h"
 #include "link/identityquery.h"
 #include "link/qtserialport.h"
@@ -48,6 +49,8 @@ public:
     void showError(const QString &title, const QString &text) override { printMessageBox(title, text); }
 };
 
+} // namespace
+
 QString pageName(const PageSpec &page)
 {
     if (page.id == QLatin1String("ring"))
@@ -76,27 +79,20 @@ QString choosePort(const std::optional<QString> &port, SettingsStore &store)
     return path;
 }
 
-bool takeLinkOptions(QStringList &arguments, std::optional<QString> *port, std::optional<QString> *store)
+namespace {
+
+bool takeLinkOptions(QStringList &arguments, std::optional<QString> *port, std::optional<QString> *store,
+                     std::optional<QString> *trace)
 {
-    return takeOption(arguments, QStringLiteral("--port"), port) && takeOption(arguments, QStringLiteral("--store"), store);
+    return takeOption(arguments, QStringLiteral("--port"), port) && takeOption(arguments, QStringLiteral("--store"), store)
+        && takeOption(arguments, QStringLiteral("--trace"), trace);
 }
 
-bool hasStrayOption(const QStringList &arguments)
-{
-    for (const QString &argument : arguments) {
-        if (argument.startsWith(QLatin1String("--"))) {
-            printError(QStringLiteral("gsmalarmctl: unknown option '%1'").arg(argument));
-            return true;
-        }
-    }
-    return false;
-}
 
 // Writes the pages in order, one line each; the batch pauses after every page.
 int writePages(const std::vector<const PageSpec *> &pages, const QString &portPath, SettingsStore &store,
-               std::chrono::milliseconds pauseAfterEach)
+               std::chrono::milliseconds pauseAfterEach, SerialPort &port)
 {
-    QtSerialPort port;
     SystemClock clock;
     PrintingWriteFeedback feedback;
     bool anyFailed = false;
@@ -135,20 +131,34 @@ int writePages(const std::vector<const PageSpec *> &pages, const QString &portPa
 
 } // namespace
 
+bool hasStrayOption(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("--"))) {
+            printError(QStringLiteral("gsmalarmctl: unknown option '%1'").arg(argument));
+            return true;
+        }
+    }
+    return false;
+}
+
 int runQuery(QStringList arguments)
 {
     std::optional<QString> portArgument;
     std::optional<QString> storeFolder;
-    if (!takeLinkOptions(arguments, &portArgument, &storeFolder) || hasStrayOption(arguments) || !arguments.isEmpty()) {
-        printError(QStringLiteral("usage: gsmalarmctl query [--port PORT] [--store DIR]"));
+    std::optional<QString> tracePath;
+    if (!takeLinkOptions(arguments, &portArgument, &storeFolder, &tracePath) || hasStrayOption(arguments) || !arguments.isEmpty()) {
+        printError(QStringLiteral("usage: gsmalarmctl query [--port PORT] [--store DIR] [--trace FILE]"));
         return ExitUsage;
     }
+    CommandLinePort port;
+    if (!port.openTrace(tracePath))
+        return ExitFailed;
     SettingsStore store = openStore(storeFolder);
     const QString path = choosePort(portArgument, store);
-    QtSerialPort port;
     SystemClock clock;
     PrintingIdentityFeedback feedback;
-    const IdentityResult result = runIdentityQuery(path, port, clock, feedback);
+    const IdentityResult result = runIdentityQuery(path, port.port(), clock, feedback);
     if (!result.answered)
         return ExitFailed;
     printLine(QStringLiteral("型号：%1").arg(result.model));
@@ -158,10 +168,11 @@ int runQuery(QStringList arguments)
 
 int runWrite(QStringList arguments)
 {
-    const QString usage = QStringLiteral("usage: gsmalarmctl write PAGE... [--port PORT] [--store DIR]   (PAGE: 2-9 or ring)");
+    const QString usage = QStringLiteral("usage: gsmalarmctl write PAGE... [--port PORT] [--store DIR] [--trace FILE]   (PAGE: 2-9 or ring)");
     std::optional<QString> portArgument;
     std::optional<QString> storeFolder;
-    if (!takeLinkOptions(arguments, &portArgument, &storeFolder) || hasStrayOption(arguments) || arguments.isEmpty()) {
+    std::optional<QString> tracePath;
+    if (!takeLinkOptions(arguments, &portArgument, &storeFolder, &tracePath) || hasStrayOption(arguments) || arguments.isEmpty()) {
         printError(usage);
         return ExitUsage;
     }
@@ -175,22 +186,29 @@ int runWrite(QStringList arguments)
         }
         pages.push_back(page);
     }
+    CommandLinePort port;
+    if (!port.openTrace(tracePath))
+        return ExitFailed;
     SettingsStore store = openStore(storeFolder);
     const QString path = choosePort(portArgument, store);
-    return writePages(pages, path, store, std::chrono::milliseconds(0));
+    return writePages(pages, path, store, std::chrono::milliseconds(0), port.port());
 }
 
 int runBatch(QStringList arguments)
 {
     std::optional<QString> portArgument;
     std::optional<QString> storeFolder;
-    if (!takeLinkOptions(arguments, &portArgument, &storeFolder) || hasStrayOption(arguments) || !arguments.isEmpty()) {
-        printError(QStringLiteral("usage: gsmalarmctl batch [--port PORT] [--store DIR]"));
+    std::optional<QString> tracePath;
+    if (!takeLinkOptions(arguments, &portArgument, &storeFolder, &tracePath) || hasStrayOption(arguments) || !arguments.isEmpty()) {
+        printError(QStringLiteral("usage: gsmalarmctl batch [--port PORT] [--store DIR] [--trace FILE]"));
         return ExitUsage;
     }
+    CommandLinePort port;
+    if (!port.openTrace(tracePath))
+        return ExitFailed;
     SettingsStore store = openStore(storeFolder);
     const QString path = choosePort(portArgument, store);
-    return writePages(batchPages(), path, store, BatchPause);
+    return writePages(batchPages(), path, store, BatchPause, port.port());
 }
 
 int runPorts(QStringList arguments)

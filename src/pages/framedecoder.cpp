@@ -3,6 +3,7 @@
 #include "link/commandframe.h"
 #include "pages/pages.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace gsmalarm {
@@ -140,6 +141,13 @@ QString fieldName(const PageSpec &page, const Field &field)
     return name;
 }
 
+bool isHidden(const PageSpec &page, const Field &field, const HiddenFields &hidden)
+{
+    return std::any_of(hidden.begin(), hidden.end(), [&](const HiddenField &entry) {
+        return !field.source.isEmpty() && entry.pageId == page.id && entry.control == field.source;
+    });
+}
+
 } // namespace
 
 int bytesNeededForLength(std::uint8_t code)
@@ -198,7 +206,7 @@ QString describeFrame(const QByteArray &frame)
         .arg(location.page->frames.size());
 }
 
-QStringList decodeFields(const QByteArray &frame, const QStringList &maskedControls)
+QStringList decodeFields(const QByteArray &frame, const HiddenFields &hidden)
 {
     QStringList lines;
     const FrameLocation location = locateFrame(frame);
@@ -215,7 +223,7 @@ QStringList decodeFields(const QByteArray &frame, const QStringList &maskedContr
                          .arg(field.offset)
                          .arg(field.offset + width - 1)
                          .arg(fieldName(*location.page, field),
-                              maskedControls.contains(field.source) ? QStringLiteral("（已隐藏）") : fieldValue(frame, field));
+                              isHidden(*location.page, field, hidden) ? QStringLiteral("（已隐藏）") : fieldValue(frame, field));
         }
     }
     // Bytes filled by a page's own rule (or by no table at all), shown as runs of raw bytes.
@@ -233,14 +241,14 @@ QStringList decodeFields(const QByteArray &frame, const QStringList &maskedContr
     return lines;
 }
 
-std::vector<std::pair<int, int>> fieldSpans(const QByteArray &frame, const QStringList &controls)
+std::vector<std::pair<int, int>> hiddenSpans(const QByteArray &frame, const HiddenFields &hidden)
 {
     std::vector<std::pair<int, int>> spans;
     const FrameLocation location = locateFrame(frame);
     if (!location.page)
         return spans;
     for (const Field &field : location.page->frames.at(std::size_t(location.index)).fields) {
-        if (!field.source.isEmpty() && controls.contains(field.source))
+        if (isHidden(*location.page, field, hidden))
             spans.emplace_back(field.offset, field.offset + fieldWidth(field) - 1);
     }
     return spans;

@@ -19,14 +19,21 @@ int commandFrameLength(std::uint8_t code, std::uint8_t frameNumber);
 // How many bytes past the header are needed before commandFrameLength can be asked.
 int bytesNeededForLength(std::uint8_t code);
 
+// A field whose value must not be shown (page 7's passphrase): the page's id and the control.
+struct HiddenField
+{
+    QString pageId;
+    QString control;
+};
+using HiddenFields = std::vector<HiddenField>;
+
 // The frame's page and frame number as one line.
 QString describeFrame(const QByteArray &frame);
 // One line per field of the page's table: the source control, its label and its decoded value;
-// bytes that no field covers and that are not 0xFF are listed by offset. Fields filled from a
-// control in maskedControls show no value.
-QStringList decodeFields(const QByteArray &frame, const QStringList &maskedControls = {});
+// bytes that no field covers and that are not 0xFF are listed by offset. Hidden fields show no value.
+QStringList decodeFields(const QByteArray &frame, const HiddenFields &hidden = {});
 
-// The byte ranges [first, last] that fields filled from the given controls occupy in this frame.
-std::vector<std::pair<int, int>> fieldSpans(const QByteArray &frame, const QStringList &controls);
+// The byte ranges [first, last] that hidden fields occupy in this frame.
+std::vector<std::pair<int, int>> hiddenSpans(const QByteArray &frame, const HiddenFields &hidden);
 
 } // namespace gsmalarm

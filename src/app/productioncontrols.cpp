@@ -1,0 +1,150 @@
+#include "app/productioncontrols.h"
+
+#include "app/controls.h"
+#include "app/mainwindow.h"
+#include "app/stationwindow.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace gsmalarm {
+
+namespace {
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return {twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height)};
+}
+
+QPushButton *makeButton(QWidget *page, const QString &name, const QString &caption, const QRect &geometry)
+{
+    auto *button = new QPushButton(caption, page);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+ProductionControls::ProductionControls(MainWindow *window, QWidget *page1)
+    : QObject(window)
+    , m_window(window)
+{
+    // Below the instructions, on the row of the batch button.
+    m_traceSwitch = new QCheckBox(QStringLiteral("记录串口通信"), page1);
+    m_traceSwitch->setObjectName(QStringLiteral("traceSwitch"));
+    m_traceSwitch->setGeometry(twipsRect(1140, 6480, 1800, 285));
+    m_traceSwitch->setToolTip(QStringLiteral("把每次发送的命令帧和收到的应答（带时间和十六进制字节，按页面和字段解读）记录到一个文件；安全密语不记录。"));
+    m_traceFile = new QLabel(page1);
+    m_traceFile->setObjectName(QStringLiteral("traceFile"));
+    m_traceFile->setGeometry(twipsRect(2985, 6480, 6500, 285));
+    m_traceFile->setStyleSheet(QStringLiteral("color: gray"));
+    connect(m_traceSwitch, &QCheckBox::toggled, this, &ProductionControls::traceSwitched);
+
+    QPushButton *exportButton = makeButton(page1, QStringLiteral("exportProfile"), QStringLiteral("导出设置…"), twipsRect(1140, 7335, 1395, 510));
+    exportButton->setToolTip(QStringLiteral("把第1-9页和振铃遥控窗口保存的全部设置写成一个设置档案，可在另一台电脑上导入。"));
+    connect(exportButton, &QPushButton::clicked, this, &ProductionControls::chooseExport);
+    QPushButton *importButton = makeButton(page1, QStringLiteral("importProfile"), QStringLiteral("导入设置…"), twipsRect(2655, 7335, 1395, 510));
+    importButton->setToolTip(QStringLiteral("读入一个设置档案：整个档案都正确时才替换现有的设置。"));
+    connect(importButton, &QPushButton::clicked, this, &ProductionControls::chooseImport);
+    QPushButton *stationButton = makeButton(page1, QStringLiteral("openStation"), QStringLiteral("生产线写入…"), twipsRect(7995, 7335, 1515, 510));
+    stationButton->setToolTip(QStringLiteral("一台接一台地写入设备：接上设备即自动写入，显示合格或不合格，并记录每台设备的IMEI。"));
+    connect(stationButton, &QPushButton::clicked, this, &ProductionControls::openStationWindow);
+}
+
+// The main window is past its own destructor when its children go, its exchanges long ended: the
+// trace it points at is not used again.
+ProductionControls::~ProductionControls() = default;
+
+ProfileResult ProductionControls::exportProfileTo(const QString &path)
+{
+    return exportProfile(m_window->store(), path);
+}
+
+ProfileResult ProductionControls::importProfileFrom(const QString &path)
+{
+    const ProfileResult result = importProfile(m_window->store(), path);
+    if (result.ok)
+        m_window->reloadFromStore();
+    return result;
+}
+
+bool ProductionControls::startTrace(const QString &path, QString *error)
+{
+    if (!m_trace.open(path, QStringLiteral("gsmalarm 窗口"), error)) {
+        stopTrace();
+        return false;
+    }
+    m_window->setTraceLog(&m_trace);
+    m_traceFile->setText(QDir::toNativeSeparators(path));
+    const QSignalBlocker blocker(m_traceSwitch);
+    m_traceSwitch->setChecked(true);
+    return true;
+}
+
+void ProductionControls::stopTrace()
+{
+    m_window->setTraceLog(nullptr);
+    m_trace.close();
+    m_traceFile->clear();
+    const QSignalBlocker blocker(m_traceSwitch);
+    m_traceSwitch->setChecked(false);
+}
+
+StationWindow *ProductionControls::openStationWindow()
+{
+    if (!m_station)
+        m_station = new StationWindow(m_window);
+    m_station->show();
+    m_station->raise();
+    m_station->activateWindow();
+    return m_station;
+}
+
+void ProductionControls::chooseExport()
+{
+    const QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("导出设置档案"),
+                                                      QDir::home().filePath(QStringLiteral("gsmalarm-设置.txt")),
+                                                      QStringLiteral("设置档案 (*.txt);;所有文件 (*)"));
+    if (!path.isEmpty())
+        showResult(QStringLiteral("导出设置"), exportProfileTo(path));
+}
+
+void ProductionControls::chooseImport()
+{
+    const QString path = QFileDialog::getOpenFileName(m_window, QStringLiteral("导入设置档案"), QDir::homePath(),
+                                                      QStringLiteral("设置档案 (*.txt);;所有文件 (*)"));
+    if (!path.isEmpty())
+        showResult(QStringLiteral("导入设置"), importProfileFrom(path));
+}
+
+void ProductionControls::traceSwitched(bool on)
+{
+    if (!on) {
+        stopTrace();
+        return;
+    }
+    const QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("串口通信记录文件"),
+                                                      QDir::home().filePath(QStringLiteral("gsmalarm-通信记录.txt")),
+                                                      QStringLiteral("文本文件 (*.txt);;所有文件 (*)"), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    QString error;
+    if (path.isEmpty()) {
+        stopTrace();
+    } else if (!startTrace(path, &error)) {
+        QMessageBox::critical(m_window, QStringLiteral("无法记录串口通信"), error);
+    }
+}
+
+void ProductionControls::showResult(const QString &title, const ProfileResult &result)
+{
+    QMessageBox box(result.ok ? QMessageBox::Information : QMessageBox::Critical, title, result.message, QMessageBox::Ok, m_window);
+    box.setObjectName(QStringLiteral("profileResult"));
+    box.exec();
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "link/tracingport.h"
+#include "store/profile.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QWidget;
+
+namespace gsmalarm {
+
+class MainWindow;
+class StationWindow;
+
+// Page 1's production controls, in its free lower part: export and import of a settings profile,
+// the switch that traces every exchange to a file, and the station window.
+class ProductionControls : public QObject
+{
+    Q_OBJECT
+public:
+    ProductionControls(MainWindow *window, QWidget *page1);
+    ~ProductionControls() override;
+
+    // The actions behind the buttons, once a file is chosen; the buttons add the file dialog and
+    // the message box. An import that succeeds reloads every page from the store.
+    ProfileResult exportProfileTo(const QString &path);
+    ProfileResult importProfileFrom(const QString &path);
+    // Starts tracing to path (appending) and sets the switch; false with error when it cannot.
+    bool startTrace(const QString &path, QString *error);
+    void stopTrace();
+    bool isTracing() const { return m_trace.isOpen(); }
+
+    StationWindow *openStationWindow();
+
+private:
+    void chooseExport();
+    void chooseImport();
+    void traceSwitched(bool on);
+    void showResult(const QString &title, const ProfileResult &result);
+
+    MainWindow *m_window;
+    TraceLog m_trace;
+    QCheckBox *m_traceSwitch = nullptr;
+    QLabel *m_traceFile = nullptr;
+    QPointer<StationWindow> m_station;
+};
+
+} // namespace gsmalarm

@@ -1,0 +1,378 @@
+#include "app/stationwindow.h"
+
+#include "app/appicon.h"
+#include "app/mainwindow.h"
+#include "app/pageview.h"
+#include "pages/pages.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTime>
+#include <QVBoxLayout>
+
+namespace gsmalarm {
+
+namespace {
+
+const QString WaitingText = QStringLiteral("等待设备");
+
+QString pageTitle(const PageSpec &page)
+{
+    if (page.id == QLatin1String("ring"))
+        return page.title;
+    return QStringLiteral("第%1页 %2").arg(page.id, page.title.trimmed());
+}
+
+QString outcomeText(const WriteResult &result)
+{
+    switch (result.outcome) {
+    case WriteOutcome::Answered:
+        return QStringLiteral("写入成功");
+    case WriteOutcome::Unanswered:
+        return QStringLiteral("设备无应答");
+    case WriteOutcome::PortError:
+        return QStringLiteral("串口错误：") + result.message;
+    case WriteOutcome::PackError:
+        return QStringLiteral("未写入：") + result.message;
+    }
+    return {};
+}
+
+// Carries each report to the window without making the station wait for it.
+class WindowStationFeedback : public StationFeedback
+{
+public:
+    explicit WindowStationFeedback(StationWindow *window) : m_window(window) {}
+
+    void waitingForDevice() override
+    {
+        post([window = m_window] { window->onWaitingForDevice(); });
+    }
+    void deviceFound(const QString &imei, bool alreadyLogged, const QDateTime &loggedAt) override
+    {
+        post([window = m_window, imei, alreadyLogged, loggedAt] { window->onDeviceFound(imei, alreadyLogged, loggedAt); });
+    }
+    void pageWritten(const PageSpec &page, const WriteResult &result) override
+    {
+        post([window = m_window, title = pageTitle(page), outcome = outcomeText(result)] { window->onPageWritten(title, outcome); });
+    }
+    void deviceFinished(const StationRecord &record) override
+    {
+        post([window = m_window, record] { window->onDeviceFinished(record); });
+    }
+    void waitingForRemoval(const QString &imei) override
+    {
+        post([window = m_window, imei] { window->onWaitingForRemoval(imei); });
+    }
+    void problem(const QString &message) override
+    {
+        post([window = m_window, message] { window->onProblem(message); });
+    }
+
+private:
+    template<typename Function>
+    void post(Function function)
+    {
+        QMetaObject::invokeMethod(m_window, std::move(function), Qt::QueuedConnection);
+    }
+
+    StationWindow *m_window;
+};
+
+QFont pixelFont(const QFont &base, int pixels, bool bold)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+} // namespace
+
+StationWindow::StationWindow(MainWindow *mainWindow)
+    : QWidget(mainWindow, Qt::Window)
+    , m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("stationWindow"));
+    setWindowTitle(QStringLiteral("生产线写入"));
+    setWindowIcon(applicationIcon());
+    resize(640, 600);
+
+    m_pages = new QLineEdit(QStringLiteral("2-7"), this);
+    m_pages->setObjectName(QStringLiteral("stationPages"));
+    m_pages->setToolTip(QStringLiteral("例如 2-7（批量写入的各页）、2,3,7 或 2-9,ring"));
+    m_log = new QLineEdit(QDir::home().filePath(QStringLiteral("gsmalarm-生产记录.csv")), this);
+    m_log->setObjectName(QStringLiteral("stationLog"));
+    m_chooseLog = new QPushButton(QStringLiteral("选择…"), this);
+    connect(m_chooseLog, &QPushButton::clicked, this, &StationWindow::chooseLog);
+    m_port = new QLabel(this);
+
+    auto *settings = new QGridLayout;
+    settings->addWidget(new QLabel(QStringLiteral("写入页面："), this), 0, 0);
+    settings->addWidget(m_pages, 0, 1, 1, 2);
+    settings->addWidget(new QLabel(QStringLiteral("记录文件："), this), 1, 0);
+    settings->addWidget(m_log, 1, 1);
+    settings->addWidget(m_chooseLog, 1, 2);
+    settings->addWidget(m_port, 2, 0, 1, 3);
+
+    m_verdict = new QLabel(this);
+    m_verdict->setObjectName(QStringLiteral("stationVerdict"));
+    m_verdict->setAlignment(Qt::AlignCenter);
+    m_verdict->setFont(pixelFont(font(), 96, true));
+    m_verdict->setMinimumHeight(160);
+    m_verdict->setAutoFillBackground(true);
+    m_imei = new QLabel(this);
+    m_imei->setObjectName(QStringLiteral("stationImei"));
+    m_imei->setAlignment(Qt::AlignCenter);
+    m_imei->setFont(pixelFont(font(), 28, true));
+    m_imei->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_warning = new QLabel(this);
+    m_warning->setObjectName(QStringLiteral("stationWarning"));
+    m_warning->setAlignment(Qt::AlignCenter);
+    m_warning->setWordWrap(true);
+    m_warning->setFont(pixelFont(font(), 16, true));
+    m_warning->setStyleSheet(QStringLiteral("color: #c05000"));
+    m_counts = new QLabel(this);
+    m_counts->setAlignment(Qt::AlignCenter);
+    m_counts->setFont(pixelFont(font(), 16, false));
+
+    m_start = new QPushButton(QStringLiteral("开始"), this);
+    m_start->setObjectName(QStringLiteral("stationStart"));
+    m_stop = new QPushButton(QStringLiteral("停止"), this);
+    m_stop->setObjectName(QStringLiteral("stationStop"));
+    m_stop->setEnabled(false);
+    connect(m_start, &QPushButton::clicked, this, &StationWindow::start);
+    connect(m_stop, &QPushButton::clicked, this, &StationWindow::stop);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_start);
+    buttons->addWidget(m_stop);
+
+    m_events = new QPlainTextEdit(this);
+    m_events->setObjectName(QStringLiteral("stationEvents"));
+    m_events->setReadOnly(true);
+    m_events->setMaximumBlockCount(1000);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(settings);
+    layout->addWidget(m_verdict);
+    layout->addWidget(m_imei);
+    layout->addWidget(m_warning);
+    layout->addWidget(m_counts);
+    layout->addLayout(buttons);
+    layout->addWidget(m_events, 1);
+
+    connect(m_mainWindow, &MainWindow::exchangeFinished, this, &StationWindow::exchangeEnded);
+    m_port->setText(QStringLiteral("串口：%1（在“版本查询”页选择）").arg(m_mainWindow->currentPortName()));
+    setVerdict(QStringLiteral("未开始"), QStringLiteral("#e0e0e0"));
+    m_counts->setText(QStringLiteral("合格 0 台   不合格 0 台"));
+}
+
+StationWindow::~StationWindow()
+{
+    stop();
+}
+
+void StationWindow::setPages(const QString &pages)
+{
+    m_pages->setText(pages);
+}
+
+void StationWindow::setLogPath(const QString &path)
+{
+    m_log->setText(path);
+}
+
+QString StationWindow::verdict() const
+{
+    return m_verdict->text();
+}
+
+QString StationWindow::shownImei() const
+{
+    return m_imei->text();
+}
+
+bool StationWindow::start()
+{
+    if (m_running)
+        return false;
+    std::vector<const PageSpec *> pages;
+    QString error;
+    if (!parsePageList(m_pages->text(), &pages, &error)) {
+        QMessageBox::critical(this, QStringLiteral("写入页面有误"), error + QStringLiteral("。"));
+        return false;
+    }
+    // Pages 2 to 7 are written with what their panels show, as the batch does: saved first, since
+    // the station takes every device's values from the store. The others live in the store.
+    for (const PageSpec *page : pages) {
+        bool number = false;
+        const int id = page->id.toInt(&number);
+        if (PageWidget *panel = number ? m_mainWindow->panel(id) : nullptr; panel && id >= 2)
+            savePageValues(m_mainWindow->store(), *page, panel->values());
+    }
+
+    StationOptions options;
+    options.pages = pages;
+    options.portName = m_mainWindow->currentPortName();
+    options.logPath = m_log->text().trimmed();
+    MainWindow *mainWindow = m_mainWindow;
+    options.stopWhen = [mainWindow] { return mainWindow->isExchangeStopRequested(); };
+    m_port->setText(QStringLiteral("串口：%1（在“版本查询”页选择）").arg(options.portName));
+    const QString folder = m_mainWindow->store().folder();
+    {
+        QMutexLocker locker(&m_stationMutex);
+        m_stopAsked = false;
+    }
+    const bool started = m_mainWindow->startExchange([this, options, folder](SerialPort &port, Clock &clock) {
+        SettingsStore store(folder);
+        WindowStationFeedback feedback(this);
+        Station station(options, port, clock, store, feedback);
+        QString problem;
+        if (!station.prepare(&problem)) {
+            feedback.problem(problem);
+            return;
+        }
+        {
+            QMutexLocker locker(&m_stationMutex);
+            if (m_stopAsked)
+                return;
+            m_station = &station;
+        }
+        station.run();
+        QMutexLocker locker(&m_stationMutex);
+        m_station = nullptr;
+    });
+    if (!started) {
+        QMessageBox::critical(this, QStringLiteral("不能开始"), QStringLiteral("正在与设备通信，请等这次通信结束后再开始。"));
+        return false;
+    }
+    m_running = true;
+    setEditable(false);
+    m_warning->clear();
+    note(QStringLiteral("开始：第%1页，%2").arg(pageListText(pages), options.logPath.isEmpty() ? QStringLiteral("不写记录文件")
+                                                                                       : QStringLiteral("记录文件 ") + options.logPath));
+    return true;
+}
+
+void StationWindow::stop()
+{
+    QMutexLocker locker(&m_stationMutex);
+    m_stopAsked = true;
+    if (m_station)
+        m_station->requestStop();
+}
+
+void StationWindow::onWaitingForDevice()
+{
+    setVerdict(WaitingText, QStringLiteral("#e0e0e0"));
+    m_imei->setText(QStringLiteral("请接上设备"));
+    m_warning->clear();
+}
+
+void StationWindow::onDeviceFound(const QString &imei, bool alreadyLogged, const QDateTime &loggedAt)
+{
+    setVerdict(QStringLiteral("写入中…"), QStringLiteral("#f0d040"));
+    m_imei->setText(QStringLiteral("IMEI %1").arg(imei.isEmpty() ? QStringLiteral("（未知）") : imei));
+    m_warning->clear();
+    note(QStringLiteral("发现设备 IMEI %1").arg(imei));
+    if (alreadyLogged) {
+        const QString warning = QStringLiteral("注意：此IMEI已在记录文件中（%1），这台设备已经写过一次。")
+                                    .arg(loggedAt.isValid() ? loggedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("时间不详"));
+        m_warning->setText(warning);
+        note(warning);
+    }
+}
+
+void StationWindow::onPageWritten(const QString &page, const QString &outcome)
+{
+    note(QStringLiteral("  %1：%2").arg(page, outcome));
+}
+
+void StationWindow::onDeviceFinished(const StationRecord &record)
+{
+    const bool passed = record.passed();
+    if (passed) {
+        ++m_passed;
+        setVerdict(QStringLiteral("PASS"), QStringLiteral("#20a040"));
+    } else {
+        ++m_failed;
+        setVerdict(QStringLiteral("FAIL"), QStringLiteral("#d02020"));
+    }
+    m_counts->setText(QStringLiteral("合格 %1 台   不合格 %2 台").arg(m_passed).arg(m_failed));
+    note(QStringLiteral("%1  IMEI %2（%3 秒）")
+             .arg(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"), record.imei)
+             .arg(double(record.duration.count()) / 1000.0, 0, 'f', 2));
+    Q_EMIT deviceFinished(passed, record.imei);
+}
+
+void StationWindow::onWaitingForRemoval(const QString &imei)
+{
+    note(QStringLiteral("请取下这台设备（IMEI %1），再接上下一台。").arg(imei));
+}
+
+void StationWindow::onProblem(const QString &message)
+{
+    m_warning->setText(message);
+    note(QStringLiteral("问题：") + message);
+}
+
+void StationWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing the window ends the line; the device being written keeps its row.
+    stop();
+    event->accept();
+}
+
+void StationWindow::chooseLog()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("生产记录文件"), m_log->text(),
+                                                      QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"), nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
+    if (!path.isEmpty())
+        m_log->setText(path);
+}
+
+void StationWindow::exchangeEnded()
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    setEditable(true);
+    if (m_verdict->text() != QLatin1String("PASS") && m_verdict->text() != QLatin1String("FAIL"))
+        setVerdict(QStringLiteral("已停止"), QStringLiteral("#e0e0e0"));
+    note(QStringLiteral("结束：合格 %1 台，不合格 %2 台。").arg(m_passed).arg(m_failed));
+    Q_EMIT finished();
+}
+
+void StationWindow::setVerdict(const QString &text, const QString &colour)
+{
+    m_verdict->setText(text);
+    const bool dark = text == QLatin1String("PASS") || text == QLatin1String("FAIL");
+    m_verdict->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; font-weight: bold")
+                                 .arg(colour, dark ? QStringLiteral("white") : QStringLiteral("#303030")));
+}
+
+void StationWindow::note(const QString &line)
+{
+    m_events->appendPlainText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss  ")) + line);
+}
+
+void StationWindow::setEditable(bool editable)
+{
+    m_pages->setEnabled(editable);
+    m_log->setEnabled(editable);
+    m_chooseLog->setEnabled(editable);
+    m_start->setEnabled(editable);
+    m_stop->setEnabled(!editable);
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "link/station.h"
+
+#include <QMutex>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace gsmalarm {
+
+class MainWindow;
+
+// The production line in the window: the station loop of the command line with a verdict large
+// enough to read from across the bench. It writes the pages with the values the window holds
+// (saved to the store first, as a write would) and keeps the main window locked while it runs.
+class StationWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit StationWindow(MainWindow *mainWindow);
+    ~StationWindow() override;
+
+    void setPages(const QString &pages);
+    void setLogPath(const QString &path);
+    // False (with a message box) when the page list is wrong or an exchange is running.
+    bool start();
+    // Ends after the page being written; the device's row is still logged.
+    void stop();
+    bool isRunning() const { return m_running; }
+
+    QString verdict() const;   // "PASS", "FAIL", or the waiting text
+    QString shownImei() const;
+    int passCount() const { return m_passed; }
+    int failCount() const { return m_failed; }
+
+    // What the station reports, carried here from the exchange's thread.
+    void onWaitingForDevice();
+    void onDeviceFound(const QString &imei, bool alreadyLogged, const QDateTime &loggedAt);
+    void onPageWritten(const QString &page, const QString &outcome);
+    void onDeviceFinished(const StationRecord &record);
+    void onWaitingForRemoval(const QString &imei);
+    void onProblem(const QString &message);
+
+Q_SIGNALS:
+    void deviceFinished(bool passed, const QString &imei);
+    void finished();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void chooseLog();
+    void exchangeEnded();
+    void setVerdict(const QString &text, const QString &colour);
+    void note(const QString &line);
+    void setEditable(bool editable);
+
+    MainWindow *m_mainWindow;
+    QLineEdit *m_pages = nullptr;
+    QLineEdit *m_log = nullptr;
+    QPushButton *m_chooseLog = nullptr;
+    QPushButton *m_start = nullptr;
+    QPushButton *m_stop = nullptr;
+    QLabel *m_port = nullptr;
+    QLabel *m_verdict = nullptr;
+    QLabel *m_imei = nullptr;
+    QLabel *m_warning = nullptr;
+    QLabel *m_counts = nullptr;
+    QPlainTextEdit *m_events = nullptr;
+
+    bool m_running = false;
+    int m_passed = 0;
+    int m_failed = 0;
+    // The station while it runs on the exchange's thread, for the stop button.
+    QMutex m_stationMutex;
+    Station *m_station = nullptr;
+    bool m_stopAsked = false;
+};
+
+} // namespace gsmalarm

@@ -1,0 +1,243 @@
+// gsmalarmctl export / import / station, and the --trace of every command that talks to a device.
+#include "cli/productioncommands.h"
+
+#include "cli/commands.h"
+#include "cli/linkcommands.h"
+#include "link/station.h"
+#include "pages/pages.h"
+#include "store/profile.h"
+#include "store/settingsstore.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+
+namespace gsmalarm {
+
+namespace {
+
+// The station that Ctrl-C stops. A second Ctrl-C ends the program at once.
+Station *volatile runningStation = nullptr;
+
+void stopStation(int signal)
+{
+    if (Station *station = runningStation)
+        station->requestStop();
+    std::signal(signal, SIG_DFL);
+}
+
+QString pageOutcomeText(const WriteResult &result)
+{
+    switch (result.outcome) {
+    case WriteOutcome::Answered:
+        return QStringLiteral("写入成功");
+    case WriteOutcome::Unanswered:
+        return QStringLiteral("设备无应答");
+    case WriteOutcome::PortError:
+        return QStringLiteral("串口错误：") + result.message;
+    case WriteOutcome::PackError:
+        return QStringLiteral("未写入：") + result.message;
+    }
+    return {};
+}
+
+QString seconds(std::chrono::milliseconds duration)
+{
+    return QString::number(double(duration.count()) / 1000.0, 'f', 2);
+}
+
+class PrintingStationFeedback : public StationFeedback
+{
+public:
+    explicit PrintingStationFeedback(QString portPath) : m_portPath(std::move(portPath)) {}
+
+    void waitingForDevice() override
+    {
+        printLine(QStringLiteral("等待设备接入 %1 …（每秒查询一次；按 Ctrl-C 结束）").arg(m_portPath));
+    }
+
+    void deviceFound(const QString &imei, bool alreadyLogged, const QDateTime &loggedAt) override
+    {
+        printLine(QStringLiteral("发现设备，IMEI %1，开始写入。").arg(shownImei(imei)));
+        if (alreadyLogged) {
+            printLine(QStringLiteral("警告：IMEI %1 已在记录文件中（%2），这台设备已经写过一次。")
+                          .arg(imei, loggedAt.isValid() ? loggedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("时间不详")));
+        }
+    }
+
+    void pageWritten(const PageSpec &page, const WriteResult &result) override
+    {
+        printLine(QStringLiteral("  %1：%2").arg(pageName(page), pageOutcomeText(result)));
+    }
+
+    void deviceFinished(const StationRecord &record) override
+    {
+        QStringList failed;
+        for (std::size_t i = 0; i < record.pages.size(); ++i) {
+            if (record.outcomes.at(i) != StationPageOutcome::Answered)
+                failed << QStringLiteral("第%1页 %2").arg(record.pages.at(i)->id, stationOutcomeToken(record.outcomes.at(i)));
+        }
+        const QString pages = QStringLiteral("第%1页").arg(pageListText(record.pages));
+        if (record.passed()) {
+            ++m_passed;
+            printLine(QStringLiteral("PASS  IMEI %1  %2全部写入成功（%3 秒）").arg(shownImei(record.imei), pages, seconds(record.duration)));
+        } else {
+            ++m_failed;
+            printLine(QStringLiteral("FAIL  IMEI %1  %2未全部写入：%3（%4 秒）")
+                          .arg(shownImei(record.imei), pages, failed.join(QStringLiteral("，")), seconds(record.duration)));
+        }
+    }
+
+    void waitingForRemoval(const QString &imei) override
+    {
+        printLine(QStringLiteral("请取下这台设备（IMEI %1），再接上下一台。").arg(shownImei(imei)));
+    }
+
+    void problem(const QString &message) override { printError(QStringLiteral("注意：") + message); }
+
+    int passed() const { return m_passed; }
+    int failed() const { return m_failed; }
+
+private:
+    static QString shownImei(const QString &imei) { return imei.isEmpty() ? QStringLiteral("（未知）") : imei; }
+
+    QString m_portPath;
+    int m_passed = 0;
+    int m_failed = 0;
+};
+
+// FILE [--store DIR]: the one file argument and the store.
+bool takeFileAndStore(QStringList &arguments, QString *file, std::optional<QString> *storeFolder)
+{
+    if (!takeOption(arguments, QStringLiteral("--store"), storeFolder) || hasStrayOption(arguments) || arguments.size() != 1)
+        return false;
+    *file = arguments.first();
+    return true;
+}
+
+} // namespace
+
+bool CommandLinePort::openTrace(const std::optional<QString> &path)
+{
+    if (!path)
+        return true;
+    QString error;
+    const QString heading = QStringLiteral("gsmalarmctl ") + QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+    if (!m_trace.open(*path, heading, &error)) {
+        printError(error);
+        return false;
+    }
+    m_traced = std::make_unique<TracingPort>(m_serial, m_trace);
+    return true;
+}
+
+SerialPort &CommandLinePort::port()
+{
+    if (m_traced)
+        return *m_traced;
+    return m_serial;
+}
+
+int runExport(QStringList arguments)
+{
+    QString file;
+    std::optional<QString> storeFolder;
+    if (!takeFileAndStore(arguments, &file, &storeFolder)) {
+        printError(QStringLiteral("usage: gsmalarmctl export FILE [--store DIR]"));
+        return ExitUsage;
+    }
+    SettingsStore store = openStore(storeFolder);
+    const ProfileResult result = exportProfile(store, file);
+    if (!result.ok) {
+        printError(result.message);
+        return ExitFailed;
+    }
+    printLine(result.message);
+    return ExitOk;
+}
+
+int runImport(QStringList arguments)
+{
+    QString file;
+    std::optional<QString> storeFolder;
+    if (!takeFileAndStore(arguments, &file, &storeFolder)) {
+        printError(QStringLiteral("usage: gsmalarmctl import FILE [--store DIR]"));
+        return ExitUsage;
+    }
+    SettingsStore store(storeFolder.value_or(SettingsStore::defaultFolder()));
+    const ProfileResult result = importProfile(store, file);
+    if (!result.ok) {
+        for (const QString &line : result.message.split(QLatin1Char('\n')))
+            printError(line);
+        return ExitFailed;
+    }
+    printLine(result.message);
+    return ExitOk;
+}
+
+int runStation(QStringList arguments)
+{
+    const QString usage = QStringLiteral(
+        "usage: gsmalarmctl station [--pages LIST] [--port PORT] [--log FILE] [--store DIR] [--trace FILE] [--count N]");
+    std::optional<QString> pagesArgument;
+    std::optional<QString> portArgument;
+    std::optional<QString> logPath;
+    std::optional<QString> storeFolder;
+    std::optional<QString> tracePath;
+    std::optional<QString> countArgument;
+    if (!takeOption(arguments, QStringLiteral("--pages"), &pagesArgument) || !takeOption(arguments, QStringLiteral("--port"), &portArgument)
+        || !takeOption(arguments, QStringLiteral("--log"), &logPath) || !takeOption(arguments, QStringLiteral("--store"), &storeFolder)
+        || !takeOption(arguments, QStringLiteral("--trace"), &tracePath) || !takeOption(arguments, QStringLiteral("--count"), &countArgument)
+        || hasStrayOption(arguments) || !arguments.isEmpty()) {
+        printError(usage);
+        return ExitUsage;
+    }
+    StationOptions options;
+    if (pagesArgument) {
+        QString error;
+        if (!parsePageList(*pagesArgument, &options.pages, &error)) {
+            printError(QStringLiteral("gsmalarmctl station --pages：%1。").arg(error));
+            return ExitUsage;
+        }
+    }
+    if (countArgument) {
+        bool ok = false;
+        options.deviceLimit = countArgument->toInt(&ok);
+        if (!ok || options.deviceLimit < 1) {
+            printError(QStringLiteral("gsmalarmctl station --count：应为正整数。"));
+            return ExitUsage;
+        }
+    }
+    options.logPath = logPath.value_or(QString());
+
+    CommandLinePort port;
+    if (!port.openTrace(tracePath))
+        return ExitFailed;
+    SettingsStore store = openStore(storeFolder);
+    options.portName = choosePort(portArgument, store);
+    SystemClock clock;
+    PrintingStationFeedback feedback(options.portName);
+    Station station(options, port.port(), clock, store, feedback);
+    QString error;
+    if (!station.prepare(&error)) {
+        printError(error);
+        return ExitUsage;
+    }
+    printLine(QStringLiteral("生产线写入：第%1页，使用设置文件夹 %2 中的当前设置；%3")
+                  .arg(pageListText(station.options().pages), store.folder(),
+                       options.logPath.isEmpty() ? QStringLiteral("未指定 --log，不写记录文件。")
+                                                 : QStringLiteral("记录文件 %1。").arg(options.logPath)));
+
+    runningStation = &station;
+    std::signal(SIGINT, stopStation);
+    std::signal(SIGTERM, stopStation);
+    const int devices = station.run();
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    runningStation = nullptr;
+
+    printLine(QStringLiteral("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(feedback.passed()).arg(feedback.failed()));
+    return feedback.failed() > 0 ? ExitFailed : ExitOk;
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "link/qtserialport.h"
+#include "link/tracingport.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace gsmalarm {
+
+// gsmalarmctl export / import / station: the production line's commands.
+int runExport(QStringList arguments);
+int runImport(QStringList arguments);
+int runStation(QStringList arguments);
+
+// The port a command talks through: the real one, wrapped in a traffic trace when --trace FILE
+// was given.
+class CommandLinePort
+{
+public:
+    // No path: no trace. False (with the reason printed) when the file cannot be written.
+    bool openTrace(const std::optional<QString> &path);
+    SerialPort &port();
+
+private:
+    QtSerialPort m_serial;
+    TraceLog m_trace;
+    std::unique_ptr<TracingPort> m_traced;
+};
+
+} // namespace gsmalarm

@@ -1,0 +1,201 @@
+#include "tracingport.h"
+
+#include "link/commandframe.h"
+#include "link/identityquery.h"
+
+#include <QDateTime>
+#include <QMutexLocker>
+
+namespace gsmalarm {
+
+namespace {
+
+constexpr int BytesPerRow = 16;
+
+QString openErrorName(PortOpenError error)
+{
+    switch (error) {
+    case PortOpenError::None:
+        return QStringLiteral("未知原因");
+    case PortOpenError::NotFound:
+        return QStringLiteral("串口不存在");
+    case PortOpenError::Busy:
+        return QStringLiteral("串口被占用");
+    case PortOpenError::PermissionDenied:
+        return QStringLiteral("没有权限");
+    case PortOpenError::NotASerialPort:
+        return QStringLiteral("不是串口");
+    case PortOpenError::Other:
+        return QStringLiteral("其他错误");
+    }
+    return {};
+}
+
+} // namespace
+
+TraceLog::~TraceLog()
+{
+    close();
+}
+
+bool TraceLog::open(const QString &path, const QString &heading, QString *error)
+{
+    QMutexLocker locker(&m_mutex);
+    m_file.close();
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        *error = QStringLiteral("无法写入通信记录文件 %1：%2").arg(path, m_file.errorString());
+        return false;
+    }
+    m_started.start();
+    const QString line = QStringLiteral("==== %1  %2  （gsmalarm %3）\n")
+                             .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), heading, QStringLiteral(GSMALARM_VERSION));
+    m_file.write(line.toUtf8());
+    m_file.flush();
+    return true;
+}
+
+bool TraceLog::isOpen() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_file.isOpen();
+}
+
+void TraceLog::close()
+{
+    QMutexLocker locker(&m_mutex);
+    m_file.close();
+}
+
+void TraceLog::record(const QString &event, const QStringList &details)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!m_file.isOpen())
+        return;
+    const qint64 elapsed = m_started.elapsed();
+    QString text = QStringLiteral("%1  +%2.%3  %4\n")
+                       .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")))
+                       .arg(elapsed / 1000)
+                       .arg(elapsed % 1000, 3, 10, QLatin1Char('0'))
+                       .arg(event);
+    for (const QString &detail : details)
+        text += QStringLiteral("    ") + detail + QLatin1Char('\n');
+    m_file.write(text.toUtf8());
+    m_file.flush();
+}
+
+const HiddenFields &tracedSecrets()
+{
+    static const HiddenFields secrets = {{QStringLiteral("7"), QStringLiteral("Text61")}};
+    return secrets;
+}
+
+QStringList traceHexRows(const QByteArray &bytes, const std::vector<std::pair<int, int>> &hidden)
+{
+    QStringList rows;
+    for (int start = 0; start < bytes.size(); start += BytesPerRow) {
+        QString row = QStringLiteral("%1:").arg(start, 4, 10, QLatin1Char('0'));
+        for (int i = start; i < start + BytesPerRow && i < bytes.size(); ++i) {
+            const bool masked = std::any_of(hidden.begin(), hidden.end(), [i](const auto &span) { return i >= span.first && i <= span.second; });
+            row += masked ? QStringLiteral(" **") : QStringLiteral(" %1").arg(quint8(bytes.at(i)), 2, 16, QLatin1Char('0')).toUpper();
+        }
+        rows << row;
+    }
+    return rows;
+}
+
+TracingPort::TracingPort(SerialPort &inner, TraceLog &log)
+    : m_inner(inner)
+    , m_log(log)
+{
+}
+
+TracingPort::TracingPort(std::unique_ptr<SerialPort> inner, TraceLog &log)
+    : m_owned(std::move(inner))
+    , m_inner(*m_owned)
+    , m_log(log)
+{
+}
+
+void TracingPort::setPortName(const QString &name)
+{
+    m_inner.setPortName(name);
+}
+
+QString TracingPort::portName() const
+{
+    return m_inner.portName();
+}
+
+bool TracingPort::open(PortOpenError *error, QString *detail)
+{
+    const bool opened = m_inner.open(error, detail);
+    if (opened) {
+        m_lastOpenFailure.clear();
+        m_log.record(QStringLiteral("打开串口 %1").arg(m_inner.portName()));
+    } else {
+        // A station waiting for its next device fails the same way every second: once is enough.
+        const QString failure = QStringLiteral("打开串口 %1 失败：%2%3")
+                                    .arg(m_inner.portName(), openErrorName(*error),
+                                         detail->isEmpty() ? QString() : QStringLiteral("（%1）").arg(*detail));
+        if (failure != m_lastOpenFailure)
+            m_log.record(failure + QStringLiteral("（同样的失败不再重复记录）"));
+        m_lastOpenFailure = failure;
+    }
+    m_lastCount = 0;
+    return opened;
+}
+
+void TracingPort::close()
+{
+    if (!m_inner.isOpen()) {
+        m_inner.close();
+        return;
+    }
+    const int unread = m_inner.inBufferCount();
+    m_inner.close();
+    m_log.record(unread > 0 ? QStringLiteral("关闭串口，丢弃未读的 %1 字节").arg(unread) : QStringLiteral("关闭串口"));
+}
+
+bool TracingPort::isOpen() const
+{
+    return m_inner.isOpen();
+}
+
+bool TracingPort::output(const QByteArray &bytes)
+{
+    const HiddenFields &secrets = tracedSecrets();
+    QStringList details = traceHexRows(bytes, hiddenSpans(bytes, secrets));
+    details << decodeFields(bytes, secrets);
+    m_log.record(QStringLiteral("发送 %1 字节：%2").arg(bytes.size()).arg(describeFrame(bytes)), details);
+    m_lastCode = bytes.size() >= FrameHeaderLength ? std::uint8_t(bytes.at(7)) : 0;
+    m_sinceOutput.start();
+    const bool sent = m_inner.output(bytes);
+    if (!sent)
+        m_log.record(QStringLiteral("发送失败：串口连接中断"));
+    return sent;
+}
+
+int TracingPort::inBufferCount()
+{
+    const int count = m_inner.inBufferCount();
+    if (count < 0 && m_lastCount >= 0)
+        m_log.record(QStringLiteral("串口连接中断（设备可能已被拔出）"));
+    m_lastCount = count;
+    return count;
+}
+
+QByteArray TracingPort::input(int maxBytes)
+{
+    const QByteArray bytes = m_inner.input(maxBytes);
+    QString event = QStringLiteral("收到 %1 字节").arg(bytes.size());
+    if (m_sinceOutput.isValid())
+        event += QStringLiteral("（发送后 %1 ms）").arg(m_sinceOutput.elapsed());
+    QStringList details = traceHexRows(bytes);
+    if (const QString imei = identityDigits(bytes); m_lastCode == CommandCode::IdentityQuery && !imei.isEmpty())
+        details << QStringLiteral("IMEI %1").arg(imei);
+    m_log.record(event, details);
+    return bytes;
+}
+
+} // namespace gsmalarm

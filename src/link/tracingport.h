@@ -1,0 +1,76 @@
+#pragma once
+
+#include "link/serialport.h"
+#include "pages/framedecoder.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+namespace gsmalarm {
+
+// A traffic trace: a UTF-8 text file that the trace appends to, one record per event, each
+// written and flushed at once so that a trace cut short (Ctrl-C, a crash) is still whole up to
+// its last record. One log may be shared by several ports and threads.
+class TraceLog
+{
+public:
+    TraceLog() = default;
+    ~TraceLog();
+
+    // Appends to path (created when missing) and writes a heading naming who traces.
+    bool open(const QString &path, const QString &heading, QString *error);
+    bool isOpen() const;
+    void close();
+
+    // "HH:mm:ss.zzz  +seconds  event", then each detail line indented.
+    void record(const QString &event, const QStringList &details = {});
+
+private:
+    mutable QMutex m_mutex;
+    QFile m_file;
+    QElapsedTimer m_started;
+};
+
+// Page 7's passphrase: its bytes and its decoded text never reach a trace.
+const HiddenFields &tracedSecrets();
+
+// Hexadecimal rows of 16 bytes, each row led by its offset; bytes inside hidden spans are "**".
+QStringList traceHexRows(const QByteArray &bytes, const std::vector<std::pair<int, int>> &hidden = {});
+
+// A SerialPort that passes every operation to another one and records the traffic: opening
+// (and why it failed), every frame sent with its bytes and its fields decoded by the page tables,
+// every reply taken with its bytes and how long after the frame it came, a lost line, the close
+// with the count of bytes left unread. Polls that find nothing new are not recorded.
+class TracingPort : public SerialPort
+{
+public:
+    TracingPort(SerialPort &inner, TraceLog &log);
+    // Owns the port it traces (the window makes a port per exchange).
+    TracingPort(std::unique_ptr<SerialPort> inner, TraceLog &log);
+
+    void setPortName(const QString &name) override;
+    QString portName() const override;
+    bool open(PortOpenError *error, QString *detail) override;
+    void close() override;
+    bool isOpen() const override;
+    bool output(const QByteArray &bytes) override;
+    int inBufferCount() override;
+    QByteArray input(int maxBytes) override;
+
+private:
+    std::unique_ptr<SerialPort> m_owned;
+    SerialPort &m_inner;
+    TraceLog &m_log;
+    QElapsedTimer m_sinceOutput;
+    std::uint8_t m_lastCode = 0;
+    int m_lastCount = 0;
+    QString m_lastOpenFailure;
+};
+
+} // namespace gsmalarm

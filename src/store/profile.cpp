@@ -1,0 +1,480 @@
+#include "profile.h"
+
+#include "pages/pages.h"
+#include "settingsstore.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <algorithm>
+
+namespace gsmalarm {
+
+namespace {
+
+const QString FormatKey = QStringLiteral("format");
+const QString ToolKey = QStringLiteral("tool");
+constexpr int MaximumErrorsListed = 20;
+constexpr int MaximumMissingListed = 8;
+// A profile is a few kilobytes; anything far larger is not one of ours.
+constexpr qint64 MaximumProfileSize = 16 * 1024 * 1024;
+
+QString sectionTitle(const PageSpec &page)
+{
+    if (page.id == QLatin1String("ring"))
+        return QStringLiteral("第4页打开的窗口：%1").arg(page.title);
+    return QStringLiteral("第%1页 %2").arg(page.id, page.title.trimmed());
+}
+
+QString describe(const Setting &setting)
+{
+    return setting.label.isEmpty() ? setting.storeKey : QStringLiteral("%1（%2）").arg(setting.storeKey, setting.label);
+}
+
+bool isHexDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// Characters written as an escape: whatever a reader could not see, or could mistake for
+// something else (line and paragraph separators, invisible format characters, lone surrogates).
+bool needsEscape(char32_t codePoint)
+{
+    if (codePoint == U'\u2028' || codePoint == U'\u2029')
+        return true;
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+        return true;
+    return !QChar::isPrint(codePoint);
+}
+
+// The store keeps a text in one file, encoded as GB18030, and reads a NUL as a damaged file.
+QString unstorableTextReason(const QString &text)
+{
+    if (text.contains(QChar(0)))
+        return QStringLiteral("含有设置文件无法保存的字符 U+0000");
+    QStringEncoder encoder("GB18030");
+    const QByteArray bytes = encoder.encode(text);
+    if (encoder.hasError())
+        return QStringLiteral("含有无法保存的字符（不成对的代理码位）");
+    if (bytes.size() + 2 > SettingsStore::MaximumFileSize)
+        return QStringLiteral("太长（设置文件最多 %1 字节）").arg(SettingsStore::MaximumFileSize);
+    return {};
+}
+
+struct Index
+{
+    QHash<QString, const Setting *> byKey; // lower-case store key
+    QHash<const Setting *, QString> section;
+};
+
+const Index &profileIndex()
+{
+    static const Index index = [] {
+        Index built;
+        for (const ProfileSection &section : profileSections()) {
+            for (const Setting &setting : section.settings) {
+                Q_ASSERT(!built.byKey.contains(setting.storeKey.toLower()));
+                built.byKey.insert(setting.storeKey.toLower(), &setting);
+                built.section.insert(&setting, section.title);
+            }
+        }
+        return built;
+    }();
+    return index;
+}
+
+class ErrorList
+{
+public:
+    explicit ErrorList(QStringList *errors) : m_errors(errors) {}
+
+    void add(int line, const QString &message)
+    {
+        if (m_errors->size() < MaximumErrorsListed)
+            *m_errors << QStringLiteral("第%1行：%2").arg(line).arg(message);
+        else if (m_errors->size() == MaximumErrorsListed)
+            *m_errors << QStringLiteral("……（后面的错误不再列出）");
+    }
+
+private:
+    QStringList *m_errors;
+};
+
+// The canonical in-memory form of an option or check value, or an error.
+bool normalise(const Setting &setting, const QString &value, QString *normalised, QString *error)
+{
+    switch (setting.kind) {
+    case ValueKind::Option:
+        if (value.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+            *normalised = QStringLiteral("True");
+            return true;
+        }
+        if (value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) {
+            *normalised = QStringLiteral("False");
+            return true;
+        }
+        *error = QStringLiteral("%1 是选项按钮，值只能是 \"True\"（选中）或 \"False\"（未选中），不能是 %2。")
+                     .arg(describe(setting), quoteProfileValue(value));
+        return false;
+    case ValueKind::Check: {
+        const QString trimmed = value.trimmed();
+        if (trimmed == QLatin1String("0") || trimmed == QLatin1String("1") || trimmed == QLatin1String("2")) {
+            *normalised = trimmed;
+            return true;
+        }
+        *error = QStringLiteral("%1 是复选框，值只能是 \"0\"（不勾选）、\"1\"（勾选）或 \"2\"（灰色），不能是 %2。")
+                     .arg(describe(setting), quoteProfileValue(value));
+        return false;
+    }
+    case ValueKind::Text:
+        if (const QString reason = unstorableTextReason(value); !reason.isEmpty()) {
+            *error = QStringLiteral("%1 的文字%2。").arg(describe(setting), reason);
+            return false;
+        }
+        *normalised = value;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const std::vector<ProfileSection> &profileSections()
+{
+    static const std::vector<ProfileSection> sections = [] {
+        std::vector<ProfileSection> built;
+        built.push_back({sectionTitle(portPage()), portPage().settings});
+        for (const PageSpec *page : writablePages())
+            built.push_back({sectionTitle(*page), page->settings});
+        return built;
+    }();
+    return sections;
+}
+
+ProfileValues readProfileValues(SettingsStore &store)
+{
+    ProfileValues values;
+    for (const ProfileSection &section : profileSections()) {
+        for (const Setting &setting : section.settings)
+            values.insert(setting.storeKey, store.load(setting.storeKey, setting.kind, setting.defaultValue));
+    }
+    return values;
+}
+
+QString quoteProfileValue(const QString &value)
+{
+    QString quoted = QStringLiteral("\"");
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        char32_t codePoint = value.at(i).unicode();
+        if (value.at(i).isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(value.at(i), value.at(i + 1));
+            ++i;
+        }
+        switch (codePoint) {
+        case U'\\':
+            quoted += QLatin1String("\\\\");
+            continue;
+        case U'"':
+            quoted += QLatin1String("\\\"");
+            continue;
+        case U'\n':
+            quoted += QLatin1String("\\n");
+            continue;
+        case U'\r':
+            quoted += QLatin1String("\\r");
+            continue;
+        case U'\t':
+            quoted += QLatin1String("\\t");
+            continue;
+        default:
+            break;
+        }
+        if (needsEscape(codePoint))
+            quoted += QStringLiteral("\\u{%1}").arg(QString::number(quint32(codePoint), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        else
+            quoted += QString::fromUcs4(&codePoint, 1);
+    }
+    quoted += QLatin1Char('"');
+    return quoted;
+}
+
+bool unquoteProfileValue(const QString &line, qsizetype *position, QString *value, QString *error)
+{
+    qsizetype i = *position;
+    if (i >= line.size() || line.at(i) != QLatin1Char('"')) {
+        *error = QStringLiteral("值应写在双引号中");
+        return false;
+    }
+    ++i;
+    value->clear();
+    while (i < line.size()) {
+        const QChar c = line.at(i);
+        if (c == QLatin1Char('"')) {
+            *position = i + 1;
+            return true;
+        }
+        if (c != QLatin1Char('\\')) {
+            *value += c;
+            ++i;
+            continue;
+        }
+        if (i + 1 >= line.size())
+            break;
+        const QChar escaped = line.at(i + 1);
+        i += 2;
+        switch (escaped.unicode()) {
+        case u'\\':
+            *value += QLatin1Char('\\');
+            break;
+        case u'"':
+            *value += QLatin1Char('"');
+            break;
+        case u'n':
+            *value += QLatin1Char('\n');
+            break;
+        case u'r':
+            *value += QLatin1Char('\r');
+            break;
+        case u't':
+            *value += QLatin1Char('\t');
+            break;
+        case u'u': {
+            // \u{X..X}: one to six hexadecimal digits, any code point.
+            const qsizetype close = line.indexOf(QLatin1Char('}'), i);
+            const QString digits = close > i + 1 && i < line.size() && line.at(i) == QLatin1Char('{') ? line.mid(i + 1, close - i - 1) : QString();
+            bool ok = !digits.isEmpty() && digits.size() <= 6 && std::all_of(digits.begin(), digits.end(), isHexDigit);
+            const uint codePoint = ok ? digits.toUInt(&ok, 16) : 0;
+            if (!ok || codePoint > 0x10FFFF) {
+                *error = QStringLiteral("转义 \\u 后面应为 {十六进制码位}，如 \\u{0007}");
+                return false;
+            }
+            if (codePoint > 0xFFFF) {
+                const char32_t ucs4 = codePoint;
+                *value += QString::fromUcs4(&ucs4, 1);
+            } else {
+                *value += QChar(char16_t(codePoint)); // a lone surrogate stays one, and is refused later
+            }
+            i = close + 1;
+            break;
+        }
+        default:
+            *error = QStringLiteral("不认识的转义 \\%1（可用的有 \\\\ \\\" \\n \\r \\t \\u{…}）").arg(escaped);
+            return false;
+        }
+    }
+    *error = QStringLiteral("缺少右边的双引号");
+    return false;
+}
+
+QByteArray formatProfile(const ProfileValues &values, const QString &toolVersion)
+{
+    QStringList lines = {
+        QStringLiteral("# GSM报警器设置档案"),
+        QStringLiteral("# 用 gsmalarmctl import 或设置工具第1页的“导入设置”读入。每行一项：名称 = \"值\"；"),
+        QStringLiteral("# 值中的 \\\\ \\\" \\n \\r \\t 分别表示反斜杠、双引号、换行、回车、制表符，\\u{XXXX} 表示码位为 XXXX 的字符。"),
+        QStringLiteral("%1 = %2").arg(FormatKey).arg(ProfileFormatVersion),
+        QStringLiteral("%1 = %2").arg(ToolKey, quoteProfileValue(toolVersion)),
+    };
+    for (const ProfileSection &section : profileSections()) {
+        lines << QString() << QStringLiteral("# ") + section.title;
+        for (const Setting &setting : section.settings) {
+            QString line = QStringLiteral("%1 = %2").arg(setting.storeKey, quoteProfileValue(values.value(setting.storeKey)));
+            if (!setting.label.isEmpty())
+                line += QStringLiteral("   # ") + setting.label;
+            lines << line;
+        }
+    }
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+}
+
+ProfileParse parseProfile(const QByteArray &bytes)
+{
+    ProfileParse result;
+    ErrorList errors(&result.errors);
+    const Index &index = profileIndex();
+    QHash<QString, int> seenAt; // lower-case key -> line
+    bool formatSeen = false;
+
+    const QList<QByteArray> rawLines = bytes.split('\n');
+    int lastLine = 0;
+    for (qsizetype i = 0; i < rawLines.size(); ++i) {
+        const int lineNumber = int(i) + 1;
+        QByteArray raw = rawLines.at(i);
+        if (i == 0 && raw.startsWith("\xEF\xBB\xBF"))
+            raw.remove(0, 3);
+        if (raw.endsWith('\r'))
+            raw.chop(1); // written on Windows
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString line = decoder.decode(raw);
+        if (decoder.hasError()) {
+            errors.add(lineNumber, QStringLiteral("不是有效的 UTF-8 文字（档案须以 UTF-8 保存）。"));
+            continue;
+        }
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
+            continue;
+        lastLine = lineNumber;
+
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        const QString key = equals < 0 ? QString() : line.left(equals).trimmed();
+        if (key.isEmpty()) {
+            errors.add(lineNumber, QStringLiteral("应为 名称 = \"值\" 的形式。"));
+            if (!formatSeen)
+                return result;
+            continue;
+        }
+        qsizetype position = equals + 1;
+        while (position < line.size() && line.at(position).isSpace())
+            ++position;
+
+        if (!formatSeen) {
+            // Nothing after the version line can be trusted before the version is known.
+            if (key.compare(FormatKey, Qt::CaseInsensitive) != 0) {
+                errors.add(lineNumber, QStringLiteral("档案的第一项应是格式版本 format = %1；这不是设置档案，或已损坏。").arg(ProfileFormatVersion));
+                return result;
+            }
+            const QString number = line.mid(position).section(QLatin1Char('#'), 0, 0).trimmed();
+            bool ok = false;
+            const int version = number.toInt(&ok);
+            if (!ok || version < 1) {
+                errors.add(lineNumber, QStringLiteral("格式版本应为正整数，而不是 “%1”。").arg(number));
+                return result;
+            }
+            result.formatVersion = version;
+            if (version > ProfileFormatVersion) {
+                errors.add(lineNumber, QStringLiteral("档案的格式版本是 %1，本程序只认识到版本 %2。请用更新版本的设置工具导入它；设置未作任何改动。")
+                                           .arg(version)
+                                           .arg(ProfileFormatVersion));
+                return result;
+            }
+            formatSeen = true;
+            continue;
+        }
+        if (key.compare(FormatKey, Qt::CaseInsensitive) == 0) {
+            errors.add(lineNumber, QStringLiteral("格式版本只能写一次。"));
+            continue;
+        }
+
+        QString value;
+        QString problem;
+        if (!unquoteProfileValue(line, &position, &value, &problem)) {
+            errors.add(lineNumber, QStringLiteral("%1 的值有误：%2。").arg(key, problem));
+            continue;
+        }
+        if (const QString rest = line.mid(position).trimmed(); !rest.isEmpty() && !rest.startsWith(QLatin1Char('#'))) {
+            errors.add(lineNumber, QStringLiteral("%1 的值在右引号之后还有多余的内容 “%2”。").arg(key, rest));
+            continue;
+        }
+
+        const QString lowerKey = key.toLower();
+        if (const auto seen = seenAt.constFind(lowerKey); seen != seenAt.constEnd()) {
+            errors.add(lineNumber, QStringLiteral("%1 重复出现（第%2行已经有它）。").arg(key).arg(seen.value()));
+            continue;
+        }
+        seenAt.insert(lowerKey, lineNumber);
+
+        if (key.compare(ToolKey, Qt::CaseInsensitive) == 0) {
+            result.toolVersion = value;
+            continue;
+        }
+        const Setting *setting = index.byKey.value(lowerKey);
+        if (!setting) {
+            errors.add(lineNumber, QStringLiteral("不认识的设置名称 “%1”。").arg(key));
+            continue;
+        }
+        QString normalised;
+        if (!normalise(*setting, value, &normalised, &problem)) {
+            errors.add(lineNumber, problem);
+            continue;
+        }
+        result.values.insert(setting->storeKey, normalised);
+    }
+
+    if (!formatSeen) {
+        result.errors << QStringLiteral("文件中没有格式版本行 format = %1：这不是设置档案。").arg(ProfileFormatVersion);
+        return result;
+    }
+    QStringList missing;
+    int missingCount = 0;
+    for (const ProfileSection &section : profileSections()) {
+        for (const Setting &setting : section.settings) {
+            if (seenAt.contains(setting.storeKey.toLower()))
+                continue;
+            if (++missingCount <= MaximumMissingListed)
+                missing << QStringLiteral("%1（%2）").arg(describe(setting), section.title);
+        }
+    }
+    if (missingCount > 0) {
+        errors.add(lastLine, QStringLiteral("到文件末尾为止缺少 %1 项设置：%2%3。")
+                                 .arg(missingCount)
+                                 .arg(missing.join(QStringLiteral("、")))
+                                 .arg(missingCount > MaximumMissingListed ? QStringLiteral(" 等") : QString()));
+    }
+    return result;
+}
+
+ProfileResult exportProfile(SettingsStore &store, const QString &path)
+{
+    ProfileResult result;
+    const ProfileValues values = readProfileValues(store);
+    const QByteArray bytes = formatProfile(values);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        result.message = QStringLiteral("无法写入设置档案 %1：%2").arg(path, file.errorString());
+        return result;
+    }
+    result.ok = true;
+    result.valueCount = int(values.size());
+    result.message = QStringLiteral("已将 %1 项设置导出到 %2。").arg(values.size()).arg(path);
+    return result;
+}
+
+ProfileResult importProfile(SettingsStore &store, const QString &path)
+{
+    ProfileResult result;
+    const QString untouched = QStringLiteral("设置未作任何改动。");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.message = QStringLiteral("无法读取设置档案 %1：%2。%3").arg(path, file.errorString(), untouched);
+        return result;
+    }
+    if (file.size() > MaximumProfileSize) {
+        result.message = QStringLiteral("%1 太大，不是设置档案。%2").arg(path, untouched);
+        return result;
+    }
+    const ProfileParse parse = parseProfile(file.readAll());
+    if (!parse.ok()) {
+        result.message = QStringLiteral("设置档案 %1 有错误，%2\n").arg(path, untouched) + parse.errors.join(QLatin1Char('\n'));
+        return result;
+    }
+    if (!store.prepare()) {
+        result.message = QStringLiteral("无法使用设置文件夹 %1。%2").arg(store.folder(), untouched);
+        return result;
+    }
+
+    // Written one file at a time: keep what was there, to put it back should a write fail.
+    const ProfileValues previous = readProfileValues(store);
+    std::vector<const Setting *> written;
+    for (const ProfileSection &section : profileSections()) {
+        for (const Setting &setting : section.settings) {
+            if (!store.save(setting.storeKey, setting.kind, parse.values.value(setting.storeKey))) {
+                for (const Setting *done : written)
+                    store.save(done->storeKey, done->kind, previous.value(done->storeKey));
+                result.message = QStringLiteral("无法写入设置文件 %1，已恢复原来的设置。").arg(store.pathFor(setting.storeKey));
+                return result;
+            }
+            written.push_back(&setting);
+        }
+    }
+    result.ok = true;
+    result.valueCount = int(written.size());
+    result.message = parse.toolVersion.isEmpty()
+        ? QStringLiteral("已从 %1 导入 %2 项设置。").arg(path).arg(written.size())
+        : QStringLiteral("已从 %1 导入 %2 项设置（档案由 %3 版写出）。").arg(path).arg(written.size()).arg(parse.toolVersion);
+    return result;
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,249 @@
+// Settings profiles: every stored value out to one file and back, exactly, and an import that
+// changes nothing unless the whole file is valid.
+#include "store/profile.h"
+#include "store/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace gsmalarm;
+
+namespace {
+
+// Texts a line-based format could lose: edge spaces, both line ends, quotes and backslashes,
+// control and invisible characters, characters outside the basic plane, text that looks like the
+// format's own syntax.
+const QStringList AwkwardTexts = {
+    QStringLiteral("  两边有空格  "),
+    QStringLiteral("第一行\r\n第二行\r\n"),
+    QStringLiteral("\r\n"),
+    QStringLiteral("tab\there \"quoted\" back\\slash \\n not a line break"),
+    QStringLiteral("# not a comment = \"still text\""),
+    QString::fromUtf8("\x01\x1F\x7F control, \xE2\x80\xA8 separator, \xE2\x80\x8B zero width"),
+    QString::fromUtf8("emoji \xF0\x9F\x98\x80 and \xF0\xA0\x80\x80 extension B"),
+    QStringLiteral("ends with a backslash\\"),
+    QStringLiteral("全角　空格，标点！"),
+    QString(),
+    QStringLiteral(" "),
+    QStringLiteral("lone CR\rinside"),
+    QString::fromUtf8("\xEF\xBB\xBF byte-order mark first"),
+};
+
+class ProfileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+
+    SettingsStore makeStore(const QString &name)
+    {
+        SettingsStore store(path(name));
+        EXPECT_TRUE(store.prepare());
+        return store;
+    }
+
+    // Every profile value set to something other than its default; texts unique per key.
+    ProfileValues fillAwkwardly(SettingsStore &store)
+    {
+        ProfileValues written;
+        int n = 0;
+        for (const ProfileSection &section : profileSections()) {
+            for (const Setting &setting : section.settings) {
+                QString value;
+                switch (setting.kind) {
+                case ValueKind::Text:
+                    value = AwkwardTexts.at(n % AwkwardTexts.size());
+                    if (n % 3 == 0)
+                        value += QString::number(n); // so that a value landing on another key shows
+                    break;
+                case ValueKind::Option:
+                    value = setting.defaultValue == QLatin1String("True") ? QStringLiteral("False") : QStringLiteral("True");
+                    break;
+                case ValueKind::Check:
+                    value = QString::number((setting.defaultValue.toInt() + 1 + n % 2) % 3);
+                    break;
+                }
+                EXPECT_TRUE(store.save(setting.storeKey, setting.kind, value)) << qPrintable(setting.storeKey);
+                written.insert(setting.storeKey, value);
+                ++n;
+            }
+        }
+        return written;
+    }
+
+    static QMap<QString, QByteArray> snapshot(const QString &folder)
+    {
+        QMap<QString, QByteArray> files;
+        for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden)) {
+            QFile file(info.filePath());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            files.insert(info.fileName(), file.readAll());
+        }
+        return files;
+    }
+
+    static QString readText(const QString &file)
+    {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(f.readAll());
+    }
+
+    static void writeText(const QString &file, const QString &text)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+    }
+
+    // 1-based number of the line that starts with prefix.
+    static int lineOf(const QString &text, const QString &prefix)
+    {
+        const QStringList lines = text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).startsWith(prefix))
+                return int(i) + 1;
+        }
+        ADD_FAILURE() << "no line starts with " << qPrintable(prefix);
+        return 0;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+TEST_F(ProfileTest, ExportThenImportRestoresEveryValueExactly)
+{
+    SettingsStore source = makeStore(QStringLiteral("source"));
+    const ProfileValues written = fillAwkwardly(source);
+    ASSERT_EQ(readProfileValues(source), written) << "the store itself must keep these values";
+
+    const ProfileResult exported = exportProfile(source, path(QStringLiteral("profile.txt")));
+    ASSERT_TRUE(exported.ok) << qPrintable(exported.message);
+    EXPECT_EQ(exported.valueCount, written.size());
+    const QString text = readText(path(QStringLiteral("profile.txt")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nformat = 1\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\ntool = \"%1\"\n").arg(QStringLiteral(GSMALARM_VERSION))));
+    // One value a line: no value's line break reaches the file.
+    EXPECT_EQ(text.count(QLatin1Char('\n')), text.split(QLatin1Char('\n')).size() - 1);
+    EXPECT_FALSE(text.contains(QLatin1Char('\r')));
+
+    SettingsStore target = makeStore(QStringLiteral("target"));
+    const ProfileResult imported = importProfile(target, path(QStringLiteral("profile.txt")));
+    ASSERT_TRUE(imported.ok) << qPrintable(imported.message);
+    const ProfileValues read = readProfileValues(target);
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        EXPECT_EQ(read.value(it.key()), it.value()) << qPrintable(it.key());
+
+    // The second machine's export is the first one's, byte for byte.
+    ASSERT_TRUE(exportProfile(target, path(QStringLiteral("again.txt"))).ok);
+    EXPECT_EQ(readText(path(QStringLiteral("again.txt"))), text);
+}
+
+TEST_F(ProfileTest, ImportFailingOnItsLastLineLeavesTheStoreUntouched)
+{
+    SettingsStore store = makeStore(QStringLiteral("store"));
+    fillAwkwardly(store);
+    ASSERT_TRUE(exportProfile(store, path(QStringLiteral("profile.txt"))).ok);
+
+    // Values that would change the store, then one bad line at the very end.
+    QString text = readText(path(QStringLiteral("profile.txt")));
+    text.replace(QRegularExpression(QStringLiteral("\nOption30 = \"[A-Za-z]+\"")), QStringLiteral("\nOption30 = \"True\""));
+    text.replace(QRegularExpression(QStringLiteral("\nqk = \"[^\\n]*")), QStringLiteral("\nqk = \"changed\""));
+    text += QStringLiteral("Text999 = \"no such value\"\n");
+    writeText(path(QStringLiteral("profile.txt")), text);
+    const int lastLine = int(text.count(QLatin1Char('\n')));
+
+    const QMap<QString, QByteArray> before = snapshot(store.folder());
+    const ProfileResult result = importProfile(store, path(QStringLiteral("profile.txt")));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("第%1行：不认识的设置名称 “Text999”").arg(lastLine))) << qPrintable(result.message);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("设置未作任何改动"))) << qPrintable(result.message);
+    EXPECT_EQ(snapshot(store.folder()), before);
+}
+
+TEST_F(ProfileTest, BadFilesAreRefusedWithTheLineNamed)
+{
+    SettingsStore store = makeStore(QStringLiteral("store"));
+    ASSERT_TRUE(exportProfile(store, path(QStringLiteral("good.txt"))).ok);
+    const QString good = readText(path(QStringLiteral("good.txt")));
+    const QMap<QString, QByteArray> before = snapshot(store.folder());
+
+    struct Case
+    {
+        const char *name;
+        std::function<QString(QString)> edit;
+        QString linePrefix; // the line the message must name; empty: no line
+        QString fragment;
+    };
+    const auto replaceLine = [](const QString &prefix, const QString &line) {
+        return [=](QString text) {
+            return text.replace(QRegularExpression(QStringLiteral("\n") + QRegularExpression::escape(prefix) + QStringLiteral("[^\\n]*")),
+                                QStringLiteral("\n") + line);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"newer format", replaceLine("format =", "format = 2"), "format =", QStringLiteral("格式版本是 2")},
+        {"no format line", replaceLine("format =", "# removed"), "tool =", QStringLiteral("格式版本 format = 1")},
+        {"option not True or False", replaceLine("Option31 =", "Option31 = \"Yes\""), "Option31 =", QStringLiteral("Option31（COM2） 是选项按钮")},
+        {"check out of range", replaceLine("Check5 =", "Check5 = \"3\""), "Check5 =", QStringLiteral("Check5（报警喇叭） 是复选框")},
+        {"unknown key", replaceLine("k1 =", "k9 = \"x\""), "k9 =", QStringLiteral("不认识的设置名称 “k9”")},
+        {"duplicate key in another case", [](QString text) { return text + QStringLiteral("TEXT47 = \"1\"\n"); }, "TEXT47 =",
+         QStringLiteral("TEXT47 重复出现")},
+        {"missing key", replaceLine("Tttt12 =", "# Tttt12 removed"), "WWWW", QStringLiteral("缺少 1 项设置：Tttt12")},
+        {"unterminated quote", replaceLine("qk =", "qk = \"open"), "qk =", QStringLiteral("缺少右边的双引号")},
+        {"unknown escape", replaceLine("qg =", "qg = \"a\\qb\""), "qg =", QStringLiteral("不认识的转义 \\q")},
+        {"text after the value", replaceLine("k2 =", "k2 = \"a\" b"), "k2 =", QStringLiteral("多余的内容 “b”")},
+        {"NUL the store cannot keep", replaceLine("Text47 =", "Text47 = \"a\\u{0}b\""), "Text47 =", QStringLiteral("U+0000")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = c.edit(good);
+        ASSERT_NE(text, good);
+        writeText(path(QStringLiteral("bad.txt")), text);
+        const ProfileResult result = importProfile(store, path(QStringLiteral("bad.txt")));
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.message.contains(c.fragment)) << qPrintable(result.message);
+        if (c.linePrefix == QLatin1String("WWWW")) {
+            // Missing keys are told at the end of the file.
+            EXPECT_TRUE(result.message.contains(QStringLiteral("第%1行").arg(text.trimmed().count(QLatin1Char('\n')) + 1)))
+                << qPrintable(result.message);
+        } else {
+            const int line = lineOf(text, c.linePrefix);
+            EXPECT_TRUE(result.message.contains(QStringLiteral("第%1行").arg(line))) << qPrintable(result.message);
+        }
+    }
+    EXPECT_EQ(snapshot(store.folder()), before);
+}
+
+TEST_F(ProfileTest, HandEditedFilesAreAccepted)
+{
+    // Windows line ends, a byte-order mark, any letter case in keys and option words, comments
+    // after a value, checks with the store's own spaces.
+    SettingsStore store = makeStore(QStringLiteral("store"));
+    ASSERT_TRUE(exportProfile(store, path(QStringLiteral("profile.txt"))).ok);
+    QString text = readText(path(QStringLiteral("profile.txt")));
+    text.replace(QRegularExpression(QStringLiteral("\nOption31 = [^\\n]*")), QStringLiteral("\noption31 = \"true\"   # COM2 from now on"));
+    text.replace(QRegularExpression(QStringLiteral("\nCheck2 = [^\\n]*")), QStringLiteral("\nCheck2 = \" 1 \""));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QFile file(path(QStringLiteral("profile.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("\xEF\xBB\xBF" + text.toUtf8());
+    file.close();
+
+    const ProfileResult result = importProfile(store, path(QStringLiteral("profile.txt")));
+    ASSERT_TRUE(result.ok) << qPrintable(result.message);
+    EXPECT_EQ(store.load(QStringLiteral("Option31"), ValueKind::Option, {}), QStringLiteral("True"));
+    EXPECT_EQ(store.load(QStringLiteral("Check2"), ValueKind::Check, {}), QStringLiteral("1"));
+}
+
+} // namespace
