@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace gsmalarm::bench {
+
+using SteadyClock = std::chrono::steady_clock;
+
+double millisecondsSince(SteadyClock::time_point start);
+
+// One figure measured several times: its median and its spread.
+class Sample
+{
+public:
+    void add(double value) { m_values.push_back(value); }
+    bool isEmpty() const { return m_values.empty(); }
+    int count() const { return int(m_values.size()); }
+    double median() const;
+    double min() const;
+    double max() const;
+
+private:
+    std::vector<double> m_values;
+};
+
+// The time a byte takes on the line: 10 bits (start, 8 data, stop) at 9600 bit/s.
+constexpr std::chrono::nanoseconds ByteTime{1'041'667};
+double wireMilliseconds(int bytes);
+
+struct ProcessResult
+{
+    int exitCode = -1;
+    double wallMs = 0;   // from spawning to reaping
+    long peakKb = 0;     // the child's peak resident memory (ru_maxrss)
+};
+
+// Runs a program to its end. Standard output goes to stdoutPath (default /dev/null), standard
+// error to stderrPath (default: ours). environment adds or replaces NAME=VALUE entries.
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const QStringList &environment = {},
+                         const QString &stdoutPath = {}, const QString &stderrPath = {});
+
+// The simulated device at the far end of a line that carries both directions at 9600 bit/s:
+// gsmalarm-sim --pace sends its replies at line speed, and our relay in front of it hands the
+// tool's frames on at line speed (a pseudo-terminal alone delivers them at once).
+class PacedLine
+{
+public:
+    PacedLine(QString folder, int replyDelayMs);
+    ~PacedLine();
+
+    bool start(QString *error);
+    void stop();
+    // What the tool opens.
+    QString path() const;
+    QString simulatorLog() const;
+
+private:
+    QString m_folder;
+    int m_replyDelayMs;
+    QProcess m_simulator;
+    QProcess m_relay;
+};
+
+// The relay process: gsmalarm-bench relay --to DEVICE --link PATH.
+int runRelay(const QStringList &arguments);
+
+// A row of the printed table.
+struct Row
+{
+    QString section;
+    QString what;
+    QString median;
+    QString spread;
+    QString reference; // the floor or the target
+    QString ratio;
+};
+
+// The least time a write can take: its bytes both ways at 9600 bit/s, its required pauses and
+// the device's reply delay.
+struct Floor
+{
+    double ms = 0;
+    int bytes = 0;
+    QString description;
+};
+Floor batchFloor(int replyDelayMs);
+Floor page9Floor(int replyDelayMs);
+
+struct Options
+{
+    int runs = 5;
+    int replyDelayMs = 0;
+    QString workFolder;
+    QString ctlPath;
+    QString simPath;
+    QString benchPath;
+};
+
+QString formatSeconds(const Sample &sample);
+QString formatMilliseconds(const Sample &sample, int decimals = 1);
+QString spreadSeconds(const Sample &sample);
+QString spreadMilliseconds(const Sample &sample, int decimals = 1);
+
+// Section 1: the writes against the paced line (in-process core loop, the command line, the station).
+std::vector<Row> runLineBench(const Options &options);
+// Section 2: the window's exchanges, their length and the event loop's longest stall.
+std::vector<Row> runWindowBench(const Options &options);
+// Section 3: start-up and memory, each run in a fresh process.
+std::vector<Row> runStartupBench(const Options &options);
+int runStartupChild(int argc, char *argv[]);
+// Step-by-step timings of start-up, page switches and saves.
+int runPhases(int runs);
+// Section 4: gsmalarmctl frames for every page.
+std::vector<Row> runFramesBench(const Options &options);
+
+void progress(const QString &text);
+
+} // namespace gsmalarm::bench

@@ -1,0 +1,197 @@
+// Section 1: how long the writes take on a 9600 bit/s line, against the least they could take.
+#include "bench.h"
+
+#include "link/commandframe.h"
+#include "link/qtserialport.h"
+#include "link/writetransaction.h"
+#include "pages/pages.h"
+#include "store/settingsstore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace gsmalarm::bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto BatchPause = 50ms;
+
+class QuietFeedback : public WriteFeedback
+{
+public:
+    void setWriteButtonEnabled(bool) override {}
+    void clearIdentity() override {}
+    void showProgress(bool) override {}
+    void showFailure(const QString &, const QString &) override { ++failures; }
+    void showError(const QString &, const QString &) override { ++failures; }
+
+    int failures = 0;
+};
+
+// Times the pages written one after another as the command line does, with a pause after each.
+double timeCoreWrites(const std::vector<const PageSpec *> &pages, const QString &portPath, SettingsStore &store,
+                      std::chrono::milliseconds pauseAfterEach, bool *allAnswered)
+{
+    std::vector<ValueSet> values;
+    for (const PageSpec *page : pages)
+        values.push_back(loadPageValues(store, *page));
+    QtSerialPort port;
+    SystemClock clock;
+    QuietFeedback feedback;
+    *allAnswered = true;
+    const SteadyClock::time_point start = SteadyClock::now();
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        const WriteResult result = runWriteTransaction(*pages[index], values[index], portPath, port, clock, feedback, store);
+        *allAnswered = *allAnswered && result.outcome == WriteOutcome::Answered;
+        if (pauseAfterEach.count() > 0)
+            clock.sleep(pauseAfterEach);
+    }
+    return millisecondsSince(start);
+}
+
+Row lineRow(const QString &what, const Sample &sample, const Floor &floor)
+{
+    Row row{QStringLiteral("1"), what, formatSeconds(sample), spreadSeconds(sample), {}, {}};
+    row.reference = QStringLiteral("floor %1 s").arg(floor.ms / 1000, 0, 'f', 3);
+    if (!sample.isEmpty())
+        row.ratio = QStringLiteral("%1").arg(sample.median() / floor.ms, 0, 'f', 3);
+    return row;
+}
+
+bool stationAvailable(const Options &options)
+{
+    const QString usage = options.workFolder + QStringLiteral("/gsmalarmctl-usage.txt");
+    runProcess(options.ctlPath, {QStringLiteral("--help")}, {}, usage);
+    QFile file(usage);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains("gsmalarmctl station");
+}
+
+// One device through `gsmalarmctl station --count 1`: its identity query, pages 2 to 7 with their
+// pauses, the log row. The simulator's identity reply is 9 IMEI bytes and "SIM-1.0".
+Row runStationBench(const Options &options, const PacedLine &line, const QString &storeFolder, const Floor &batch)
+{
+    const int identityBytes = int(identityQueryFrame().bytes().size()) + 9 + 7;
+    const double floorMs = batch.ms + wireMilliseconds(identityBytes) + options.replyDelayMs;
+    const QString folder = QFileInfo(storeFolder).path();
+    const QString errors = folder + QStringLiteral("/station.err");
+    Sample perDevice;
+    bool allPassed = true;
+    for (int run = 0; run < options.runs; ++run) {
+        progress(QStringLiteral("station: run %1 of %2").arg(run + 1).arg(options.runs));
+        const QString log = folder + QStringLiteral("/station-%1.csv").arg(run);
+        QFile::remove(log);
+        const ProcessResult result = runProcess(options.ctlPath,
+                                                {QStringLiteral("station"), QStringLiteral("--count"), QStringLiteral("1"),
+                                                 QStringLiteral("--port"), line.path(), QStringLiteral("--store"), storeFolder,
+                                                 QStringLiteral("--log"), log},
+                                                {}, {}, errors);
+        allPassed = allPassed && result.exitCode == 0;
+        perDevice.add(result.wallMs);
+    }
+    if (!allPassed)
+        progress(QStringLiteral("station: WARNING: a device did not pass; see %1").arg(errors));
+    Row row = lineRow(QStringLiteral("Station, one device (`gsmalarmctl station --count 1`: query + pages 2-7)"), perDevice,
+                      {floorMs, 0, {}});
+    return row;
+}
+
+} // namespace
+
+Floor writeFloor(const std::vector<const PageSpec *> &pages, std::chrono::milliseconds pauseAfterEach, int replyDelayMs)
+{
+    Floor floor;
+    double pauses = 0;
+    int replies = 0;
+    for (const PageSpec *page : pages) {
+        for (const FrameSpec &frame : page->frames) {
+            floor.bytes += frame.length + frame.replyBytes;
+            pauses += double(frame.pauseSleeps * frame.pauseInterval.count());
+            ++replies;
+        }
+        pauses += double(pauseAfterEach.count());
+    }
+    floor.ms = wireMilliseconds(floor.bytes) + pauses + double(replies * replyDelayMs);
+    floor.description = QStringLiteral("%1 bytes on the wire = %2 ms, pauses %3 ms, %4 replies x %5 ms delay")
+                            .arg(floor.bytes)
+                            .arg(wireMilliseconds(floor.bytes), 0, 'f', 1)
+                            .arg(pauses, 0, 'f', 0)
+                            .arg(replies)
+                            .arg(replyDelayMs);
+    return floor;
+}
+
+Floor batchFloor(int replyDelayMs)
+{
+    return writeFloor(batchPages(), BatchPause, replyDelayMs);
+}
+
+Floor page9Floor(int replyDelayMs)
+{
+    return writeFloor({&adBoardPage()}, 0ms, replyDelayMs);
+}
+
+std::vector<Row> runLineBench(const Options &options)
+{
+    std::vector<Row> rows;
+    const QString folder = options.workFolder + QStringLiteral("/line");
+    PacedLine line(folder, options.replyDelayMs);
+    QString error;
+    if (!line.start(&error)) {
+        progress(QStringLiteral("line: %1").arg(error));
+        return rows;
+    }
+    const QString storeFolder = folder + QStringLiteral("/store");
+    SettingsStore store(storeFolder);
+    store.prepare();
+    const QString errors = folder + QStringLiteral("/gsmalarmctl.err");
+
+    const Floor batch = batchFloor(options.replyDelayMs);
+    const Floor page9 = page9Floor(options.replyDelayMs);
+    Sample coreBatch;
+    Sample cliBatch;
+    Sample corePage9;
+    Sample cliPage9;
+    bool allAnswered = true;
+    for (int run = 0; run < options.runs; ++run) {
+        progress(QStringLiteral("line: run %1 of %2").arg(run + 1).arg(options.runs));
+        bool answered = false;
+        coreBatch.add(timeCoreWrites(batchPages(), line.path(), store, BatchPause, &answered));
+        allAnswered = allAnswered && answered;
+        const ProcessResult batchProcess = runProcess(
+            options.ctlPath, {QStringLiteral("batch"), QStringLiteral("--port"), line.path(), QStringLiteral("--store"), storeFolder},
+            {}, {}, errors);
+        allAnswered = allAnswered && batchProcess.exitCode == 0;
+        cliBatch.add(batchProcess.wallMs);
+
+        corePage9.add(timeCoreWrites({&adBoardPage()}, line.path(), store, 0ms, &answered));
+        allAnswered = allAnswered && answered;
+        const ProcessResult page9Process =
+            runProcess(options.ctlPath,
+                       {QStringLiteral("write"), QStringLiteral("9"), QStringLiteral("--port"), line.path(),
+                        QStringLiteral("--store"), storeFolder},
+                       {}, {}, errors);
+        allAnswered = allAnswered && page9Process.exitCode == 0;
+        cliPage9.add(page9Process.wallMs);
+    }
+    if (!allAnswered)
+        progress(QStringLiteral("line: WARNING: some writes were not answered; see %1").arg(errors));
+
+    rows.push_back(lineRow(QStringLiteral("Batch pages 2-7, core loop (6 x runWriteTransaction + 50 ms)"), coreBatch, batch));
+    rows.push_back(lineRow(QStringLiteral("Batch pages 2-7, `gsmalarmctl batch` (whole process)"), cliBatch, batch));
+    rows.push_back(lineRow(QStringLiteral("Page 9, core loop (runWriteTransaction)"), corePage9, page9));
+    rows.push_back(lineRow(QStringLiteral("Page 9, `gsmalarmctl write 9` (whole process)"), cliPage9, page9));
+
+    if (stationAvailable(options)) {
+        rows.push_back(runStationBench(options, line, storeFolder, batch));
+    } else {
+        rows.push_back({QStringLiteral("1"), QStringLiteral("Station loop, time per device (pages 2-7)"),
+                        QStringLiteral("not yet available"), QStringLiteral("-"),
+                        QStringLiteral("floor %1 s").arg(batch.ms / 1000, 0, 'f', 3), QStringLiteral("-")});
+    }
+    return rows;
+}
+
+} // namespace gsmalarm::bench
