@@ -56,10 +56,10 @@ void checkFrames(const PageSpec &page, const std::vector<CommandFrame> &frames)
     require(frames.size() == page.frames.size(), "every frame of the page is packed");
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const CommandFrame &frame = frames[i];
-        const FrameSpec &spec = page.frames[i];
-        require(frame.size() == spec.length, "a frame has its command's length");
+        const FrameSpec &layout = page.frames[i];
+        require(frame.size() == layout.length, "a frame has its command's length");
         require(frame.bytes().startsWith(FrameSignature), "a frame starts with COMSMSA");
-        require(frame.commandCode() == spec.code, "byte 7 is the command code");
+        require(frame.commandCode() == layout.code, "byte 7 is the command code");
     }
 }
 

@@ -202,13 +202,13 @@ MainWindow::MainWindow(QWidget *parent)
     m_tabBody->setGeometry(strip.left(), strip.top() + tabHeight - 1, strip.width(), strip.height() - tabHeight + 1);
 
     for (int page = 1; page <= 7; ++page) {
-        const PageSpec &spec = panelPage(page);
-        PageWidget *panel = createPage(spec, QStringLiteral("Frame%1").arg(page), PanelGeometry[page - 1], this);
-        const Twips &at = spec.view.geometry.width ? spec.view.geometry : PanelGeometry[page - 1];
+        const PageSpec &pageSpec = panelPage(page);
+        PageWidget *panel = createPage(pageSpec, QStringLiteral("Frame%1").arg(page), PanelGeometry[page - 1], this);
+        const Twips &at = pageSpec.view.geometry.width ? pageSpec.view.geometry : PanelGeometry[page - 1];
         panel->move(twipsToPixels(at.left), twipsToPixels(at.top));
         m_panels[page - 1] = panel;
-        if (QAbstractButton *button = findButton(panel, spec.writeButton); button && page > 1)
-            connect(button, &QAbstractButton::clicked, this, [this, &spec, panel] { startWrite(spec, panel); });
+        if (QAbstractButton *button = findButton(panel, pageSpec.writeButton); button && page > 1)
+            connect(button, &QAbstractButton::clicked, this, [this, &pageSpec, panel] { startWrite(pageSpec, panel); });
     }
     PageWidget *page1 = m_panels[0];
     m_model = page1->control<QLineEdit>(QStringLiteral("Text1"));
@@ -368,17 +368,17 @@ void MainWindow::closePageWindows(bool alarm2, bool adBoard)
 void MainWindow::openPageWindow(int page)
 {
     const bool alarm2 = page == 8;
-    const PageSpec &spec = alarm2 ? alarm2Page() : adBoardPage();
+    const PageSpec &pageSpec = alarm2 ? alarm2Page() : adBoardPage();
     QPointer<PageWidget> &slot = alarm2 ? m_alarm2Window : m_adBoardWindow;
     if (!slot) {
         // Borderless and without a task-bar entry, over the page area.
-        slot = createPage(spec, alarm2 ? QStringLiteral("Form2") : QStringLiteral("Form6"), {0, 0, 11640, 8295}, this,
+        slot = createPage(pageSpec, alarm2 ? QStringLiteral("Form2") : QStringLiteral("Form6"), {0, 0, 11640, 8295}, this,
                           Qt::Tool | Qt::FramelessWindowHint);
         slot->setWindowIcon(applicationIcon());
         slot->setWindowTitle(m_tabs->tabText(page - 1));
         PageWidget *window = slot;
-        if (QAbstractButton *button = findButton(window, spec.writeButton))
-            connect(button, &QAbstractButton::clicked, this, [this, &spec, window] { startWrite(spec, window); });
+        if (QAbstractButton *button = findButton(window, pageSpec.writeButton))
+            connect(button, &QAbstractButton::clicked, this, [this, &pageSpec, window] { startWrite(pageSpec, window); });
     }
     slot->show();
 }
@@ -419,19 +419,19 @@ void MainWindow::openRingWindow()
         positionNear(m_ringWindow, 100, 100);
         return;
     }
-    const PageSpec &spec = ringRelays1To7Window();
-    PageWidget *window = createPage(spec, QStringLiteral("Form5"), {0, 0, 11730, 8430}, this, Qt::Window);
+    const PageSpec &pageSpec = ringRelays1To7Window();
+    PageWidget *window = createPage(pageSpec, QStringLiteral("Form5"), {0, 0, 11730, 8430}, this, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("第1-7路继电器振铃遥控设置"));
     window->setWindowIcon(applicationIcon());
     window->setFixedSize(window->size());
     m_ringWindow = window;
-    if (QAbstractButton *write = findButton(window, spec.writeButton))
-        connect(write, &QAbstractButton::clicked, this, [this, &spec, window] { startWrite(spec, window); });
+    if (QAbstractButton *write = findButton(window, pageSpec.writeButton))
+        connect(write, &QAbstractButton::clicked, this, [this, &pageSpec, window] { startWrite(pageSpec, window); });
     // "退出本页" unloads the window without saving; the next opening loads the store again.
     if (QAbstractButton *exit = findButton(window, QStringLiteral("Command2")))
         connect(exit, &QAbstractButton::clicked, window, &QWidget::close);
-    window->setValues(loadPageValues(m_store, spec));
+    window->setValues(loadPageValues(m_store, pageSpec));
     window->show();
     positionNear(window, 100, 100);
 }

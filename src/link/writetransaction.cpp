@@ -92,7 +92,7 @@ WriteResult runWriteTransaction(const PageSpec &page, const ValueSet &values, co
             feedback.showError(QStringLiteral("串口打开失败！"), result.message);
         } else {
             for (std::size_t index = 0; index < frames.size(); ++index) {
-                const FrameSpec &spec = page.frames.at(index);
+                const FrameSpec &layout = page.frames.at(index);
 
                 // 5 and 6. Send the frame, built above into its own fresh array.
                 if (!port.output(frames.at(index).bytes())) {
@@ -102,7 +102,7 @@ WriteResult runWriteTransaction(const PageSpec &page, const ValueSet &values, co
 
                 // 7. Wait for the reply.
                 int count = 0;
-                const ReplyWait wait = waitForReply(port, clock, spec.replyBytes, page.pollInterval, page.pollLimit, &count);
+                const ReplyWait wait = waitForReply(port, clock, layout.replyBytes, page.pollInterval, page.pollLimit, &count);
                 if (wait == ReplyWait::LineLost) {
                     result.outcome = WriteOutcome::PortError;
                     break;
@@ -119,10 +119,10 @@ WriteResult runWriteTransaction(const PageSpec &page, const ValueSet &values, co
                 ++result.framesAnswered;
 
                 // 9. The progress window, after the replies the page names.
-                if (spec.progress != ProgressAfterReply::None)
-                    feedback.showProgress(spec.progress == ProgressAfterReply::ShowAndStart);
-                for (int sleep = 0; sleep < spec.pauseSleeps; ++sleep)
-                    clock.sleep(spec.pauseInterval);
+                if (layout.progress != ProgressAfterReply::None)
+                    feedback.showProgress(layout.progress == ProgressAfterReply::ShowAndStart);
+                for (int sleep = 0; sleep < layout.pauseSleeps; ++sleep)
+                    clock.sleep(layout.pauseInterval);
             }
             if (result.outcome == WriteOutcome::PortError) {
                 result.message = lineLostMessage(portName);

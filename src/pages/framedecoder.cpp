@@ -23,8 +23,8 @@ FrameLocation locateFrame(const QByteArray &frame)
     const auto code = std::uint8_t(frame.at(7));
     for (const PageSpec *page : writablePages()) {
         for (std::size_t i = 0; i < page->frames.size(); ++i) {
-            const FrameSpec &spec = page->frames.at(i);
-            if (spec.code == code && spec.length == frame.size())
+            const FrameSpec &layout = page->frames.at(i);
+            if (layout.code == code && layout.length == frame.size())
                 return {page, int(i)};
         }
     }
@@ -214,8 +214,8 @@ QStringList decodeFields(const QByteArray &frame, const HiddenFields &hidden)
     for (int i = 0; i < FrameHeaderLength && i < frame.size(); ++i)
         covered[std::size_t(i)] = true;
     if (location.page) {
-        const FrameSpec &spec = location.page->frames.at(std::size_t(location.index));
-        for (const Field &field : spec.fields) {
+        const FrameSpec &layout = location.page->frames.at(std::size_t(location.index));
+        for (const Field &field : layout.fields) {
             const int width = fieldWidth(field);
             for (int i = field.offset; i < field.offset + width && i < frame.size(); ++i)
                 covered[std::size_t(i)] = true;

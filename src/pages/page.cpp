@@ -65,10 +65,10 @@ QString PackError::message() const
     return field;
 }
 
-PackResult packFrame(const FrameSpec &spec, const ValueSet &values, const SettingList &settings, CommandFrame *frame)
+PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const SettingList &settings, CommandFrame *frame)
 {
-    *frame = CommandFrame(spec.code, spec.length);
-    for (const Field &field : spec.fields) {
+    *frame = CommandFrame(layout.code, layout.length);
+    for (const Field &field : layout.fields) {
         const QString text = values.text(field.source);
         switch (field.encoding) {
         case Encoding::PackedPhone:
@@ -108,8 +108,8 @@ PackResult packFrame(const FrameSpec &spec, const ValueSet &values, const Settin
             break;
         }
     }
-    if (spec.rule)
-        return spec.rule(*frame, values, settings);
+    if (layout.rule)
+        return layout.rule(*frame, values, settings);
     return std::nullopt;
 }
 
@@ -117,9 +117,9 @@ PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<Co
 {
     std::vector<CommandFrame> built;
     built.reserve(page.frames.size());
-    for (const FrameSpec &spec : page.frames) {
-        CommandFrame frame(spec.code, spec.length);
-        if (auto error = packFrame(spec, values, page.settings, &frame))
+    for (const FrameSpec &layout : page.frames) {
+        CommandFrame frame(layout.code, layout.length);
+        if (auto error = packFrame(layout, values, page.settings, &frame))
             return error;
         built.push_back(frame);
     }

@@ -95,7 +95,7 @@ struct PageSpec
 };
 
 // Fills a frame from its table and its rule. On an error the frame is not to be sent.
-PackResult packFrame(const FrameSpec &spec, const ValueSet &values, const SettingList &settings, CommandFrame *frame);
+PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const SettingList &settings, CommandFrame *frame);
 
 // Every frame of a page, in sending order; no frame at all when any value cannot be packed.
 PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames);
