@@ -24,28 +24,6 @@ namespace {
 
 const QString WaitingText = QStringLiteral("等待设备");
 
-QString pageTitle(const PageSpec &page)
-{
-    if (page.id == QLatin1String("ring"))
-        return page.title;
-    return QStringLiteral("第%1页 %2").arg(page.id, page.title.trimmed());
-}
-
-QString outcomeText(const WriteResult &result)
-{
-    switch (result.outcome) {
-    case WriteOutcome::Answered:
-        return QStringLiteral("写入成功");
-    case WriteOutcome::Unanswered:
-        return QStringLiteral("设备无应答");
-    case WriteOutcome::PortError:
-        return QStringLiteral("串口错误：") + result.message;
-    case WriteOutcome::PackError:
-        return QStringLiteral("未写入：") + result.message;
-    }
-    return {};
-}
-
 // Carries each report to the window without making the station wait for it.
 class WindowStationFeedback : public StationFeedback
 {
@@ -62,7 +40,7 @@ public:
     }
     void pageWritten(const PageSpec &page, const WriteResult &result) override
     {
-        post([window = m_window, title = pageTitle(page), outcome = outcomeText(result)] { window->onPageWritten(title, outcome); });
+        post([window = m_window, title = pageDisplayName(page), outcome = outcomeText(result)] { window->onPageWritten(title, outcome); });
     }
     void deviceFinished(const StationRecord &record) override
     {

@@ -51,13 +51,6 @@ public:
 
 } // namespace
 
-QString pageName(const PageSpec &page)
-{
-    if (page.id == QLatin1String("ring"))
-        return QStringLiteral("第1-7路振铃遥控 %1").arg(page.title);
-    return QStringLiteral("第%1页 %2").arg(page.id, page.title);
-}
-
 // The device the exchange uses: --port (COM1..COM6 through the map, or a path), else the COM
 // option chosen on page 1 as the store holds it.
 QString choosePort(const std::optional<QString> &port, SettingsStore &store)
@@ -120,7 +113,7 @@ int writePages(const std::vector<const PageSpec *> &pages, const QString &portPa
         }
         if (!result.saved)
             outcome += QStringLiteral("警告：本页设置未能保存到设置文件夹。");
-        printLine(QStringLiteral("%1：%2").arg(pageName(*page), outcome));
+        printLine(QStringLiteral("%1：%2").arg(pageDisplayName(*page), outcome));
         if (pauseAfterEach.count() > 0)
             clock.sleep(pauseAfterEach);
     }

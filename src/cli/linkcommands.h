@@ -15,8 +15,6 @@ int runWrite(QStringList arguments);
 int runBatch(QStringList arguments);
 int runPorts(QStringList arguments);
 
-// "第6页 短信数传设置": how the command line names a page.
-QString pageName(const PageSpec &page);
 // The device an exchange uses: --port (COM1..COM6 through the map, or a path), else the COM
 // option chosen on page 1 as the store holds it. Says which on standard error.
 QString choosePort(const std::optional<QString> &port, SettingsStore &store);

@@ -26,21 +26,6 @@ void stopStation(int signal)
     std::signal(signal, SIG_DFL);
 }
 
-QString pageOutcomeText(const WriteResult &result)
-{
-    switch (result.outcome) {
-    case WriteOutcome::Answered:
-        return QStringLiteral("写入成功");
-    case WriteOutcome::Unanswered:
-        return QStringLiteral("设备无应答");
-    case WriteOutcome::PortError:
-        return QStringLiteral("串口错误：") + result.message;
-    case WriteOutcome::PackError:
-        return QStringLiteral("未写入：") + result.message;
-    }
-    return {};
-}
-
 QString seconds(std::chrono::milliseconds duration)
 {
     return QString::number(double(duration.count()) / 1000.0, 'f', 2);
@@ -67,7 +52,7 @@ public:
 
     void pageWritten(const PageSpec &page, const WriteResult &result) override
     {
-        printLine(QStringLiteral("  %1：%2").arg(pageName(page), pageOutcomeText(result)));
+        printLine(QStringLiteral("  %1：%2").arg(pageDisplayName(page), outcomeText(result)));
     }
 
     void deviceFinished(const StationRecord &record) override

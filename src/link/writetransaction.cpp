@@ -38,6 +38,21 @@ ReplyWait waitForReply(SerialPort &port, Clock &clock, int replyBytes, std::chro
 
 } // namespace
 
+QString outcomeText(const WriteResult &result)
+{
+    switch (result.outcome) {
+    case WriteOutcome::Answered:
+        return QStringLiteral("写入成功");
+    case WriteOutcome::Unanswered:
+        return QStringLiteral("设备无应答");
+    case WriteOutcome::PortError:
+        return QStringLiteral("串口错误：") + result.message;
+    case WriteOutcome::PackError:
+        return QStringLiteral("未写入：") + result.message;
+    }
+    return {};
+}
+
 QString writeFailureTitle()
 {
     return QStringLiteral("写入设置失败！");

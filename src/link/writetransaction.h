@@ -41,6 +41,9 @@ struct WriteResult
     bool saved = true; // false when a store file could not be written
 };
 
+// One short line for a write's outcome, as the command line and the station show it.
+QString outcomeText(const WriteResult &result);
+
 // Failure message texts: a first line, then the three possible causes; lines joined by LF then CR.
 QString failureMessageText(const QString &firstLine);
 QString writeFailureTitle();

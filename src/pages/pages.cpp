@@ -4,6 +4,13 @@
 
 namespace gsmalarm {
 
+QString pageDisplayName(const PageSpec &page)
+{
+    if (page.id == QLatin1String("ring"))
+        return page.title;
+    return QStringLiteral("第%1页 %2").arg(page.id, page.title.trimmed());
+}
+
 const PageSpec *pageById(const QString &id)
 {
     for (const PageSpec *page : writablePages()) {

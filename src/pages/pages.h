@@ -20,6 +20,9 @@ const PageSpec &alarm2Page();          // page 8
 const PageSpec &adBoardPage();         // page 9
 const PageSpec &ringRelays1To7Window(); // the window opened from page 4
 
+// How messages name a page: "第6页 短信数传设置", or the ring window's own caption.
+QString pageDisplayName(const PageSpec &page);
+
 // "2".."9" or "ring"; nullptr for anything else.
 const PageSpec *pageById(const QString &id);
 // Pages 2 to 7, in the order the batch writes them.
