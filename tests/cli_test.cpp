@@ -1,25 +1,18 @@
 // gsmalarmctl as a user runs it: real process, real store folder.
+#include "processtestsupport.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+using namespace gsmalarm;
+
 namespace {
 
-struct CtlRun
+ProcessRun ctl(const QStringList &arguments)
 {
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-CtlRun ctl(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(GSMALARMCTL_PATH), arguments);
-    process.waitForFinished(30000);
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    return runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments);
 }
 
 } // namespace
@@ -28,12 +21,12 @@ TEST(CliFrames, FreshStorePrintsTheDefaultFrameAndWritesDefaults)
 {
     QTemporaryDir dir;
     const QString store = dir.path() + QStringLiteral("/store");
-    const CtlRun run = ctl({QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store"), store});
+    const ProcessRun run = ctl({QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store"), store});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF 00 00 FF\n"));
     EXPECT_TRUE(QFile::exists(store + QStringLiteral("/Option25.cck")));
 
-    const CtlRun identity = ctl({QStringLiteral("frames"), QStringLiteral("1"), QStringLiteral("--store"), store});
+    const ProcessRun identity = ctl({QStringLiteral("frames"), QStringLiteral("1"), QStringLiteral("--store"), store});
     EXPECT_EQ(identity.out, QStringLiteral("43 4F 4D 53 4D 53 41 31\n"));
 }
 
@@ -44,7 +37,7 @@ TEST(CliFrames, ValueThatCannotBePackedExitsWithTwo)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("139-1234\r\n");
     file.close();
-    const CtlRun run = ctl({QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store"), dir.path()});
+    const ProcessRun run = ctl({QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store"), dir.path()});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.out.isEmpty());
     EXPECT_TRUE(run.err.contains(QStringLiteral("Text47")) && run.err.contains(QStringLiteral("“-”"))) << run.err.toStdString();
@@ -55,7 +48,7 @@ TEST(CliFrames, BadUsage)
     for (const QStringList &arguments : {QStringList{QStringLiteral("frames")}, QStringList{QStringLiteral("frames"), QStringLiteral("10")},
                                          QStringList{QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store")},
                                          QStringList{QStringLiteral("nonsense")}, QStringList{}}) {
-        const CtlRun run = ctl(arguments);
+        const ProcessRun run = ctl(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(run.err.isEmpty());
     }

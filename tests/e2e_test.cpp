@@ -1,14 +1,11 @@
 // The command line against the simulated device over a pseudo-terminal: what the device receives,
 // in which order and when, and what the user is told.
+#include "processtestsupport.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -16,30 +13,14 @@ using namespace gsmalarm;
 
 namespace {
 
-struct CtlRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-    qint64 elapsedMs = 0;
-};
-
-// One frame as the simulator logged it: when it arrived (seconds), its code and its bytes.
-struct Received
-{
-    double time;
-    int code;
-    QString hex;
-};
-
 class SimulatorTest : public ::testing::Test
 {
+    QTemporaryDir m_folder; // first: everything below lies in it
+
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        link = m_folder.filePath(QStringLiteral("ttyGSM"));
-        storeDir = m_folder.filePath(QStringLiteral("store"));
         SettingsStore store(storeDir);
         ASSERT_TRUE(store.prepare());
         // A few values away from their defaults, so the frames carry something to compare.
@@ -50,90 +31,57 @@ protected:
 
     void TearDown() override
     {
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.terminate();
-            EXPECT_TRUE(m_sim.waitForFinished(5000));
-            EXPECT_EQ(m_sim.exitCode(), 0);
+        if (simulator.isRunning()) {
+            EXPECT_TRUE(simulator.stop());
+            EXPECT_EQ(simulator.process().exitCode(), 0);
             EXPECT_FALSE(QFile::exists(link)) << "the simulator leaves its link behind";
         }
     }
 
     void startSimulator(const QStringList &misbehaviour = {})
     {
-        m_sim.setProgram(QStringLiteral(GSMALARM_SIM_PATH));
-        m_sim.setArguments(QStringList{QStringLiteral("--link"), link, QStringLiteral("--log"), logPath()} + misbehaviour);
-        m_sim.start();
-        ASSERT_TRUE(m_sim.waitForStarted(5000));
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFile::exists(link) && waited.elapsed() < 5000)
-            QThread::msleep(10);
-        ASSERT_TRUE(QFile::exists(link)) << "the simulator did not come up";
+        ASSERT_TRUE(simulator.start(misbehaviour)) << "the simulator did not come up";
     }
 
-    CtlRun ctl(QStringList arguments, bool withPort = true)
+    ProcessRun ctl(QStringList arguments, bool withPort = true)
     {
         if (withPort)
             arguments << QStringLiteral("--port") << link;
         arguments << QStringLiteral("--store") << storeDir;
-        QProcess process;
-        QElapsedTimer timer;
-        timer.start();
-        process.start(QStringLiteral(GSMALARMCTL_PATH), arguments);
-        CtlRun run;
-        if (!process.waitForFinished(30000)) {
-            process.kill();
-            process.waitForFinished();
+        const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments);
+        if (!run.finished)
             ADD_FAILURE() << "gsmalarmctl " << qPrintable(arguments.join(' ')) << " did not finish";
-            return run;
-        }
-        run.elapsedMs = timer.elapsed();
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
         return run;
     }
 
     // The frames gsmalarmctl frames prints for a page, one per line.
     QStringList expectedFrames(const QString &page)
     {
-        const CtlRun run = ctl({QStringLiteral("frames"), page}, false);
+        const ProcessRun run = ctl({QStringLiteral("frames"), page}, false);
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
         return run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
-    std::vector<Received> received()
+    std::vector<ReceivedFrame> received()
     {
-        QFile file(logPath());
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        static const QRegularExpression rx(QStringLiteral(R"(^\[(\d+\.\d+)\] RX 0x([0-9a-f]{2}) )"));
-        std::vector<Received> frames;
-        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-            const QRegularExpressionMatch match = rx.match(lines.at(i));
-            if (!match.hasMatch())
-                continue;
-            EXPECT_TRUE(lines.at(i + 1).startsWith(QLatin1String("FRAME ")));
-            frames.push_back({match.captured(1).toDouble(), match.captured(2).toInt(nullptr, 16), lines.at(i + 1).mid(6)});
-        }
+        bool opened = false;
+        bool wellFormed = true;
+        const std::vector<ReceivedFrame> frames = receivedFrames(readTextFile(simulator.logPath(), &opened), &wellFormed);
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(wellFormed) << "a frame without its FRAME line";
         return frames;
     }
 
-    QString logPath() const { return m_folder.filePath(QStringLiteral("sim.log")); }
-
-    QString link;
-    QString storeDir;
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_sim;
+    QString link = m_folder.filePath(QStringLiteral("ttyGSM"));
+    QString storeDir = m_folder.filePath(QStringLiteral("store"));
+    SimulatorProcess simulator{QStringLiteral(GSMALARM_SIM_PATH), link, m_folder.filePath(QStringLiteral("sim.log"))};
 };
 
 TEST_F(SimulatorTest, EveryPageReachesTheDeviceAsItsFramesSay)
 {
     startSimulator();
     const QStringList pages = {"2", "3", "4", "5", "6", "7", "8", "9", "ring"};
-    const CtlRun run = ctl(QStringList{QStringLiteral("write")} + pages);
+    const ProcessRun run = ctl(QStringList{QStringLiteral("write")} + pages);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), pages.size());
@@ -144,7 +92,7 @@ TEST_F(SimulatorTest, EveryPageReachesTheDeviceAsItsFramesSay)
     for (const QString &page : pages)
         expected << expectedFrames(page);
     QStringList sent;
-    for (const Received &frame : received())
+    for (const ReceivedFrame &frame : received())
         sent << frame.hex;
     EXPECT_EQ(sent, expected);
     EXPECT_TRUE(expected.join(' ').contains(QStringLiteral("13 91 23 45 67 8F FF FF FF 00 FF")));
@@ -153,18 +101,18 @@ TEST_F(SimulatorTest, EveryPageReachesTheDeviceAsItsFramesSay)
 TEST_F(SimulatorTest, BatchWritesPagesTwoToSevenInOrderWithPausesBetween)
 {
     startSimulator();
-    const CtlRun run = ctl({QStringLiteral("batch")});
+    const ProcessRun run = ctl({QStringLiteral("batch")});
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out.count(QStringLiteral("写入成功")), 6);
 
-    const std::vector<Received> frames = received();
+    const std::vector<ReceivedFrame> frames = received();
     std::vector<int> codes;
-    for (const Received &frame : frames)
+    for (const ReceivedFrame &frame : frames)
         codes.push_back(frame.code);
     EXPECT_EQ(codes, (std::vector<int>{0x32, 0x42, 0x33, 0x34, 0x35, 0x36, 0x37}));
     // From the last frame of one page to the first of the next: its reply, the close, 50 ms, the open.
     for (std::size_t i = 2; i < frames.size(); ++i)
-        EXPECT_GE(frames[i].time - frames[i - 1].time, 0.050) << "before code " << frames[i].code;
+        EXPECT_GE(frames[i].seconds - frames[i - 1].seconds, 0.050) << "before code " << frames[i].code;
 
     // Pages 2 to 7 are saved as sent.
     SettingsStore store(storeDir);
@@ -180,7 +128,7 @@ TEST_F(SimulatorTest, SilentDeviceFailsAfterThePollTime)
     for (const Case &c : {Case{"2", 1200, 1}, Case{"9", 2400, 1}}) {
         SCOPED_TRACE(qPrintable(c.page));
         const std::size_t before = received().size();
-        const CtlRun run = ctl({QStringLiteral("write"), c.page});
+        const ProcessRun run = ctl({QStringLiteral("write"), c.page});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.out.contains(QStringLiteral("无应答"))) << qPrintable(run.out);
         EXPECT_TRUE(run.err.contains(QStringLiteral("写入设置失败！")));
@@ -197,11 +145,11 @@ TEST_F(SimulatorTest, QueryFindsTheDeviceThroughTheComMap)
     SettingsStore store(storeDir);
     store.save(QStringLiteral("Option30"), ValueKind::Option, QStringLiteral("False"));
     store.save(QStringLiteral("Option31"), ValueKind::Option, QStringLiteral("True"));
-    const CtlRun set = ctl({QStringLiteral("ports"), QStringLiteral("--set"), QStringLiteral("com2"), link}, false);
+    const ProcessRun set = ctl({QStringLiteral("ports"), QStringLiteral("--set"), QStringLiteral("com2"), link}, false);
     EXPECT_EQ(set.exitCode, 0) << qPrintable(set.err);
     EXPECT_TRUE(set.out.contains(QStringLiteral("COM2 -> ") + link));
 
-    const CtlRun run = ctl({QStringLiteral("query")}, false);
+    const ProcessRun run = ctl({QStringLiteral("query")}, false);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
     EXPECT_EQ(run.out, QStringLiteral("型号：GSM报警器\nIMEI：123456789055559999\n"));
 }
@@ -211,19 +159,19 @@ TEST_F(SimulatorTest, PortTroubleEndsWithAMessage)
     startSimulator({QStringLiteral("--drop"), QStringLiteral("0x36")});
     // A value that cannot be sent: nothing reaches the device.
     SettingsStore(storeDir).save(QStringLiteral("Text27"), ValueKind::Text, QStringLiteral("139 1234"));
-    const CtlRun unpackable = ctl({QStringLiteral("write"), QStringLiteral("3")});
+    const ProcessRun unpackable = ctl({QStringLiteral("write"), QStringLiteral("3")});
     EXPECT_EQ(unpackable.exitCode, 2);
     EXPECT_TRUE(unpackable.err.contains(QStringLiteral("Text27"))) << qPrintable(unpackable.err);
     EXPECT_TRUE(received().empty());
 
     // The line drops while the reply is awaited.
-    const CtlRun dropped = ctl({QStringLiteral("write"), QStringLiteral("6")});
+    const ProcessRun dropped = ctl({QStringLiteral("write"), QStringLiteral("6")});
     EXPECT_EQ(dropped.exitCode, 1);
     EXPECT_TRUE(dropped.err.contains(QStringLiteral("连接中断"))) << qPrintable(dropped.err);
     EXPECT_LT(dropped.elapsedMs, 5000);
 
     // The port is gone now.
-    const CtlRun missing = ctl({QStringLiteral("query")});
+    const ProcessRun missing = ctl({QStringLiteral("query")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("找不到串口"))) << qPrintable(missing.err);
     EXPECT_TRUE(missing.out.isEmpty());

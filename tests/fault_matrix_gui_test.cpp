@@ -3,7 +3,7 @@
 // the values that were typed there at the next start.
 #include "app/mainwindow.h"
 #include "app/pageview.h"
-#include "link/comportmap.h"
+#include "guitestsupport.h"
 #include "link/qtserialport.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
@@ -13,59 +13,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
 #include <QTabBar>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
 
 #include <memory>
 
 using namespace gsmalarm;
 
 namespace {
-
-template<typename Condition>
-bool waitUntil(Condition done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Answers every modal message box with OK and remembers its title and text.
-class MessageCatcher
-{
-public:
-    MessageCatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            titles << box->windowTitle();
-            texts << box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_timer.start(20);
-    }
-
-    QStringList titles;
-    QStringList texts;
-
-private:
-    QTimer m_timer;
-};
 
 enum class Port { Simulator, Missing, DevNull };
 
@@ -120,73 +76,23 @@ Typed typedOn(int page)
     return {QStringLiteral("Text47"), QStringLiteral("Text47"), QStringLiteral("13800138000")};
 }
 
-class WindowFaultTest : public ::testing::TestWithParam<WindowFault>
+class WindowFaultTest : public WindowFixture<::testing::TestWithParam<WindowFault>>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        m_storeDir = m_folder.filePath(QStringLiteral("store"));
-        m_link = m_folder.filePath(QStringLiteral("ttyGSM"));
-        qputenv("GSMALARM_STORE_DIR", m_storeDir.toLocal8Bit());
-    }
-
     void TearDown() override
     {
-        m_window.reset();
+        window.reset();
         m_holder.reset();
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.terminate();
-            m_sim.waitForFinished(5000);
-        }
-        qunsetenv("GSMALARM_STORE_DIR");
+        WindowFixture::TearDown();
     }
 
-    void startSimulator(const QStringList &misbehaviour)
+    PageWidget *showPage(MainWindow &form, int page)
     {
-        m_sim.setProgram(QStringLiteral(GSMALARM_SIM_PATH));
-        m_sim.setArguments(QStringList{QStringLiteral("--link"), m_link, QStringLiteral("--log"), logPath()} + misbehaviour);
-        m_sim.start();
-        ASSERT_TRUE(m_sim.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return QFileInfo(m_link).isSymLink(); }, 5000)) << "the simulator did not come up";
-    }
-
-    // COM1, chosen on page 1 by default, leads to path.
-    void pointCom1At(const QString &path)
-    {
-        SettingsStore store(m_storeDir);
-        ASSERT_TRUE(store.prepare());
-        ASSERT_TRUE(store.save(ComPortMap::storeKey(1), ValueKind::Text, path));
-    }
-
-    MainWindow &openWindow()
-    {
-        m_window = std::make_unique<MainWindow>();
-        m_window->show();
+        form.tabBar()->setCurrentIndex(page - 1);
         QApplication::processEvents();
-        return *m_window;
+        return page == 9 ? form.adBoardWindow() : form.panel(page);
     }
 
-    PageWidget *showPage(MainWindow &window, int page)
-    {
-        window.tabBar()->setCurrentIndex(page - 1);
-        QApplication::processEvents();
-        return page == 9 ? window.adBoardWindow() : window.panel(page);
-    }
-
-    QString simulatorLog() const
-    {
-        QFile file(logPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    QString logPath() const { return m_folder.filePath(QStringLiteral("sim.log")); }
-
-    QString m_storeDir;
-    QString m_link;
-    QTemporaryDir m_folder;
-    QProcess m_sim;
-    std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<QtSerialPort> m_holder;
 };
 
@@ -196,10 +102,9 @@ TEST_P(WindowFaultTest, OneMessageAUsableWindowAndTheValuesKept)
     switch (fault.port) {
     case Port::Simulator:
         ASSERT_NO_FATAL_FAILURE(startSimulator(fault.simulator));
-        ASSERT_NO_FATAL_FAILURE(pointCom1At(m_link));
         break;
     case Port::Missing:
-        ASSERT_NO_FATAL_FAILURE(pointCom1At(m_folder.filePath(QStringLiteral("ttyUSB9"))));
+        ASSERT_NO_FATAL_FAILURE(pointCom1At(path(QStringLiteral("ttyUSB9"))));
         break;
     case Port::DevNull:
         ASSERT_NO_FATAL_FAILURE(pointCom1At(QStringLiteral("/dev/null")));
@@ -207,13 +112,13 @@ TEST_P(WindowFaultTest, OneMessageAUsableWindowAndTheValuesKept)
     }
     if (fault.holdPort) {
         m_holder = std::make_unique<QtSerialPort>();
-        m_holder->setPortName(m_link);
+        m_holder->setPortName(link);
         PortOpenError error = PortOpenError::None;
         QString detail;
         ASSERT_TRUE(m_holder->open(&error, &detail)) << qPrintable(detail);
     }
 
-    MainWindow &form1 = openWindow();
+    MainWindow &form1 = open();
     PageWidget *page = showPage(form1, fault.page);
     ASSERT_NE(page, nullptr);
     const Typed typed = typedOn(fault.page);
@@ -227,35 +132,28 @@ TEST_P(WindowFaultTest, OneMessageAUsableWindowAndTheValuesKept)
     QElapsedTimer elapsed;
     elapsed.start();
     write->click();
-    QElapsedTimer sinceLogLine;
+    KillAfterLogLine cablePull(simulator, fault.killSimulatorAfter);
     const bool ended = waitUntil([&] {
-        if (!fault.killSimulatorAfter.isEmpty() && m_sim.state() == QProcess::Running) {
-            if (!sinceLogLine.isValid() && simulatorLog().contains(fault.killSimulatorAfter))
-                sinceLogLine.start();
-            if (sinceLogLine.isValid() && sinceLogLine.elapsed() >= 300) {
-                m_sim.kill();
-                m_sim.waitForFinished(5000);
-            }
-        }
+        cablePull.poll();
         return !form1.isExchangeRunning();
     }, 20000);
     ASSERT_TRUE(ended) << "the exchange hangs";
     EXPECT_GE(elapsed.elapsed(), fault.atLeastMs);
     EXPECT_LE(elapsed.elapsed(), fault.atMostMs);
 
-    ASSERT_EQ(messages.titles.size(), 1) << qPrintable(messages.titles.join(' '));
-    EXPECT_EQ(messages.titles.front(), fault.title);
-    EXPECT_TRUE(messages.texts.front().contains(fault.text)) << qPrintable(messages.texts.front());
+    ASSERT_EQ(messages.titles().size(), 1) << qPrintable(messages.titles().join(' '));
+    EXPECT_EQ(messages.titles().front(), fault.title);
+    EXPECT_TRUE(messages.texts().front().contains(fault.text)) << qPrintable(messages.texts().front());
     EXPECT_TRUE(write->isEnabled());
     EXPECT_TRUE(page->isEnabled());
     EXPECT_TRUE(form1.tabBar()->isEnabled());
-    EXPECT_EQ(SettingsStore(m_storeDir).load(typed.storeKey, ValueKind::Text, {}), typed.text);
+    EXPECT_EQ(SettingsStore(storeDir).load(typed.storeKey, ValueKind::Text, {}), typed.text);
 
     // The port is free: no lock is left, and a new open succeeds.
     m_holder.reset();
-    if (m_sim.state() == QProcess::Running && !m_sim.waitForFinished(100)) {
+    if (simulator.process().state() == QProcess::Running && !simulator.process().waitForFinished(100)) {
         QtSerialPort again;
-        again.setPortName(m_link);
+        again.setPortName(link);
         PortOpenError error = PortOpenError::None;
         QString detail;
         EXPECT_TRUE(again.open(&error, &detail)) << qPrintable(detail);
@@ -266,8 +164,8 @@ TEST_P(WindowFaultTest, OneMessageAUsableWindowAndTheValuesKept)
     EXPECT_NE(showPage(form1, fault.page), nullptr);
 
     // The next start shows what was typed.
-    m_window.reset();
-    MainWindow &next = openWindow();
+    window.reset();
+    MainWindow &next = open();
     PageWidget *again = showPage(next, fault.page);
     ASSERT_NE(again, nullptr);
     ASSERT_NE(again->control<QLineEdit>(typed.control), nullptr);
@@ -281,14 +179,5 @@ INSTANTIATE_TEST_SUITE_P(Faults, WindowFaultTest, ::testing::ValuesIn(faults),
 
 int main(int argc, char **argv)
 {
-    // Listing the tests needs no display.
-    bool listing = false;
-    for (int index = 1; index < argc; ++index)
-        listing = listing || QByteArray(argv[index]).startsWith("--gtest_list_tests");
-    ::testing::InitGoogleTest(&argc, argv);
-    if (listing)
-        return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    setUpApplication();
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv);
 }

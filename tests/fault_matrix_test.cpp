@@ -4,6 +4,7 @@
 // port left free (no lock file, a new open succeeds), and no crash.
 #include "link/qtserialport.h"
 #include "pages/pages.h"
+#include "processtestsupport.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
@@ -111,16 +112,6 @@ const Fault faults[] = {
      .out = {"写入失败：串口错误。"}, .err = {"没有权限打开串口", "sudo usermod -aG uucp $USER"}, .atMostMs = 3000},
 };
 
-struct CtlRun
-{
-    bool finished = false;
-    bool crashed = false;
-    int exitCode = -1;
-    QString out;
-    QString err;
-    qint64 elapsedMs = 0;
-};
-
 // Runs a program as nobody: setpriv, else runuser. Empty when not root or neither is there.
 QStringList unprivilegedPrefix()
 {
@@ -148,6 +139,8 @@ void PrintTo(const Fault &fault, std::ostream *out)
 
 class FaultMatrixTest : public ::testing::TestWithParam<Fault>
 {
+    QTemporaryDir m_folder; // first: everything below lies in it
+
 protected:
     void SetUp() override
     {
@@ -155,8 +148,6 @@ protected:
         // nobody must reach the store and the link inside.
         QFile::setPermissions(m_folder.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                                    | QFileDevice::ReadOther | QFileDevice::ExeOther);
-        m_storeDir = m_folder.filePath(QStringLiteral("store"));
-        m_link = m_folder.filePath(QStringLiteral("ttyGSM"));
     }
 
     void TearDown() override
@@ -166,24 +157,13 @@ protected:
             ::close(m_exclusiveFd);
         }
         m_holder.reset();
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.terminate();
-            m_sim.waitForFinished(5000);
-        }
+        m_sim.stop();
     }
 
     void startSimulator(const QStringList &misbehaviour)
     {
-        m_sim.setProgram(QStringLiteral(GSMALARM_SIM_PATH));
-        m_sim.setArguments(QStringList{QStringLiteral("--link"), m_link, QStringLiteral("--log"), logPath()} + misbehaviour);
-        m_sim.start();
-        ASSERT_TRUE(m_sim.waitForStarted(5000));
-        QElapsedTimer waited;
-        waited.start();
-        while (!QFileInfo(m_link).isSymLink() && waited.elapsed() < 5000)
-            QThread::msleep(10);
-        m_device = QFileInfo(m_link).symLinkTarget();
-        ASSERT_FALSE(m_device.isEmpty()) << "the simulator did not come up";
+        ASSERT_TRUE(m_sim.start(misbehaviour)) << "the simulator did not come up";
+        m_device = m_sim.device();
     }
 
     // The page's files as a first start leaves them, dated long ago, so a save shows as a new date.
@@ -273,40 +253,12 @@ protected:
 
     // Runs gsmalarmctl; killSimulatorAfter: SIGKILL the simulator 300 ms after its log shows that
     // text (time for the tool to read what was sent before it).
-    CtlRun ctl(const QStringList &arguments, const QStringList &prefix = {}, const QString &killSimulatorAfter = {})
+    ProcessRun ctl(const QStringList &arguments, const QStringList &prefix = {}, const QString &killSimulatorAfter = {})
     {
         QStringList command = prefix;
         command << QStringLiteral(GSMALARMCTL_PATH) << arguments << QStringLiteral("--store") << m_storeDir;
-        QProcess process;
-        QElapsedTimer timer;
-        timer.start();
-        process.start(command.takeFirst(), command);
-        CtlRun run;
-        if (!process.waitForStarted(5000))
-            return run;
-        QElapsedTimer sinceLogLine;
-        while (!process.waitForFinished(10)) {
-            if (!killSimulatorAfter.isEmpty() && m_sim.state() == QProcess::Running) {
-                if (!sinceLogLine.isValid() && simulatorLog().contains(killSimulatorAfter))
-                    sinceLogLine.start();
-                if (sinceLogLine.isValid() && sinceLogLine.elapsed() >= 300) {
-                    m_sim.kill();
-                    m_sim.waitForFinished(5000);
-                }
-            }
-            if (timer.elapsed() > 30000) {
-                process.kill();
-                process.waitForFinished();
-                return run; // a hang
-            }
-        }
-        run.finished = true;
-        run.elapsedMs = timer.elapsed();
-        run.crashed = process.exitStatus() != QProcess::NormalExit;
-        run.exitCode = process.exitCode();
-        run.out = QString::fromUtf8(process.readAllStandardOutput());
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
+        KillAfterLogLine cablePull(m_sim, killSimulatorAfter);
+        return runProcess(command.takeFirst(), command, 30000, [&] { cablePull.poll(); });
     }
 
     QString portArgument(Port port)
@@ -329,23 +281,20 @@ protected:
         return {};
     }
 
-    QString simulatorLog() const
-    {
-        QFile file(logPath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString simulatorLog() const { return m_sim.log(); }
 
     // A simulator told to drop the line ends on its own.
-    bool simulatorRunning() { return m_sim.state() == QProcess::Running && !m_sim.waitForFinished(200); }
-    QString logPath() const { return m_folder.filePath(QStringLiteral("sim.log")); }
+    bool simulatorRunning()
+    {
+        return m_sim.process().state() == QProcess::Running && !m_sim.process().waitForFinished(200);
+    }
 
     QString m_device; // the simulator's pseudo-terminal
-    QString m_link;
-    QString m_storeDir;
+    QString m_link = m_folder.filePath(QStringLiteral("ttyGSM"));
+    QString m_storeDir = m_folder.filePath(QStringLiteral("store"));
 
 private:
-    QTemporaryDir m_folder;
-    QProcess m_sim;
+    SimulatorProcess m_sim{QStringLiteral(GSMALARM_SIM_PATH), m_link, m_folder.filePath(QStringLiteral("sim.log"))};
     std::unique_ptr<QtSerialPort> m_holder;
     int m_exclusiveFd = -1;
 };
@@ -371,8 +320,8 @@ TEST_P(FaultMatrixTest, EndsWithAMessageTheValuesSavedAndThePortFree)
     }
 
     const QDateTime started = QDateTime::currentDateTime();
-    const CtlRun run = ctl({QStringLiteral("write"), fault.page, QStringLiteral("--port"), portArgument(fault.port)},
-                           prefix, fault.killSimulatorAfter);
+    const ProcessRun run = ctl({QStringLiteral("write"), fault.page, QStringLiteral("--port"), portArgument(fault.port)},
+                               prefix, fault.killSimulatorAfter);
     ASSERT_TRUE(run.finished) << "gsmalarmctl hangs";
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.exitCode, fault.exitCode) << qPrintable(run.out) << qPrintable(run.err);
@@ -409,7 +358,7 @@ TEST_P(FaultMatrixTest, EndsWithAMessageTheValuesSavedAndThePortFree)
         while (!simulatorLog().contains(QStringLiteral("] TX ")) && waited.elapsed() < 5000)
             QThread::msleep(10);
         QThread::msleep(100);
-        const CtlRun query = ctl({QStringLiteral("query"), QStringLiteral("--port"), m_link});
+        const ProcessRun query = ctl({QStringLiteral("query"), QStringLiteral("--port"), m_link});
         EXPECT_EQ(query.exitCode, 0) << qPrintable(query.err);
         EXPECT_TRUE(query.out.contains(QStringLiteral("IMEI：123456789055559999"))) << qPrintable(query.out);
     }

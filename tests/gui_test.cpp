@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/pageview.h"
 #include "app/progresswindow.h"
-#include "link/comportmap.h"
+#include "guitestsupport.h"
 #include "link/writetransaction.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
@@ -23,130 +23,20 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
-#include <memory>
 #include <optional>
 
 using namespace gsmalarm;
 
 namespace {
 
-// Runs the event loop until done() holds or the time is up.
-template<typename Condition>
-bool waitUntil(Condition done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-// Answers every modal message box with OK and remembers what it said.
-class MessageCatcher
-{
-public:
-    struct Message
-    {
-        QString title;
-        QString text;
-        QMessageBox::Icon icon;
-        int buttons;
-    };
-
-    MessageCatcher()
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            messages.push_back({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size())});
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_timer.start(20);
-    }
-
-    std::vector<Message> messages;
-
-private:
-    QTimer m_timer;
-};
-
-struct Received
-{
-    double seconds;
-    int code;
-    QString hex;
-};
-
-class WindowTest : public ::testing::Test
+class WindowTest : public WindowFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.isValid());
-        storeDir = m_folder.filePath(QStringLiteral("store"));
-        qputenv("GSMALARM_STORE_DIR", storeDir.toLocal8Bit());
-    }
-
-    void TearDown() override
-    {
-        window.reset();
-        if (m_sim.state() != QProcess::NotRunning) {
-            m_sim.terminate();
-            m_sim.waitForFinished(5000);
-        }
-        qunsetenv("GSMALARM_STORE_DIR");
-    }
-
-    MainWindow &open()
-    {
-        window = std::make_unique<MainWindow>();
-        window->show();
-        QApplication::processEvents();
-        return *window;
-    }
-
-    // The simulated device, reachable as COM1.
-    void startSimulator(const QStringList &misbehaviour = {})
-    {
-        const QString link = m_folder.filePath(QStringLiteral("ttyGSM"));
-        m_sim.setProgram(QStringLiteral(GSMALARM_SIM_PATH));
-        m_sim.setArguments(QStringList{QStringLiteral("--link"), link, QStringLiteral("--log"), logPath()} + misbehaviour);
-        m_sim.start();
-        ASSERT_TRUE(m_sim.waitForStarted(5000));
-        ASSERT_TRUE(waitUntil([&] { return QFile::exists(link); }, 5000)) << "the simulator did not come up";
-        SettingsStore store(storeDir);
-        ASSERT_TRUE(store.prepare());
-        ASSERT_TRUE(store.save(ComPortMap::storeKey(1), ValueKind::Text, link));
-    }
-
-    std::vector<Received> received() const
-    {
-        QFile file(logPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        static const QRegularExpression rx(QStringLiteral(R"(^\[(\d+\.\d+)\] RX 0x([0-9a-f]{2}) )"));
-        std::vector<Received> frames;
-        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-            const QRegularExpressionMatch match = rx.match(lines.at(i));
-            if (match.hasMatch())
-                frames.push_back({match.captured(1).toDouble(), match.captured(2).toInt(nullptr, 16), lines.at(i + 1).mid(6)});
-        }
-        return frames;
-    }
+    std::vector<ReceivedFrame> received() const { return receivedFrames(simulator.log()); }
 
     static QStringList expectedFrames(const PageSpec &page, const ValueSet &values)
     {
@@ -176,15 +66,6 @@ protected:
         EXPECT_NE(widget, nullptr) << qPrintable(name);
         return widget;
     }
-
-    QString logPath() const { return m_folder.filePath(QStringLiteral("sim.log")); }
-
-    QString storeDir;
-    std::unique_ptr<MainWindow> window;
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_sim;
 };
 
 TEST(Fonts, ASimplifiedChineseFontIsInstalledAndUsed)
@@ -417,7 +298,7 @@ TEST_F(WindowTest, WriteSendsThePagesFramesAndSavesItsValues)
     EXPECT_TRUE(write->isEnabled());
     EXPECT_TRUE(form1.tabBar()->isEnabled());
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QString()) << "a write empties the model field";
-    const std::vector<Received> frames = received();
+    const std::vector<ReceivedFrame> frames = received();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames.front().hex, expectedFrames(smsDataTransferPage(), values).value(0));
     EXPECT_EQ(stored(QStringLiteral("Text47")), QStringLiteral("13800138000"));
@@ -450,10 +331,10 @@ TEST_F(WindowTest, BatchWritesPages2To7InOrder)
     EXPECT_TRUE(batch->isEnabled());
     EXPECT_TRUE(messages.messages.empty());
 
-    const std::vector<Received> frames = received();
+    const std::vector<ReceivedFrame> frames = received();
     std::vector<int> codes;
     QStringList hex;
-    for (const Received &frame : frames) {
+    for (const ReceivedFrame &frame : frames) {
         codes.push_back(frame.code);
         hex << frame.hex;
     }
@@ -590,14 +471,5 @@ TEST_F(WindowTest, UnusableStoreStillOpensWithDefaultsAndSaysSoOnce)
 
 int main(int argc, char **argv)
 {
-    // Listing the tests needs no display.
-    bool listing = false;
-    for (int index = 1; index < argc; ++index)
-        listing = listing || QByteArray(argv[index]).startsWith("--gtest_list_tests");
-    ::testing::InitGoogleTest(&argc, argv);
-    if (listing)
-        return RUN_ALL_TESTS();
-    QApplication app(argc, argv);
-    setUpApplication();
-    return RUN_ALL_TESTS();
+    return runWindowTests(argc, argv);
 }

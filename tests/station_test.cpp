@@ -1,5 +1,6 @@
 // The production line against the simulated device over a pseudo-terminal: station mode with
 // devices coming and going, Ctrl-C in the middle of a device, and the traffic trace.
+#include "processtestsupport.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
@@ -47,25 +48,20 @@ protected:
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
     // A device on the line: a simulator reachable through the link, with its own log.
-    QProcess &startSimulator(const QStringList &extra)
+    SimulatorProcess &startSimulator(const QStringList &extra)
     {
-        auto sim = std::make_unique<QProcess>();
-        sim->setProgram(QStringLiteral(GSMALARM_SIM_PATH));
-        sim->setArguments(QStringList{QStringLiteral("--link"), link, QStringLiteral("--log"), simLog(int(m_sims.size()))} + extra);
-        sim->start();
-        EXPECT_TRUE(sim->waitForStarted(5000));
-        EXPECT_TRUE(waitUntil([&] { return QFile::exists(link); }, 5000)) << "the simulator did not come up";
+        auto sim = std::make_unique<SimulatorProcess>(QStringLiteral(GSMALARM_SIM_PATH), link, simLog(int(m_sims.size())));
+        EXPECT_TRUE(sim->start(extra)) << "the simulator did not come up";
         m_sims.push_back(std::move(sim));
         return *m_sims.back();
     }
 
     // The device taken off the line: the simulator ends and its link goes.
-    void stopSimulator(QProcess &sim)
+    void stopSimulator(SimulatorProcess &sim)
     {
-        if (sim.state() == QProcess::NotRunning)
+        if (!sim.isRunning())
             return;
-        sim.terminate();
-        EXPECT_TRUE(sim.waitForFinished(5000));
+        EXPECT_TRUE(sim.stop());
         EXPECT_FALSE(QFile::exists(link));
     }
 
@@ -103,17 +99,9 @@ protected:
         return output->contains(text);
     }
 
-    static QString readAll(const QString &file)
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll());
-    }
-
     QStringList logRows() const
     {
-        QStringList rows = readAll(logPath).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList rows = readTextFile(logPath).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (!rows.isEmpty()) {
             EXPECT_EQ(rows.first(), QStringLiteral("time,imei,result,pages,page_results,values_sha256"));
             rows.removeFirst();
@@ -143,10 +131,10 @@ protected:
     {
         QCryptographicHash hash(QCryptographicHash::Sha256);
         for (const QString &page : pages) {
-            QProcess frames;
-            frames.start(QStringLiteral(GSMALARMCTL_PATH), {QStringLiteral("frames"), page, QStringLiteral("--store"), storeDir});
-            EXPECT_TRUE(frames.waitForFinished(10000));
-            for (const QByteArray &line : frames.readAllStandardOutput().split('\n'))
+            const QStringList arguments = {QStringLiteral("frames"), page, QStringLiteral("--store"), storeDir};
+            const ProcessRun frames = runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments, 10000);
+            EXPECT_TRUE(frames.finished);
+            for (const QByteArray &line : frames.out.toLatin1().split('\n'))
                 hash.addData(QByteArray::fromHex(line));
         }
         return QString::fromLatin1(hash.result().toHex());
@@ -158,14 +146,14 @@ protected:
 
 private:
     QTemporaryDir m_folder;
-    std::vector<std::unique_ptr<QProcess>> m_sims;
+    std::vector<std::unique_ptr<SimulatorProcess>> m_sims;
 };
 
 const std::vector<int> BatchCodes = {0x32, 0x42, 0x33, 0x34, 0x35, 0x36, 0x37};
 
 TEST_F(StationTest, ThreeDevicesGiveThreeRowsAndTheReturningOneAWarning)
 {
-    QProcess &first = startSimulator({QStringLiteral("--imei"), ImeiA});
+    SimulatorProcess &first = startSimulator({QStringLiteral("--imei"), ImeiA});
     QProcess station;
     startCtl(station, {QStringLiteral("station"), QStringLiteral("--log"), logPath, QStringLiteral("--count"), QStringLiteral("3")});
 
@@ -173,7 +161,7 @@ TEST_F(StationTest, ThreeDevicesGiveThreeRowsAndTheReturningOneAWarning)
     // first one again.
     ASSERT_TRUE(waitUntil([&] { return logRows().size() == 1; }, 10000)) << qPrintable(station.readAllStandardError());
     stopSimulator(first);
-    QProcess &second = startSimulator({QStringLiteral("--imei"), ImeiB});
+    SimulatorProcess &second = startSimulator({QStringLiteral("--imei"), ImeiB});
     ASSERT_TRUE(waitUntil([&] { return logRows().size() == 2; }, 10000));
     stopSimulator(second);
     startSimulator({QStringLiteral("--imei"), ImeiA});
@@ -200,7 +188,7 @@ TEST_F(StationTest, ThreeDevicesGiveThreeRowsAndTheReturningOneAWarning)
         EXPECT_EQ(fields.at(4), QStringLiteral("2:ok 3:ok 4:ok 5:ok 6:ok 7:ok"));
         EXPECT_EQ(fields.at(5), hash);
         // Every device got the batch, whole and in order.
-        EXPECT_EQ(writeCodes(readAll(simLog(i))), BatchCodes);
+        EXPECT_EQ(writeCodes(readTextFile(simLog(i))), BatchCodes);
     }
 }
 
@@ -251,14 +239,14 @@ TEST_F(StationTest, TraceOfAPage7WriteHidesThePassphrase)
 
     // The device did receive the passphrase at bytes 265 to 272.
     QHash<int, QByteArray> received;
-    writeCodes(readAll(simLog(0)), &received);
+    writeCodes(readTextFile(simLog(0)), &received);
     const QByteArray frame = received.value(0x37);
     ASSERT_EQ(frame.size(), 274);
     ASSERT_EQ(frame.mid(265, 8), passphraseBytes);
 
     // The trace: the frame sent with a timestamp, its bytes as the device got them but for the
     // passphrase, its fields decoded with the passphrase hidden, and the reply.
-    const QString trace = readAll(tracePath);
+    const QString trace = readTextFile(tracePath);
     const QStringList lines = trace.split(QLatin1Char('\n'));
     static const QRegularExpression sent(QStringLiteral(R"(^\d\d:\d\d:\d\d\.\d{3}  \+\d+\.\d{3}  发送 274 字节：第7页 )"));
     static const QRegularExpression row(QStringLiteral(R"(^    (\d{4}):((?: (?:[0-9A-F]{2}|\*\*))+)$)"));

@@ -1,0 +1,96 @@
+// Helpers of the tests that run our programs as processes: gsmalarmctl run to its end, the simulated
+// device on a pseudo-terminal, and what its log says it received.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace gsmalarm {
+
+// How a program run ended. A run that hangs is killed and comes back with finished false and
+// nothing else filled in.
+struct ProcessRun
+{
+    bool finished = false;
+    bool crashed = false;
+    int exitCode = -1; // -1 unless the program exited normally
+    QString out;
+    QString err;
+    qint64 elapsedMs = 0;
+};
+
+// Runs program to its end, at most timeoutMs; whileRunning (if any) is called about every 10 ms
+// meanwhile, to act on the other side of the line at the right moment.
+ProcessRun runProcess(const QString &program, const QStringList &arguments, int timeoutMs = 30000,
+                      const std::function<void()> &whileRunning = {});
+
+// The whole file as UTF-8 text; empty (and *opened false) when it cannot be read.
+QString readTextFile(const QString &path, bool *opened = nullptr);
+
+// One frame as the simulator logged it: when it arrived (seconds), its code and its bytes in hex.
+struct ReceivedFrame
+{
+    double seconds;
+    int code;
+    QString hex;
+};
+
+// The frames in a simulator log, in order. *wellFormed turns false when a frame's line is not
+// followed by its bytes.
+std::vector<ReceivedFrame> receivedFrames(const QString &log, bool *wellFormed = nullptr);
+
+// The simulated device, reachable through a symbolic link to its pseudo-terminal. Ends with the
+// object if still running.
+class SimulatorProcess
+{
+public:
+    SimulatorProcess(QString program, QString link, QString logPath);
+    ~SimulatorProcess();
+    SimulatorProcess(const SimulatorProcess &) = delete;
+    SimulatorProcess &operator=(const SimulatorProcess &) = delete;
+
+    // Starts it with the given misbehaviour and waits up to 5 s for its link; false when it did not
+    // come up.
+    bool start(const QStringList &misbehaviour = {});
+    // SIGTERM, and SIGKILL when it is still there after 5 s. True when it ended on the SIGTERM (or
+    // had ended already).
+    bool stop();
+    // The cable pulled: SIGKILL, and wait for the end.
+    void kill();
+    bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+
+    QString logPath() const { return m_logPath; }
+    QString log() const { return readTextFile(m_logPath); }
+    // The pseudo-terminal the link leads to; empty before the start.
+    QString device() const { return m_device; }
+    QProcess &process() { return m_process; }
+
+private:
+    QString m_link;
+    QString m_logPath;
+    QString m_device;
+    QProcess m_process;
+};
+
+// Pulls the cable at a given moment: kills the simulator 300 ms after its log first shows a text
+// (time for the other side to read what was sent before it). Call poll() while waiting.
+class KillAfterLogLine
+{
+public:
+    KillAfterLogLine(SimulatorProcess &simulator, QString text) : m_simulator(simulator), m_text(std::move(text)) {}
+
+    void poll();
+
+private:
+    SimulatorProcess &m_simulator;
+    QString m_text;
+    QElapsedTimer m_sinceLogLine;
+};
+
+} // namespace gsmalarm
