@@ -11,6 +11,7 @@
 #include "store/settingsstore.h"
 
 #include <chrono>
+#include <functional>
 
 namespace gsmalarm {
 
@@ -74,13 +75,33 @@ QString choosePort(const std::optional<QString> &port, SettingsStore &store)
 
 namespace {
 
-bool takeLinkOptions(QStringList &arguments, std::optional<QString> *port, std::optional<QString> *store,
-                     std::optional<QString> *trace)
+// The options every exchange takes.
+struct LinkOptions
 {
-    return takeOption(arguments, QStringLiteral("--port"), port) && takeOption(arguments, QStringLiteral("--store"), store)
-        && takeOption(arguments, QStringLiteral("--trace"), trace);
+    std::optional<QString> port;
+    std::optional<QString> store;
+    std::optional<QString> trace;
+};
+
+// Takes --port, --store and --trace out of arguments. False (with a message) on a missing value
+// or an option no one takes.
+bool takeLinkOptions(QStringList &arguments, LinkOptions *options)
+{
+    return takeOption(arguments, QStringLiteral("--port"), &options->port)
+        && takeOption(arguments, QStringLiteral("--store"), &options->store)
+        && takeOption(arguments, QStringLiteral("--trace"), &options->trace) && !hasStrayOption(arguments);
 }
 
+// Opens the trace and the store, picks the device, then runs the exchange on it.
+int runOnPort(const LinkOptions &options, const std::function<int(SerialPort &, SettingsStore &, const QString &)> &exchange)
+{
+    CommandLinePort port;
+    if (!port.openTrace(options.trace))
+        return ExitFailed;
+    SettingsStore store = openStore(options.store);
+    const QString path = choosePort(options.port, store);
+    return exchange(port.port(), store, path);
+}
 
 // Writes the pages in order, one line each; the batch pauses after every page.
 int writePages(const std::vector<const PageSpec *> &pages, const QString &portPath, SettingsStore &store,
@@ -137,35 +158,28 @@ bool hasStrayOption(const QStringList &arguments)
 
 int runQuery(QStringList arguments)
 {
-    std::optional<QString> portArgument;
-    std::optional<QString> storeFolder;
-    std::optional<QString> tracePath;
-    if (!takeLinkOptions(arguments, &portArgument, &storeFolder, &tracePath) || hasStrayOption(arguments) || !arguments.isEmpty()) {
+    LinkOptions options;
+    if (!takeLinkOptions(arguments, &options) || !arguments.isEmpty()) {
         printError(QStringLiteral("usage: gsmalarmctl query [--port PORT] [--store DIR] [--trace FILE]"));
         return ExitUsage;
     }
-    CommandLinePort port;
-    if (!port.openTrace(tracePath))
-        return ExitFailed;
-    SettingsStore store = openStore(storeFolder);
-    const QString path = choosePort(portArgument, store);
-    SystemClock clock;
-    PrintingIdentityFeedback feedback;
-    const IdentityResult result = runIdentityQuery(path, port.port(), clock, feedback);
-    if (!result.answered)
-        return ExitFailed;
-    printLine(QStringLiteral("型号：%1").arg(result.model));
-    printLine(QStringLiteral("IMEI：%1").arg(result.imei));
-    return ExitOk;
+    return runOnPort(options, [](SerialPort &port, SettingsStore &, const QString &path) {
+        SystemClock clock;
+        PrintingIdentityFeedback feedback;
+        const IdentityResult result = runIdentityQuery(path, port, clock, feedback);
+        if (!result.answered)
+            return int(ExitFailed);
+        printLine(QStringLiteral("型号：%1").arg(result.model));
+        printLine(QStringLiteral("IMEI：%1").arg(result.imei));
+        return int(ExitOk);
+    });
 }
 
 int runWrite(QStringList arguments)
 {
     const QString usage = QStringLiteral("usage: gsmalarmctl write PAGE... [--port PORT] [--store DIR] [--trace FILE]   (PAGE: 2-9 or ring)");
-    std::optional<QString> portArgument;
-    std::optional<QString> storeFolder;
-    std::optional<QString> tracePath;
-    if (!takeLinkOptions(arguments, &portArgument, &storeFolder, &tracePath) || hasStrayOption(arguments) || arguments.isEmpty()) {
+    LinkOptions options;
+    if (!takeLinkOptions(arguments, &options) || arguments.isEmpty()) {
         printError(usage);
         return ExitUsage;
     }
@@ -179,29 +193,21 @@ int runWrite(QStringList arguments)
         }
         pages.push_back(page);
     }
-    CommandLinePort port;
-    if (!port.openTrace(tracePath))
-        return ExitFailed;
-    SettingsStore store = openStore(storeFolder);
-    const QString path = choosePort(portArgument, store);
-    return writePages(pages, path, store, std::chrono::milliseconds(0), port.port());
+    return runOnPort(options, [&pages](SerialPort &port, SettingsStore &store, const QString &path) {
+        return writePages(pages, path, store, std::chrono::milliseconds(0), port);
+    });
 }
 
 int runBatch(QStringList arguments)
 {
-    std::optional<QString> portArgument;
-    std::optional<QString> storeFolder;
-    std::optional<QString> tracePath;
-    if (!takeLinkOptions(arguments, &portArgument, &storeFolder, &tracePath) || hasStrayOption(arguments) || !arguments.isEmpty()) {
+    LinkOptions options;
+    if (!takeLinkOptions(arguments, &options) || !arguments.isEmpty()) {
         printError(QStringLiteral("usage: gsmalarmctl batch [--port PORT] [--store DIR] [--trace FILE]"));
         return ExitUsage;
     }
-    CommandLinePort port;
-    if (!port.openTrace(tracePath))
-        return ExitFailed;
-    SettingsStore store = openStore(storeFolder);
-    const QString path = choosePort(portArgument, store);
-    return writePages(batchPages(), path, store, BatchPause, port.port());
+    return runOnPort(options, [](SerialPort &port, SettingsStore &store, const QString &path) {
+        return writePages(batchPages(), path, store, BatchPause, port);
+    });
 }
 
 int runPorts(QStringList arguments)
