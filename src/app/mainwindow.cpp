@@ -241,8 +241,9 @@ MainWindow::MainWindow(QWidget *parent)
     m_portMapPanel = new PortMapPanel(m_comPortMap, optionTops, page1);
     m_portMapPanel->move(twipsToPixels(5340 + 855) + 4, optionTops.front() - 4);
     connect(m_portMapPanel, &PortMapPanel::mapChanged, this, [this] {
+        m_store.clearFailure();
         if (!m_comPortMap.save(m_store))
-            noteStoreProblem();
+            noteStoreProblem(QStringLiteral("COM口设置：") + m_store.lastFailure()->message());
     });
     for (int index = 0; index < 6; ++index) {
         if (auto *option = page1->control<QAbstractButton>(QStringLiteral("Option%1").arg(30 + index))) {
@@ -262,7 +263,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(&m_exchange, &ExchangeRunner::finished, this, &MainWindow::endExchange);
 
     if (!m_storeUsable)
-        QTimer::singleShot(0, this, &MainWindow::noteStoreProblem);
+        QTimer::singleShot(0, this, [this] { noteStoreProblem(); });
 }
 
 MainWindow::~MainWindow()
@@ -438,8 +439,9 @@ void MainWindow::openRingWindow()
 
 void MainWindow::exitThroughTab()
 {
-    if (!m_store.saveList(m_panels[0]->values(), portPage().settings, portPage().saveKeys))
-        noteStoreProblem();
+    m_store.clearFailure();
+    if (!savePageValues(m_store, portPage(), m_panels[0]->values()))
+        noteStoreProblem(saveFailureMessage(m_store, portPage()));
     m_exiting = true;
     Q_EMIT exitRequested();
     close();
@@ -518,7 +520,7 @@ void MainWindow::startWrite(const PageSpec &page, PageWidget *widget)
         WindowWriteFeedback feedback(this, button);
         const WriteResult result = runWriteTransaction(page, values, portName, port, clock, feedback, store);
         if (!result.saved)
-            runOnThreadOf(this, [this] { noteStoreProblem(); });
+            runOnThreadOf(this, [this, problem = result.saveProblem] { noteStoreProblem(problem); });
     });
     if (!started)
         setInputsLocked(false);
@@ -553,19 +555,21 @@ void MainWindow::startBatch()
     const QString folder = m_store.folder();
     m_exchange.start([this, writes, portName, folder, batchButton](SerialPort &port, Clock &clock) {
         SettingsStore store(folder);
-        bool saved = true;
+        QString saveProblem;
         for (const PageWrite &write : writes) {
             WindowWriteFeedback feedback(this, write.button);
-            saved = runWriteTransaction(*write.page, write.values, portName, port, clock, feedback, store).saved && saved;
+            const WriteResult result = runWriteTransaction(*write.page, write.values, portName, port, clock, feedback, store);
+            if (!result.saved && saveProblem.isEmpty())
+                saveProblem = result.saveProblem;
             clock.sleep(BatchPause);
             if (m_exchange.isStopRequested())
                 break;
         }
-        runOnThreadOf(this, [this, batchButton, saved] {
+        runOnThreadOf(this, [this, batchButton, saveProblem] {
             if (batchButton)
                 batchButton->setEnabled(true);
-            if (!saved)
-                noteStoreProblem();
+            if (!saveProblem.isEmpty())
+                noteStoreProblem(saveProblem);
         });
     });
 }
@@ -637,20 +641,27 @@ void MainWindow::showMessage(const QString &title, const QString &text)
     box.exec();
 }
 
-void MainWindow::noteStoreProblem()
+void MainWindow::noteStoreProblem(const QString &problem)
 {
-    if (m_storeProblemShown)
+    if (m_storeProblemBox)
         return;
-    m_storeProblemShown = true;
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("设置无法保存"),
-                                QStringLiteral("无法使用保存设置的文件夹：\n%1\n\n本次运行使用出厂默认值，修改和写入的设置在退出后不能保留。"
-                                               "请检查该文件夹（或环境变量 GSMALARM_STORE_DIR 所指的文件夹）是否可以创建和写入。")
-                                    .arg(QDir::toNativeSeparators(m_store.folder())),
-                                QMessageBox::Ok, this);
+    QString text;
+    if (problem.isEmpty()) {
+        if (m_storeProblemShown)
+            return;
+        m_storeProblemShown = true;
+        text = QStringLiteral("无法使用保存设置的文件夹：\n%1\n\n本次运行使用出厂默认值，修改和写入的设置在退出后不能保留。"
+                              "请检查该文件夹（或环境变量 GSMALARM_STORE_DIR 所指的文件夹）是否可以创建和写入。")
+                   .arg(QDir::toNativeSeparators(m_store.folder()));
+    } else {
+        text = problem + QStringLiteral("\n\n下次启动时这一项仍是原来保存的值。请检查磁盘空间和文件夹权限，然后再保存一次（再写入一次该页即可）。");
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("设置无法保存"), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("storeProblem"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::NonModal);
     box->show();
+    m_storeProblemBox = box;
 }
 
 void setUpApplication()

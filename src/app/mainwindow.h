@@ -99,12 +99,15 @@ private:
     bool beginExchange();
     void endExchange();
     void setInputsLocked(bool locked);
-    void noteStoreProblem();
+    // A save failed (problem names the value and why), or with no problem: the folder itself
+    // cannot be used. One box at a time; it does not hold up the window.
+    void noteStoreProblem(const QString &problem = {});
     void positionNear(QWidget *window, int rightTwips, int belowTwips) const;
 
     SettingsStore m_store;
     bool m_storeUsable = true;
     bool m_storeProblemShown = false;
+    QPointer<QMessageBox> m_storeProblemBox;
     ComPortMap m_comPortMap;
     int m_portNumber = 1;
 

@@ -194,8 +194,15 @@ bool StationWindow::start()
     for (const PageSpec *page : pages) {
         bool number = false;
         const int id = page->id.toInt(&number);
-        if (PageWidget *panel = number ? m_mainWindow->panel(id) : nullptr; panel && id >= 2)
-            savePageValues(m_mainWindow->store(), *page, panel->values());
+        SettingsStore &store = m_mainWindow->store();
+        store.clearFailure();
+        if (PageWidget *panel = number ? m_mainWindow->panel(id) : nullptr;
+            panel && id >= 2 && !savePageValues(store, *page, panel->values())) {
+            // The station writes what the store holds: it would not be what the page shows.
+            QMessageBox::critical(this, QStringLiteral("设置无法保存"),
+                                  saveFailureMessage(store, *page) + QStringLiteral("\n\n生产线写入没有开始。"));
+            return false;
+        }
     }
 
     StationOptions options;

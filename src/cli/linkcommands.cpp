@@ -132,9 +132,11 @@ int writePages(const std::vector<const PageSpec *> &pages, const QString &portPa
             anyUnpackable = true;
             break;
         }
-        if (!result.saved)
-            outcome += QStringLiteral("警告：本页设置未能保存到设置文件夹。");
         printLine(QStringLiteral("%1：%2").arg(pageDisplayName(*page), outcome));
+        if (!result.saved) {
+            printError(QStringLiteral("错误：") + result.saveProblem);
+            anyFailed = true;
+        }
         if (pauseAfterEach.count() > 0)
             clock.sleep(pauseAfterEach);
     }
@@ -236,7 +238,7 @@ int runPorts(QStringList arguments)
     if (change) {
         map.setPath(change->first, change->second);
         if (!map.save(store)) {
-            printError(QStringLiteral("无法保存COM口设置到 %1。").arg(store.folder()));
+            printError(QStringLiteral("无法保存COM口设置：%1").arg(store.lastFailure()->message()));
             return ExitFailed;
         }
     }

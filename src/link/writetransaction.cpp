@@ -149,7 +149,10 @@ WriteResult runWriteTransaction(const PageSpec &page, const ValueSet &values, co
     // 11. Enable the write button again.
     feedback.setWriteButtonEnabled(true);
     // 12. Save the page's values, whether or not the device answered.
+    store.clearFailure();
     result.saved = savePageValues(store, page, values);
+    if (!result.saved)
+        result.saveProblem = saveFailureMessage(store, page);
     // 13. Close the port.
     port.close();
     return result;

@@ -39,6 +39,7 @@ struct WriteResult
     int framesAnswered = 0;
     QString message; // the text shown for a port or pack error
     bool saved = true; // false when a store file could not be written
+    QString saveProblem; // then: which value, where and why, in Chinese
 };
 
 // One short line for a write's outcome, as the command line and the station show it.

@@ -54,4 +54,14 @@ bool savePageValues(SettingsStore &store, const PageSpec &page, const ValueSet &
     return store.saveList(values, page.settings, page.saveKeys);
 }
 
+QString saveFailureMessage(const SettingsStore &store, const PageSpec &page)
+{
+    const auto &failure = store.lastFailure();
+    if (!failure)
+        return {};
+    const Setting *setting = findSettingByKey(page.settings, failure->key);
+    const QString label = setting && !setting->label.isEmpty() ? setting->label : QString();
+    return pageDisplayName(page) + QStringLiteral("：") + failure->message(label);
+}
+
 } // namespace gsmalarm

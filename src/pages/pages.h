@@ -36,7 +36,10 @@ SettingList mainWindowLoadList();
 // Loads a page's values as the window does: its list (defaults written where missing), then its
 // initial values.
 ValueSet loadPageValues(SettingsStore &store, const PageSpec &page);
-// Saves the page's save list, in order. False when a file could not be written.
+// Saves the page's save list, in order. False when a file could not be written; the store's
+// lastFailure() then names the first such value, and saveFailureMessage() says it to the user.
 bool savePageValues(SettingsStore &store, const PageSpec &page, const ValueSet &values);
+// The store's first failed save, naming the value by its page and label where the page knows it.
+QString saveFailureMessage(const SettingsStore &store, const PageSpec &page);
 
 } // namespace gsmalarm

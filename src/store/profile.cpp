@@ -2,9 +2,9 @@
 
 #include "pages/pages.h"
 #include "settingsstore.h"
+#include "store/safefile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -421,9 +421,9 @@ ProfileResult exportProfile(SettingsStore &store, const QString &path)
     ProfileResult result;
     const ProfileValues values = readProfileValues(store);
     const QByteArray bytes = formatProfile(values);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        result.message = QStringLiteral("无法写入设置档案 %1：%2").arg(path, file.errorString());
+    QString reason;
+    if (!replaceFileContent(path, bytes, &reason)) {
+        result.message = QStringLiteral("无法写入设置档案 %1：%2。").arg(path, reason);
         return result;
     }
     result.ok = true;
@@ -461,9 +461,13 @@ ProfileResult importProfile(SettingsStore &store, const QString &path)
     for (const ProfileSection &section : profileSections()) {
         for (const Setting &setting : section.settings) {
             if (!store.save(setting.storeKey, setting.kind, parse.values.value(setting.storeKey))) {
+                const QString failure = store.lastFailure()->message(setting.label);
+                store.clearFailure();
+                bool restored = true;
                 for (const Setting *done : written)
-                    store.save(done->storeKey, done->kind, previous.value(done->storeKey));
-                result.message = QStringLiteral("无法写入设置文件 %1，已恢复原来的设置。").arg(store.pathFor(setting.storeKey));
+                    restored = store.save(done->storeKey, done->kind, previous.value(done->storeKey)) && restored;
+                result.message = restored ? QStringLiteral("%1 已恢复原来的设置。").arg(failure)
+                                          : QStringLiteral("%1 恢复原来的设置也未能完成，设置文件夹中现在新旧设置混杂，请检查磁盘后重新导入。").arg(failure);
                 return result;
             }
             written.push_back(&setting);

@@ -1,12 +1,13 @@
 #include "settingsstore.h"
 
+#include "store/safefile.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -215,22 +216,18 @@ bool SettingsStore::readContent(const QString &path, QString *content) const
     return true;
 }
 
-bool SettingsStore::writeLine(const QString &path, const QString &line)
+bool SettingsStore::writeLine(const QString &path, const QString &line, QString *reason)
 {
     QStringEncoder encoder(Codec);
     const QByteArray bytes = encoder.encode(line + QLatin1String("\r\n"));
-    if (encoder.hasError())
-        return false;
-    if (touchIfHolding(path, bytes))
-        return true;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    if (encoder.hasError()) {
+        if (reason)
+            *reason = QStringLiteral("含有无法保存的字符");
         return false;
     }
-    if (!file.commit())
+    if (touchIfHolding(path, bytes))
+        return true;
+    if (!replaceFileContent(path, bytes, reason))
         return false;
     rememberName(path);
     return true;
@@ -294,7 +291,19 @@ QString SettingsStore::load(const QString &key, ValueKind kind, const QString &d
 
 bool SettingsStore::save(const QString &key, ValueKind kind, const QString &value)
 {
-    return writeLine(pathFor(key), savedLine(kind, value));
+    const QString path = pathFor(key);
+    QString reason;
+    if (writeLine(path, savedLine(kind, value), &reason))
+        return true;
+    if (!m_failure)
+        m_failure = Failure{key, path, reason};
+    return false;
+}
+
+QString SettingsStore::Failure::message(const QString &label) const
+{
+    const QString name = label.isEmpty() ? key : QStringLiteral("“%1”（%2）").arg(label, key);
+    return QStringLiteral("设置 %1 未能保存（%2：%3），文件保持原来的内容。").arg(name, QDir::toNativeSeparators(path), reason);
 }
 
 void SettingsStore::loadInto(ValueSet &values, const SettingList &settings)

@@ -32,8 +32,22 @@ public:
     // a file that is empty, unreadable or does not convert is reset to the default and rewritten.
     QString load(const QString &key, ValueKind kind, const QString &defaultValue);
 
-    // Replaces the file's content atomically (temporary file, then rename). False on failure.
+    // Replaces the file's content atomically (temporary file, then rename). False on failure,
+    // with the old file untouched and lastFailure() saying which value and why.
     bool save(const QString &key, ValueKind kind, const QString &value);
+
+    struct Failure
+    {
+        QString key;
+        QString path;
+        QString reason; // in Chinese, e.g. "磁盘已满"
+        // "设置 Text47 未能保存（…/Text47.cck：磁盘已满），文件保持原来的内容。"; label names the value
+        // as the user knows it, when the caller knows it.
+        QString message(const QString &label = {}) const;
+    };
+    // The first save that failed since the last clearFailure(); nothing when all went well.
+    const std::optional<Failure> &lastFailure() const { return m_failure; }
+    void clearFailure() { m_failure.reset(); }
 
     // Loads a list in its order into values; an option loaded as chosen clears the others of its
     // group, so the one loaded last wins and all "False" leaves none chosen.
@@ -60,7 +74,7 @@ public:
 private:
     struct ListScope;
 
-    bool writeLine(const QString &path, const QString &line);
+    bool writeLine(const QString &path, const QString &line, QString *reason = nullptr);
     bool createLine(const QString &path, const QString &line);
     void rememberName(const QString &path);
     bool readContent(const QString &path, QString *content) const;
@@ -70,6 +84,7 @@ private:
     // the first key not spelled as its file rather than once for every such key.
     int m_listDepth = 0;
     mutable std::optional<QHash<QString, QString>> m_namesByFoldedName;
+    std::optional<Failure> m_failure;
 };
 
 } // namespace gsmalarm
