@@ -1,7 +1,7 @@
 // Section 1: how long the writes take on a 9600 bit/s line, against the least they could take.
 #include "bench.h"
 
-#include "link/commandframe.h"
+#include "frame/commandframe.h"
 #include "link/qtserialport.h"
 #include "link/writetransaction.h"
 #include "pages/pages.h"

@@ -1,4 +1,4 @@
-#include "link/encodings.h"
+#include "frame/encodings.h"
 
 #include <gtest/gtest.h>
 

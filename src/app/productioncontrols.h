@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/tracingport.h"
-#include "store/profile.h"
+#include "production/profile.h"
 
 #include <QObject>
 #include <QPointer>

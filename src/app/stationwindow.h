@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/station.h"
+#include "production/station.h"
 
 #include <QMutex>
 #include <QWidget>

@@ -2,7 +2,7 @@
 #include "cli/linkcommands.h"
 #include "cli/productioncommands.h"
 
-#include "link/commandframe.h"
+#include "frame/commandframe.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 

@@ -3,9 +3,9 @@
 
 #include "cli/commands.h"
 #include "cli/linkcommands.h"
-#include "link/station.h"
+#include "production/station.h"
 #include "pages/pages.h"
-#include "store/profile.h"
+#include "production/profile.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>

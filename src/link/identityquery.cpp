@@ -1,6 +1,6 @@
 #include "identityquery.h"
 
-#include "link/commandframe.h"
+#include "frame/commandframe.h"
 #include "link/writetransaction.h"
 
 #include <QStringList>

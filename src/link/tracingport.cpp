@@ -1,6 +1,6 @@
 #include "tracingport.h"
 
-#include "link/commandframe.h"
+#include "frame/commandframe.h"
 #include "link/identityquery.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "pages/framedecoder.h"
 
-#include "link/commandframe.h"
+#include "frame/commandframe.h"
 #include "pages/pages.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/commandframe.h"
-#include "link/encodings.h"
+#include "frame/commandframe.h"
+#include "frame/encodings.h"
 #include "pages/view.h"
 #include "store/values.h"
 

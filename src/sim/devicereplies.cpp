@@ -1,6 +1,6 @@
 #include "devicereplies.h"
 
-#include "link/commandframe.h"
+#include "frame/commandframe.h"
 
 namespace gsmalarm {
 

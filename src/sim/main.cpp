@@ -4,7 +4,7 @@
 
 #include "pages/framedecoder.h"
 
-#include "link/commandframe.h"
+#include "frame/commandframe.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "values.h"
+#include "store/values.h"
 
 #include <QHash>
 #include <QString>

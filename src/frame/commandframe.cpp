@@ -1,4 +1,4 @@
-#include "commandframe.h"
+#include "frame/commandframe.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "encodings.h"
+#include "frame/encodings.h"
 
 #include <QStringList>
 

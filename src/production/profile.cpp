@@ -1,7 +1,7 @@
-#include "profile.h"
+#include "production/profile.h"
 
 #include "pages/pages.h"
-#include "settingsstore.h"
+#include "store/settingsstore.h"
 #include "store/safefile.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "station.h"
+#include "production/station.h"
 
-#include "link/commandframe.h"
+#include "frame/commandframe.h"
 #include "link/identityquery.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
