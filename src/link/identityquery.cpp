@@ -63,6 +63,8 @@ IdentityResult runIdentityQuery(const QString &portName, SerialPort &port, Clock
     QString detail;
     if (!port.open(&openError, &detail)) {
         result.portError = true;
+        result.openError = openError;
+        result.openDetail = detail;
         result.message = portOpenErrorMessage(openError, portName, detail);
         feedback.showError(QStringLiteral("串口打开失败！"), result.message);
         feedback.setQueryButtonEnabled(true);
@@ -106,6 +108,7 @@ IdentityResult runIdentityQuery(const QString &portName, SerialPort &port, Clock
         if (waiting < 0)
             return lineLost(true);
         const QByteArray reply = port.input(waiting);
+        result.reply = reply;
         // 8. Every byte but the last seven, as hexadecimal digits.
         result.imei = identityDigits(reply);
         feedback.setImei(result.imei);

@@ -27,6 +27,9 @@ struct IdentityResult
     QString model;
     QString imei;
     QString message;
+    PortOpenError openError = PortOpenError::None; // why the port did not open
+    QString openDetail;                            // who holds it, the group that may use it
+    QByteArray reply;                              // the bytes read
 };
 
 QString identityFailureTitle();
