@@ -76,11 +76,6 @@ PageWidget *createPage(const PageSpec &page, const QString &fallbackName, const 
     return widget;
 }
 
-QAbstractButton *findButton(QWidget *page, const QString &name)
-{
-    return name.isEmpty() ? nullptr : page->findChild<QAbstractButton *>(name);
-}
-
 // What a write shows, each call carried to the window's thread.
 class WindowWriteFeedback : public WriteFeedback
 {
@@ -207,20 +202,11 @@ MainWindow::MainWindow(QWidget *parent)
         const Twips &at = pageSpec.view.geometry.width ? pageSpec.view.geometry : PanelGeometry[page - 1];
         panel->move(twipsToPixels(at.left), twipsToPixels(at.top));
         m_panels[page - 1] = panel;
-        if (QAbstractButton *button = findButton(panel, pageSpec.writeButton); button && page > 1)
-            connect(button, &QAbstractButton::clicked, this, [this, &pageSpec, panel] { startWrite(pageSpec, panel); });
+        wireButtons(pageSpec, panel);
     }
     PageWidget *page1 = m_panels[0];
     m_model = page1->control<QLineEdit>(QStringLiteral("Text1"));
     m_imei = page1->control<QLineEdit>(QStringLiteral("Text2"));
-    if (QAbstractButton *query = findButton(page1, QStringLiteral("Command1")))
-        connect(query, &QAbstractButton::clicked, this, &MainWindow::startIdentityQuery);
-    if (QAbstractButton *batch = findButton(page1, QStringLiteral("Command9")))
-        connect(batch, &QAbstractButton::clicked, this, &MainWindow::startBatch);
-    if (QAbstractButton *help = findButton(m_panels[1], QStringLiteral("Command3")))
-        connect(help, &QAbstractButton::clicked, this, &MainWindow::openHelp);
-    if (QAbstractButton *ring = findButton(m_panels[3], QStringLiteral("Command4")))
-        connect(ring, &QAbstractButton::clicked, this, &MainWindow::openRingWindow);
 
     // Start-up, in its order: page 1 shown, Form2 closed, the port number from the options'
     // design state, then the store.
@@ -313,6 +299,22 @@ void MainWindow::positionNear(QWidget *window, int rightTwips, int belowTwips) c
 }
 
 // Every comparison that matches runs its action; they are independent tests, not a chain.
+// What each button of a page or window does, as its table declares.
+void MainWindow::wireButtons(const PageSpec &page, PageWidget *widget)
+{
+    const auto wire = [&](ButtonRole role, auto action) {
+        if (QAbstractButton *button = widget->button(role))
+            connect(button, &QAbstractButton::clicked, widget, action);
+    };
+    wire(ButtonRole::WritePage, [this, &page, widget] { startWrite(page, widget); });
+    wire(ButtonRole::IdentityQuery, [this] { startIdentityQuery(); });
+    wire(ButtonRole::Batch, [this] { startBatch(); });
+    wire(ButtonRole::Help, [this] { openHelp(); });
+    wire(ButtonRole::RingWindow, [this] { openRingWindow(); });
+    // "退出本页" unloads the window without saving; the next opening loads the store again.
+    wire(ButtonRole::ClosePage, [widget] { widget->close(); });
+}
+
 void MainWindow::chooseTab(int index)
 {
     const QString caption = m_tabs->tabText(index);
@@ -377,9 +379,7 @@ void MainWindow::openPageWindow(int page)
                           Qt::Tool | Qt::FramelessWindowHint);
         slot->setWindowIcon(applicationIcon());
         slot->setWindowTitle(m_tabs->tabText(page - 1));
-        PageWidget *window = slot;
-        if (QAbstractButton *button = findButton(window, pageSpec.writeButton))
-            connect(button, &QAbstractButton::clicked, this, [this, &pageSpec, window] { startWrite(pageSpec, window); });
+        wireButtons(pageSpec, slot);
     }
     slot->show();
 }
@@ -398,7 +398,7 @@ void MainWindow::openHelp()
 {
     if (!m_helpWindow) {
         m_helpWindow = new HelpWindow(this);
-        QPointer<QAbstractButton> help = findButton(m_panels[1], QStringLiteral("Command3"));
+        QPointer<QAbstractButton> help = m_panels[1]->button(ButtonRole::Help);
         connect(m_helpWindow, &QObject::destroyed, this, [help] {
             if (help)
                 help->setEnabled(true);
@@ -407,7 +407,7 @@ void MainWindow::openHelp()
     m_helpWindow->show();
     positionNear(m_helpWindow, 800, 800);
     m_helpWindow->raise();
-    if (QAbstractButton *help = findButton(m_panels[1], QStringLiteral("Command3")))
+    if (QAbstractButton *help = m_panels[1]->button(ButtonRole::Help))
         help->setEnabled(false);
 }
 
@@ -427,11 +427,7 @@ void MainWindow::openRingWindow()
     window->setWindowIcon(applicationIcon());
     window->setFixedSize(window->size());
     m_ringWindow = window;
-    if (QAbstractButton *write = findButton(window, pageSpec.writeButton))
-        connect(write, &QAbstractButton::clicked, this, [this, &pageSpec, window] { startWrite(pageSpec, window); });
-    // "退出本页" unloads the window without saving; the next opening loads the store again.
-    if (QAbstractButton *exit = findButton(window, QStringLiteral("Command2")))
-        connect(exit, &QAbstractButton::clicked, window, &QWidget::close);
+    wireButtons(pageSpec, window);
     window->setValues(loadPageValues(m_store, pageSpec));
     window->show();
     positionNear(window, 100, 100);
@@ -513,7 +509,7 @@ void MainWindow::startWrite(const PageSpec &page, PageWidget *widget)
     const ValueSet values = widget->values();
     const QString portName = choosePort();
     // Made here: a guard of a widget belongs on the widget's thread.
-    const QPointer<QAbstractButton> button = findButton(widget, page.writeButton);
+    const QPointer<QAbstractButton> button = widget->button(ButtonRole::WritePage);
     const QString folder = m_store.folder();
     const bool started = m_exchange.start([this, &page, values, portName, button, folder](SerialPort &port, Clock &clock) {
         SettingsStore store(folder);
@@ -544,9 +540,9 @@ void MainWindow::startBatch()
                 widget = m_panels[index];
         }
         if (widget)
-            writes.push_back({page, widget->values(), findButton(widget, page->writeButton)});
+            writes.push_back({page, widget->values(), widget->button(ButtonRole::WritePage)});
     }
-    QPointer<QAbstractButton> batchButton = findButton(m_panels[0], QStringLiteral("Command9"));
+    QPointer<QAbstractButton> batchButton = m_panels[0]->button(ButtonRole::Batch);
     if (batchButton)
         batchButton->setEnabled(false);
     // Every page write takes the port number by the rule, at its own start; nothing can change
@@ -579,7 +575,7 @@ void MainWindow::startIdentityQuery()
     if (!beginExchange())
         return;
     const QString portName = choosePort();
-    const QPointer<QAbstractButton> button = findButton(m_panels[0], QStringLiteral("Command1"));
+    const QPointer<QAbstractButton> button = m_panels[0]->button(ButtonRole::IdentityQuery);
     m_exchange.start([this, portName, button](SerialPort &port, Clock &clock) {
         WindowIdentityFeedback feedback(this, button);
         runIdentityQuery(portName, port, clock, feedback);

@@ -83,6 +83,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void wireButtons(const PageSpec &page, PageWidget *widget);
     void chooseTab(int index);
     void showPanel(int page);
     void openPageWindow(int page);

@@ -145,6 +145,27 @@ void PageWidget::fitCaptions()
     }
 }
 
+QAbstractButton *PageWidget::button(ButtonRole role) const
+{
+    return m_buttons.value(int(role));
+}
+
+void PageWidget::setInputsLocked(bool locked)
+{
+    m_locked = locked;
+    // Looking things up and opening windows changes nothing that is being sent: the help and
+    // window buttons keep their own state.
+    const QList<QAbstractButton *> free = {button(ButtonRole::Help), button(ButtonRole::RingWindow), button(ButtonRole::ClosePage)};
+    for (const QPointer<QWidget> &widget : std::as_const(m_controls)) {
+        if (!widget)
+            continue;
+        const bool input = qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget)
+            || qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractButton *>(widget);
+        if (input && !free.contains(qobject_cast<QAbstractButton *>(widget)))
+            widget->setEnabled(!locked);
+    }
+}
+
 QButtonGroup *PageWidget::groupFor(const QString &groupName)
 {
     QButtonGroup *group = m_groups.value(groupName);
@@ -216,6 +237,8 @@ QWidget *PageWidget::createItem(const ViewItem &item, QWidget *parent)
     case WidgetKind::Button: {
         auto *button = new WrappingPushButton(toWidgetText(item.caption), parent);
         button->setAutoDefault(false);
+        if (item.role != ButtonRole::None)
+            m_buttons.insert(int(item.role), button);
         applyColours(button, item, QPalette::ButtonText);
         widget = button;
         break;

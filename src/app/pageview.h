@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QButtonGroup;
 
 namespace gsmalarm {
@@ -30,6 +31,13 @@ public:
     template<typename T>
     T *control(const QString &name) const { return qobject_cast<T *>(control(name)); }
     const SettingList &settings() const { return m_settings; }
+    // The page's button with this role, if it has one.
+    QAbstractButton *button(ButtonRole role) const;
+
+    // While locked, nothing that changes the values or starts an exchange can be used; labels,
+    // the help and window buttons stay usable.
+    void setInputsLocked(bool locked);
+    bool areInputsLocked() const { return m_locked; }
 
 private:
     QWidget *createItem(const ViewItem &item, QWidget *parent);
@@ -39,6 +47,8 @@ private:
     SettingList m_settings;
     QHash<QString, QPointer<QWidget>> m_controls;
     QHash<QString, QButtonGroup *> m_groups;
+    QHash<int, QPointer<QAbstractButton>> m_buttons; // by ButtonRole
+    bool m_locked = false;
     ValueSet m_lastValues; // values of settings that have no widget pass through unchanged
 };
 

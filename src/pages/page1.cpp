@@ -52,13 +52,13 @@ PageSpec build()
         {QStringLiteral("Text1"), WidgetKind::TextBox, {}, {5355, 2745, 1035, 270}},
         {QStringLiteral("Label3"), WidgetKind::Label, QStringLiteral("本机IMEI号："), {4230, 3375, 1095, 315}},
         {QStringLiteral("Text2"), WidgetKind::TextBox, {}, {5355, 3285, 1875, 300}},
-        {QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即查询本机型号、IMEI号以便确定串口连接正确"), {7890, 2940, 2355, 615}},
+        withRole({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即查询本机型号、IMEI号以便确定串口连接正确"), {7890, 2940, 2355, 615}}, ButtonRole::IdentityQuery),
         {QStringLiteral("Label48"), WidgetKind::Label,
          QStringLiteral("读出的IMEI号为123456789055559999表明串口连接正确，如果读出不同的IEMI号或出现错误提示框，"
                         "说明GSM报警器和电脑串口没连接。通常读出不同的IEMI号，是上面的串口设置不对。"),
          {4140, 3660, 3645, 975}, Colour::Red},
         {QStringLiteral("Label23"), WidgetKind::Label, instructions(), {1140, 4830, 9555, 1290}, Colour::Red, Colour::Yellow},
-        {QStringLiteral("Command9"), WidgetKind::Button, QStringLiteral("写入2-7页设置"), {9630, 7335, 1590, 510}},
+        withRole({QStringLiteral("Command9"), WidgetKind::Button, QStringLiteral("写入2-7页设置"), {9630, 7335, 1590, 510}}, ButtonRole::Batch),
     };
     page.view.items.insert(page.view.items.end(), items.begin(), items.end());
     return page;

@@ -124,7 +124,7 @@ PageSpec build()
         {QStringLiteral("Label76"), WidgetKind::Label,
          QStringLiteral("本页内容输入完成后，按“立即写入本页设置”按钮，写入GSM报警器。需要本页帮助，请点击帮助按钮。"),
          {6255, 2565, 3390, 915}, Colour::Red, Colour::Yellow},
-        {QStringLiteral("Command3"), WidgetKind::Button, QStringLiteral("帮 助"), {8400, 3015, 1095, 420}},
+        withRole({QStringLiteral("Command3"), WidgetKind::Button, QStringLiteral("帮 助"), {8400, 3015, 1095, 420}}, ButtonRole::Help),
         {QStringLiteral("Label83"), WidgetKind::Label,
          QStringLiteral("使用小技巧：手机都有常用短语存储功能。我们可以把本页写入GSM报警器的短信遥控指令，作为18条常用短语储存在手机里。"
                         "当遥控时，把相对应的短语提取出来，就能减少输入操作。"),
@@ -141,7 +141,7 @@ PageSpec build()
         {QStringLiteral("Text26"), WidgetKind::TextBox, {}, {7380, 7110, 1305, 285}},
         {QStringLiteral("Label95"), WidgetKind::Label, QStringLiteral("注意！"), {9000, 6390, 615, 225}, Colour::Red},
         {QStringLiteral("Label96"), WidgetKind::Label, QStringLiteral("手机号码前不能加“0”。"), {9000, 6615, 2190, 240}, Colour::Red},
-        {QStringLiteral("Command2"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9720, 7335, 1635, 510}},
+        withRole({QStringLiteral("Command2"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9720, 7335, 1635, 510}}, ButtonRole::WritePage),
     };
     page.view.items.insert(page.view.items.end(), items.begin(), items.end());
     return page;

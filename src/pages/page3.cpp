@@ -82,7 +82,7 @@ PageSpec build()
         {QStringLiteral("Text32"), WidgetKind::TextBox, {}, {6525, 6975, 1335, 285}},
         {QStringLiteral("Label93"), WidgetKind::Label, QStringLiteral("注意！                手机号码前不能加“0”。"),
          {8145, 6165, 2130, 405}, Colour::Red},
-        {QStringLiteral("Command6"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9765, 7335, 1635, 510}},
+        withRole({QStringLiteral("Command6"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9765, 7335, 1635, 510}}, ButtonRole::WritePage),
     };
     page.view.items.insert(page.view.items.end(), items.begin(), items.end());
     return page;

@@ -91,14 +91,14 @@ PageSpec build()
         {QStringLiteral("Text38"), WidgetKind::TextBox, {}, {2610, 3375, 1335, 285}},
         {QStringLiteral("Label92"), WidgetKind::Label, QStringLiteral("注意！手机号码前不能加“0”。"), {4140, 2880, 1500, 450}, Colour::Red},
         {QStringLiteral("Label45"), WidgetKind::Label, filterHelp, {5700, 450, 5700, 3105}, Colour::Red, Colour::LightCyan},
-        {QStringLiteral("Command4"), WidgetKind::Button, QStringLiteral("设置其它继电器的振铃遥控"), {1845, 4500, 2355, 645}},
+        withRole({QStringLiteral("Command4"), WidgetKind::Button, QStringLiteral("设置其它继电器的振铃遥控"), {1845, 4500, 2355, 645}}, ButtonRole::RingWindow),
         {QStringLiteral("Label101"), WidgetKind::Label, otherRelaysHelp, {5760, 4095, 5775, 1365}, Colour::Red, Colour::Yellow},
         {QStringLiteral("Check4"), WidgetKind::CheckBox,
          QStringLiteral("当有来电时，先从串口以ASCII码的格式输出来电显示号码。最后挂机时输出G；摘机时输出K。"), {1035, 5985, 4110, 465}},
         {QStringLiteral("Label46"), WidgetKind::Label, callerOutputHelp, {5760, 5760, 5775, 960}, Colour::Black, Colour::Green},
         {QStringLiteral("Check1"), WidgetKind::CheckBox, QStringLiteral("关闭本机的振铃声响。"), {1080, 7260, 2115, 330}},
         {QStringLiteral("Label82"), WidgetKind::Label, ringToneHelp, {3300, 6960, 3945, 1005}, Colour::Red, Colour::LightGreen},
-        {QStringLiteral("Command10"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9765, 7335, 1635, 465}},
+        withRole({QStringLiteral("Command10"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9765, 7335, 1635, 465}}, ButtonRole::WritePage),
     };
     // Three lines across the page divide it into the filter, the button for relays 1 to 7, the caller
     // number output and the ring tone.

@@ -119,7 +119,7 @@ PageSpec build()
         page.view.items.insert(page.view.items.end(), row.begin(), row.end());
     }
     page.view.items.push_back({QStringLiteral("Label57"), WidgetKind::Label, helpText(), {8070, 1350, 3315, 3315}, Colour::Red, Colour::Yellow});
-    page.view.items.push_back({QStringLiteral("Command13"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9810, 7335, 1635, 465}});
+    page.view.items.push_back(withRole({QStringLiteral("Command13"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9810, 7335, 1635, 465}}, ButtonRole::WritePage));
     return page;
 }
 

@@ -67,7 +67,7 @@ PageSpec build()
         {QStringLiteral("Check3"), WidgetKind::CheckBox,
          QStringLiteral("本机收到短信数据时，把收到短信的时间以“#XXXXXXXXXXX#”的形式，放到数据的后面，再通过串口向外输出。"), {780, 5790, 5655, 705}},
         {QStringLiteral("Label79"), WidgetKind::Label, help, {7380, 1485, 4020, 4770}, Colour::Red, Colour::Yellow},
-        {QStringLiteral("Command16"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9720, 7290, 1635, 510}},
+        withRole({QStringLiteral("Command16"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9720, 7290, 1635, 510}}, ButtonRole::WritePage),
     };
     // Two boxes drawn with dark green lines: sending (upper) and receiving (lower).
     const Twips boxes[] = {{600, 780, 5950, 3000}, {600, 4350, 5950, 2300}};

@@ -113,7 +113,7 @@ PageSpec build()
         {QStringLiteral("Label99"), WidgetKind::Label, QStringLiteral("免电脑空中改写设置的安全密语："), {6120, 2865, 2760, 240}},
         {QStringLiteral("Text61"), WidgetKind::TextBox, {}, {8940, 2835, 1455, 285}},
         {QStringLiteral("Label100"), WidgetKind::Label, passphraseHelp(), {6120, 3300, 5280, 1800}, Colour::Red},
-        {QStringLiteral("Command19"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9720, 7335, 1635, 510}},
+        withRole({QStringLiteral("Command19"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9720, 7335, 1635, 510}}, ButtonRole::WritePage),
     };
     return page;
 }

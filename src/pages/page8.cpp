@@ -195,7 +195,7 @@ PageView buildView()
     view.items.push_back({QStringLiteral("Label5"), WidgetKind::Label, QStringLiteral("帮助："), {ColumnLefts[1], BottomRowTop, 720, 300}, Colour::Red, Colour::Yellow});
     view.items.push_back({QStringLiteral("Label15"), WidgetKind::Label, QStringLiteral("每条报警短信内容，不能超过20个汉字或字符。"),
                           {ColumnLefts[1] + 720, BottomRowTop, 4320, 300}, Colour::Red, Colour::Yellow});
-    view.items.push_back({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9705, BottomRowTop + 60, 1635, 510}});
+    view.items.push_back(withRole({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9705, BottomRowTop + 60, 1635, 510}}, ButtonRole::WritePage));
     return view;
 }
 

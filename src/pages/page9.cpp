@@ -317,7 +317,7 @@ PageView buildView()
     view.items.push_back({QStringLiteral("Label6"), WidgetKind::Label,
                           QStringLiteral("本页是对GSM报警器外接的测量A/D转换板参数设置。增配了A/D转换板可以短信遥测13路温度、湿度、压力、流量、电压、电流等物理量。并具有上下限超限短信报警。"),
                           {4560, BottomRowTop + 30, 5160, 960}, Colour::Red, Colour::Yellow});
-    view.items.push_back({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9870, 7620, 1635, 510}});
+    view.items.push_back(withRole({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9870, 7620, 1635, 510}}, ButtonRole::WritePage));
 
     int lineNumber = 1;
     auto addLine = [&](Twips geometry) {

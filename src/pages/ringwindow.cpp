@@ -94,8 +94,8 @@ PageSpec build()
         {QStringLiteral("Label15"), WidgetKind::Label, QStringLiteral("GSM报警器只有第7路和第8路能振铃遥控。"), {4800, 2250, 4200, 240},
          Colour::Red},
         {QStringLiteral("Label17"), WidgetKind::Label, helpText(), {4800, 2580, 6720, 4620}, Colour::Red, Colour::Yellow},
-        {QStringLiteral("Command2"), WidgetKind::Button, QStringLiteral("退出本页"), {7680, 7380, 1455, 510}},
-        {QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页"), {9360, 7380, 1875, 510}},
+        withRole({QStringLiteral("Command2"), WidgetKind::Button, QStringLiteral("退出本页"), {7680, 7380, 1455, 510}}, ButtonRole::ClosePage),
+        withRole({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页"), {9360, 7380, 1875, 510}}, ButtonRole::WritePage),
     };
     page.view.items.insert(page.view.items.end(), items.begin(), items.end());
     return page;

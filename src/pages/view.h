@@ -23,6 +23,17 @@ enum class WidgetKind {
     GroupBox,      // a bordered box without caption that holds other items
 };
 
+// What a button does in the window; the window wires its buttons by these roles.
+enum class ButtonRole {
+    None,
+    WritePage,     // writes the page it sits on
+    IdentityQuery, // asks the device for its model and IMEI
+    Batch,         // writes pages 2 to 7
+    Help,          // opens the help window
+    RingWindow,    // opens the ring-control window
+    ClosePage,     // closes the window it sits on, without saving
+};
+
 struct Twips
 {
     int left = 0;
@@ -43,7 +54,15 @@ struct ViewItem
     int lineWidth = 1;    // Line only
     double fontPoints = 0; // 0 for the default font
     QStringList items;    // ComboBox only
+    ButtonRole role = ButtonRole::None; // Button only
 };
+
+// A table row with its button role, for rows written as braced lists.
+inline ViewItem withRole(ViewItem item, ButtonRole role)
+{
+    item.role = role;
+    return item;
+}
 
 struct PageView
 {
