@@ -4,6 +4,7 @@
 #include "bench.h"
 
 #include "app/mainwindow.h"
+#include "commandline/commandline.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -13,20 +14,44 @@
 #include <QThread>
 
 #include <cstdio>
+#include <optional>
 
 using namespace gsmalarm;
 using namespace gsmalarm::bench;
 
 namespace {
 
-const char Usage[] =
-    "usage: gsmalarm-bench [--runs N] [--reply-delay MS] [--sections 1234] [--work DIR]\n"
-    "  --runs N          runs of each figure (default 5); the table shows the median and min-max\n"
-    "  --reply-delay MS  the simulated device's delay before each reply (default 0)\n"
-    "  --sections LIST   which sections to run (default 1234): 1 line, 2 window, 3 start-up, 4 frames\n"
-    "  --work DIR        keep the stores, logs and results there (default: a temporary folder)\n"
-    "usage: gsmalarm-bench phases [--runs N]\n"
-    "  times start-up, page switches and saves step by step\n";
+// The benchmark's command line: the figures (the default) or the phases of the window's start-up.
+const ProgramSpec &benchProgram()
+{
+    static const ProgramSpec program{
+        QStringLiteral("gsmalarm-bench"),
+        QStringLiteral("timing and memory figures of the settings tool"),
+        QStringLiteral("Reports only: nothing here passes or fails."),
+        {{{}, {}, QStringLiteral("time the writes, the window, the start-up and `gsmalarmctl frames`"), {},
+          {{QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("runs of each figure (default 5); the table shows the\nmedian and min-max")},
+           {QStringLiteral("reply-delay"), QStringLiteral("MS"), QStringLiteral("the simulated device's delay before each reply (default 0)")},
+           {QStringLiteral("sections"), QStringLiteral("LIST"),
+            QStringLiteral("which sections to run (default 1234): 1 line, 2 window,\n3 start-up, 4 frames")},
+           {QStringLiteral("work"), QStringLiteral("DIR"),
+            QStringLiteral("keep the stores, logs and results there\n(default: a temporary folder)")}}},
+         {QStringLiteral("phases"), {}, QStringLiteral("time start-up, page switches and saves step by step"), {},
+          {{QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("runs of each step (default 5)")}}}}};
+    return program;
+}
+
+// A whole number of at least minimum, or nothing.
+std::optional<int> numberOption(const ParsedCommand &parsed, const QString &name, int fallback, int minimum)
+{
+    const std::optional<QString> text = parsed.value(name);
+    if (!text)
+        return fallback;
+    bool ok = false;
+    const int value = text->toInt(&ok);
+    if (!ok || value < minimum)
+        return std::nullopt;
+    return value;
+}
 
 std::vector<Row> runFrames(const Options &options)
 {
@@ -116,32 +141,30 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setUpApplication();
+    const ProgramSpec &program = benchProgram();
+    QStringList arguments = QApplication::arguments().mid(1);
+    const CommandSpec &chosen = program.commands.at(command == "phases" ? 1 : 0);
     if (command == "phases")
-        return runPhases(argc > 3 && QByteArray(argv[2]) == "--runs" ? QByteArray(argv[3]).toInt() : 5);
+        arguments.removeFirst();
+    ParsedCommand parsed;
+    if (const std::optional<int> done = parsed.parse(program, chosen, arguments))
+        return *done;
+    if (!parsed.positional().isEmpty())
+        return parsed.usageError(QStringLiteral("unexpected argument '%1'").arg(parsed.positional().first()));
+    const std::optional<int> runs = numberOption(parsed, QStringLiteral("runs"), 5, 1);
+    if (!runs)
+        return parsed.usageError(QStringLiteral("--runs takes a whole number of at least 1"));
+    if (command == "phases")
+        return runPhases(*runs);
 
     Options options;
-    QString sections = QStringLiteral("1234");
-    const QStringList arguments = QApplication::arguments().mid(1);
-    for (qsizetype index = 0; index < arguments.size(); ++index) {
-        const QString &name = arguments.at(index);
-        const QString value = arguments.value(index + 1);
-        bool ok = true;
-        if (name == QLatin1String("--runs"))
-            options.runs = value.toInt(&ok);
-        else if (name == QLatin1String("--reply-delay"))
-            options.replyDelayMs = value.toInt(&ok);
-        else if (name == QLatin1String("--sections"))
-            sections = value;
-        else if (name == QLatin1String("--work"))
-            options.workFolder = value;
-        else
-            ok = false;
-        if (!ok || value.isEmpty() || options.runs < 1 || options.replyDelayMs < 0) {
-            std::fputs(Usage, stderr);
-            return 2;
-        }
-        ++index;
-    }
+    options.runs = *runs;
+    const std::optional<int> replyDelay = numberOption(parsed, QStringLiteral("reply-delay"), 0, 0);
+    if (!replyDelay)
+        return parsed.usageError(QStringLiteral("--reply-delay takes a whole number of milliseconds"));
+    options.replyDelayMs = *replyDelay;
+    const QString sections = parsed.value(QStringLiteral("sections")).value_or(QStringLiteral("1234"));
+    options.workFolder = parsed.value(QStringLiteral("work")).value_or(QString());
     QTemporaryDir temporary;
     if (options.workFolder.isEmpty())
         options.workFolder = temporary.path();

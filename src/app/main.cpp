@@ -1,20 +1,71 @@
 // gsmalarm: the settings window.
 #include "app/mainwindow.h"
 #include "app/screenshots.h"
+#include "commandline/commandline.h"
 
 #include <QApplication>
 
+namespace {
+
+const gsmalarm::ProgramSpec &windowProgram()
+{
+    static const gsmalarm::ProgramSpec program{
+        QStringLiteral("gsmalarm"),
+        QStringLiteral("settings window of the GSM SMS alarm and remote-control device"),
+        QStringLiteral("The window has ten tabs: the identity query and the COM port (page 1), pages 2-9\n"
+                       "of settings, each written to the device with its own button, and the exit tab.\n"
+                       "Every value is kept in the settings folder ($GSMALARM_STORE_DIR, else\n"
+                       "$XDG_DATA_HOME/woclc8g66, usually ~/.local/share/woclc8g66).\n"
+                       "The Qt options (-platform, -style, ...) are accepted as well.\n"
+                       "See also gsmalarmctl(1) and gsmalarm-sim(1)."),
+        {{{}, {}, {}, {},
+          {{QStringLiteral("screenshots"), QStringLiteral("DIR"),
+            QStringLiteral("render every page and window with factory values into PNG\nfiles in DIR, then exit")}}}}};
+    return program;
+}
+
+// The options that Qt's start-up of a window takes for itself.
+QStringList qtOptions()
+{
+    return {QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+            QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
+            QStringLiteral("session"), QStringLiteral("display"), QStringLiteral("geometry"), QStringLiteral("name"), QStringLiteral("title"),
+            QStringLiteral("visual"), QStringLiteral("style"), QStringLiteral("stylesheet"), QStringLiteral("widgetcount"),
+            QStringLiteral("qmljsdebugger"), QStringLiteral("nograb"), QStringLiteral("dograb"), QStringLiteral("sync")};
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    const gsmalarm::ProgramSpec &program = windowProgram();
+    // --help and --version answer without a display; anything else the window's own start-up
+    // takes first, for its own options (-platform, -style).
+    QStringList arguments;
+    for (int index = 1; index < argc; ++index)
+        arguments << QString::fromLocal8Bit(argv[index]);
+    {
+        gsmalarm::ParsedCommand early;
+        if (early.parseQuietly(program, program.commands.front(), arguments)) {
+            if (const std::optional<int> done = early.answerHelpOrVersion())
+                return *done;
+        } else if (!early.onlyUnknown(qtOptions())) {
+            return early.usageError();
+        }
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gsmalarm"));
-    QApplication::setApplicationVersion(QStringLiteral(GSMALARM_VERSION));
+    QApplication::setApplicationVersion(gsmalarm::programVersion());
+    gsmalarm::ParsedCommand parsed;
+    if (const std::optional<int> done = parsed.parse(program, program.commands.front(), QApplication::arguments().mid(1)))
+        return *done;
+    if (!parsed.positional().isEmpty())
+        return parsed.usageError(QStringLiteral("unexpected argument '%1'").arg(parsed.positional().first()));
     gsmalarm::setUpApplication();
 
-    const QStringList arguments = QApplication::arguments();
-    const qsizetype screenshots = arguments.indexOf(QStringLiteral("--screenshots"));
-    if (screenshots > 0)
-        return gsmalarm::renderScreenshots(arguments.value(screenshots + 1, QStringLiteral("docs/screenshots")));
+    if (const std::optional<QString> folder = parsed.value(QStringLiteral("screenshots")))
+        return gsmalarm::renderScreenshots(*folder);
 
     gsmalarm::MainWindow window;
     // The exit tab ends the program even if a window of ours is still up.

@@ -21,20 +21,6 @@ void printError(const QString &line)
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
 }
 
-bool takeOption(QStringList &arguments, const QString &name, std::optional<QString> *value)
-{
-    const qsizetype index = arguments.indexOf(name);
-    if (index < 0)
-        return true;
-    if (index + 1 >= arguments.size()) {
-        printError(QStringLiteral("gsmalarmctl: %1 needs a value").arg(name));
-        return false;
-    }
-    *value = arguments.at(index + 1);
-    arguments.remove(index, 2);
-    return true;
-}
-
 SettingsStore openStore(const std::optional<QString> &folder)
 {
     SettingsStore store(folder.value_or(SettingsStore::defaultFolder()));
@@ -43,26 +29,40 @@ SettingsStore openStore(const std::optional<QString> &folder)
     return store;
 }
 
-int runFrames(QStringList arguments)
+OptionSpec portOption()
 {
-    std::optional<QString> storeFolder;
-    if (!takeOption(arguments, QStringLiteral("--store"), &storeFolder))
-        return ExitUsage;
-    if (arguments.size() != 1) {
-        printError(QStringLiteral("usage: gsmalarmctl frames PAGE [--store DIR]   (PAGE: 1-9 or ring)"));
-        return ExitUsage;
-    }
+    return {QStringLiteral("port"), QStringLiteral("PORT"),
+            QStringLiteral("the device: COM1-COM6 (through the map that `ports` shows)\n"
+                           "or a device path; default: the COM port chosen on page 1")};
+}
+
+OptionSpec storeOption()
+{
+    return {QStringLiteral("store"), QStringLiteral("DIR"),
+            QStringLiteral("the settings folder (default: $GSMALARM_STORE_DIR, else\n"
+                           "$XDG_DATA_HOME/woclc8g66, usually ~/.local/share/woclc8g66)")};
+}
+
+OptionSpec traceOption()
+{
+    return {QStringLiteral("trace"), QStringLiteral("FILE"),
+            QStringLiteral("append every frame sent and every reply received,\ndecoded, to FILE")};
+}
+
+int runFrames(const ParsedCommand &command)
+{
+    const QStringList arguments = command.positional();
+    if (arguments.size() != 1)
+        return command.usageError(arguments.isEmpty() ? QStringLiteral("PAGE missing") : QStringLiteral("one PAGE only"));
     const QString id = arguments.first();
     if (id == QLatin1String("1")) {
         printLine(identityQueryFrame().toHex());
         return ExitOk;
     }
     const PageSpec *page = pageById(id);
-    if (!page) {
-        printError(QStringLiteral("gsmalarmctl: unknown page '%1' (PAGE: 1-9 or ring)").arg(id));
-        return ExitUsage;
-    }
-    SettingsStore store = openStore(storeFolder);
+    if (!page)
+        return command.usageError(QStringLiteral("unknown page '%1' (PAGE: 1-9 or ring)").arg(id));
+    SettingsStore store = openStore(command.value(QStringLiteral("store")));
     const ValueSet values = loadPageValues(store, *page);
     std::vector<CommandFrame> frames;
     if (const PackResult error = packPage(*page, values, &frames)) {
@@ -77,16 +77,75 @@ int runFrames(QStringList arguments)
 const std::vector<CliCommand> &cliCommands()
 {
     static const std::vector<CliCommand> commands = {
-        {"frames", runFrames},
-        {"query", runQuery},
-        {"write", runWrite},
-        {"batch", runBatch},
-        {"ports", runPorts},
-        {"export", runExport},
-        {"import", runImport},
-        {"station", runStation},
+        {{QStringLiteral("frames"), QStringLiteral("PAGE"),
+          QStringLiteral("print the frames a page's write would send, one line per frame,\nin hexadecimal"),
+          QStringLiteral("PAGE: 1 (the identity query), 2-9, ring (ring control of relays 1-7).\n"
+                         "The frames are built from the stored values; nothing is sent.\n"
+                         "Exit status: 0 printed, 2 bad usage or a value that cannot be sent."),
+          {storeOption()}},
+         runFrames},
+        {{QStringLiteral("query"), {}, QStringLiteral("ask the device for its model and IMEI"),
+          QStringLiteral("Exit status: 0 the device answered, 1 it did not, 2 bad usage."),
+          {portOption(), storeOption(), traceOption()}},
+         runQuery},
+        {{QStringLiteral("write"), QStringLiteral("PAGE..."),
+          QStringLiteral("write pages (2-9, ring) in the order given, with the stored values;\none line per page"),
+          QStringLiteral("Exit status: 0 every page answered, 1 any failed, 2 bad usage or a value\n"
+                         "that cannot be sent (nothing is sent for that page)."),
+          {portOption(), storeOption(), traceOption()}},
+         runWrite},
+        {{QStringLiteral("batch"), {}, QStringLiteral("write pages 2 to 7 one after another, as page 1's batch button does"),
+          QStringLiteral("50 ms pass between the pages.\n"
+                         "Exit status: 0 every page answered, 1 any failed, 2 bad usage or a value\n"
+                         "that cannot be sent."),
+          {portOption(), storeOption(), traceOption()}},
+         runBatch},
+        {{QStringLiteral("ports"), {}, QStringLiteral("show where COM1-COM6 lead and the serial ports present;\n--set changes the map"),
+          QStringLiteral("Example: gsmalarmctl ports --set COM1 /dev/ttyUSB0\n"
+                         "Exit status: 0 shown, 1 the map could not be saved, 2 bad usage."),
+          {storeOption(), {QStringLiteral("set"), QStringLiteral("COMn PATH"), QStringLiteral("let COMn (COM1-COM6) lead to the device PATH")}}},
+         runPorts},
+        {{QStringLiteral("station"), {},
+          QStringLiteral("production line: wait for a device, write the pages with the stored values,\n"
+                         "print PASS or FAIL with its IMEI, wait for the next device; Ctrl-C ends"),
+          QStringLiteral("Exit status: 0 every device passed, 1 any failed, 2 bad usage or settings\n"
+                         "that cannot be sent."),
+          {{QStringLiteral("pages"), QStringLiteral("LIST"), QStringLiteral("the pages to write, as 2-7 (the default), 2,4,6 or 2-9,ring")},
+           portOption(),
+           {QStringLiteral("log"), QStringLiteral("FILE"), QStringLiteral("append one CSV row per device to FILE")},
+           storeOption(),
+           traceOption(),
+           {QStringLiteral("count"), QStringLiteral("N"), QStringLiteral("end after N devices")}}},
+         runStation},
+        {{QStringLiteral("export"), QStringLiteral("FILE"),
+          QStringLiteral("write every stored value of pages 1-9 and the ring window to a settings\nprofile (UTF-8 text)"),
+          QStringLiteral("Exit status: 0 written, 1 not, 2 bad usage."),
+          {storeOption()}},
+         runExport},
+        {{QStringLiteral("import"), QStringLiteral("FILE"),
+          QStringLiteral("read a settings profile into the store; nothing changes unless the whole\nfile is valid"),
+          QStringLiteral("Exit status: 0 imported, 1 not (the store is as it was), 2 bad usage."),
+          {storeOption()}},
+         runImport},
     };
     return commands;
+}
+
+const ProgramSpec &cliProgram()
+{
+    static const ProgramSpec program = [] {
+        ProgramSpec spec{QStringLiteral("gsmalarmctl"),
+                         QStringLiteral("command line of the GSM SMS alarm settings tool"),
+                         QStringLiteral("PORT: COM1-COM6 (through the map that `ports` shows) or a device path;\n"
+                                        "the default is the COM port chosen on page 1 of the window.\n"
+                                        "Exit status: 0 done, 1 the device or a file failed, 2 bad usage\n"
+                                        "(each command's --help says more)."),
+                         {}};
+        for (const CliCommand &command : cliCommands())
+            spec.commands.push_back(command.spec);
+        return spec;
+    }();
+    return program;
 }
 
 } // namespace gsmalarm

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "commandline/commandline.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,24 +15,29 @@ class SettingsStore;
 
 enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
+// One command of gsmalarmctl: its table (name, arguments, options, help) and what runs it.
 struct CliCommand
 {
-    const char *name;
-    std::function<int(QStringList)> run;
+    CommandSpec spec;
+    std::function<int(const ParsedCommand &)> run;
 };
 
 const std::vector<CliCommand> &cliCommands();
+// gsmalarmctl as --help and the manual page show it, built from cliCommands().
+const ProgramSpec &cliProgram();
 
 // Prints to standard output / standard error as UTF-8, one line each.
 void printLine(const QString &line);
 void printError(const QString &line);
 
-// Takes "--name VALUE" out of arguments. False (with a message) when the option has no value.
-bool takeOption(QStringList &arguments, const QString &name, std::optional<QString> *value);
-
 // The store of --store DIR or the default folder, prepared; a warning when it cannot be used.
 SettingsStore openStore(const std::optional<QString> &folder);
 
-int runFrames(QStringList arguments);
+// The options several commands share, with their help.
+OptionSpec portOption();
+OptionSpec storeOption();
+OptionSpec traceOption();
+
+int runFrames(const ParsedCommand &command);
 
 } // namespace gsmalarm

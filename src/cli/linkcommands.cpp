@@ -83,13 +83,9 @@ struct LinkOptions
     std::optional<QString> trace;
 };
 
-// Takes --port, --store and --trace out of arguments. False (with a message) on a missing value
-// or an option no one takes.
-bool takeLinkOptions(QStringList &arguments, LinkOptions *options)
+LinkOptions linkOptions(const ParsedCommand &command)
 {
-    return takeOption(arguments, QStringLiteral("--port"), &options->port)
-        && takeOption(arguments, QStringLiteral("--store"), &options->store)
-        && takeOption(arguments, QStringLiteral("--trace"), &options->trace) && !hasStrayOption(arguments);
+    return {command.value(QStringLiteral("port")), command.value(QStringLiteral("store")), command.value(QStringLiteral("trace"))};
 }
 
 // Opens the trace and the store, picks the device, then runs the exchange on it.
@@ -147,25 +143,11 @@ int writePages(const std::vector<const PageSpec *> &pages, const QString &portPa
 
 } // namespace
 
-bool hasStrayOption(const QStringList &arguments)
+int runQuery(const ParsedCommand &command)
 {
-    for (const QString &argument : arguments) {
-        if (argument.startsWith(QLatin1String("--"))) {
-            printError(QStringLiteral("gsmalarmctl: unknown option '%1'").arg(argument));
-            return true;
-        }
-    }
-    return false;
-}
-
-int runQuery(QStringList arguments)
-{
-    LinkOptions options;
-    if (!takeLinkOptions(arguments, &options) || !arguments.isEmpty()) {
-        printError(QStringLiteral("usage: gsmalarmctl query [--port PORT] [--store DIR] [--trace FILE]"));
-        return ExitUsage;
-    }
-    return runOnPort(options, [](SerialPort &port, SettingsStore &, const QString &path) {
+    if (!command.positional().isEmpty())
+        return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
+    return runOnPort(linkOptions(command), [](SerialPort &port, SettingsStore &, const QString &path) {
         SystemClock clock;
         PrintingIdentityFeedback feedback;
         const IdentityResult result = runIdentityQuery(path, port, clock, feedback);
@@ -177,62 +159,46 @@ int runQuery(QStringList arguments)
     });
 }
 
-int runWrite(QStringList arguments)
+int runWrite(const ParsedCommand &command)
 {
-    const QString usage = QStringLiteral("usage: gsmalarmctl write PAGE... [--port PORT] [--store DIR] [--trace FILE]   (PAGE: 2-9 or ring)");
-    LinkOptions options;
-    if (!takeLinkOptions(arguments, &options) || arguments.isEmpty()) {
-        printError(usage);
-        return ExitUsage;
-    }
+    if (command.positional().isEmpty())
+        return command.usageError(QStringLiteral("PAGE missing (PAGE: 2-9 or ring)"));
     std::vector<const PageSpec *> pages;
-    for (const QString &id : arguments) {
+    for (const QString &id : command.positional()) {
         const PageSpec *page = pageById(id);
-        if (!page) {
-            printError(QStringLiteral("gsmalarmctl: unknown page '%1'").arg(id));
-            printError(usage);
-            return ExitUsage;
-        }
+        if (!page)
+            return command.usageError(QStringLiteral("unknown page '%1' (PAGE: 2-9 or ring)").arg(id));
         pages.push_back(page);
     }
-    return runOnPort(options, [&pages](SerialPort &port, SettingsStore &store, const QString &path) {
+    return runOnPort(linkOptions(command), [&pages](SerialPort &port, SettingsStore &store, const QString &path) {
         return writePages(pages, path, store, std::chrono::milliseconds(0), port);
     });
 }
 
-int runBatch(QStringList arguments)
+int runBatch(const ParsedCommand &command)
 {
-    LinkOptions options;
-    if (!takeLinkOptions(arguments, &options) || !arguments.isEmpty()) {
-        printError(QStringLiteral("usage: gsmalarmctl batch [--port PORT] [--store DIR] [--trace FILE]"));
-        return ExitUsage;
-    }
-    return runOnPort(options, [](SerialPort &port, SettingsStore &store, const QString &path) {
+    if (!command.positional().isEmpty())
+        return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
+    return runOnPort(linkOptions(command), [](SerialPort &port, SettingsStore &store, const QString &path) {
         return writePages(batchPages(), path, store, BatchPause, port);
     });
 }
 
-int runPorts(QStringList arguments)
+int runPorts(const ParsedCommand &command)
 {
-    const QString usage = QStringLiteral("usage: gsmalarmctl ports [--store DIR] [--set COMn PATH]");
-    std::optional<QString> storeFolder;
-    if (!takeOption(arguments, QStringLiteral("--store"), &storeFolder))
-        return ExitUsage;
     std::optional<std::pair<int, QString>> change;
-    if (const qsizetype index = arguments.indexOf(QStringLiteral("--set")); index >= 0) {
-        const int number = index + 2 < arguments.size() ? ComPortMap::comNumber(arguments.at(index + 1)) : 0;
-        if (number == 0 || arguments.at(index + 2).trimmed().isEmpty()) {
-            printError(usage);
-            return ExitUsage;
-        }
-        change = std::make_pair(number, arguments.at(index + 2));
-        arguments.remove(index, 3);
+    const QStringList arguments = command.positional();
+    if (const std::optional<QString> com = command.value(QStringLiteral("set"))) {
+        const int number = ComPortMap::comNumber(*com);
+        if (number == 0)
+            return command.usageError(QStringLiteral("--set takes COM1-COM6, not '%1'").arg(*com));
+        if (arguments.size() != 1 || arguments.first().trimmed().isEmpty())
+            return command.usageError(QStringLiteral("--set %1 needs the device PATH").arg(*com));
+        change = std::make_pair(number, arguments.first());
+    } else if (!arguments.isEmpty()) {
+        return command.usageError(QStringLiteral("unexpected argument '%1'").arg(arguments.first()));
     }
-    if (!arguments.isEmpty()) {
-        printError(usage);
-        return ExitUsage;
-    }
-    SettingsStore store = openStore(storeFolder);
+    SettingsStore store = openStore(command.value(QStringLiteral("store")));
     ComPortMap map;
     map.load(store);
     if (change) {

@@ -91,11 +91,14 @@ private:
     int m_failed = 0;
 };
 
-// FILE [--store DIR]: the one file argument and the store.
-bool takeFileAndStore(QStringList &arguments, QString *file, std::optional<QString> *storeFolder)
+// FILE: the one file argument. False (with the usage) when it is missing or not alone.
+bool takeFile(const ParsedCommand &command, QString *file)
 {
-    if (!takeOption(arguments, QStringLiteral("--store"), storeFolder) || hasStrayOption(arguments) || arguments.size() != 1)
+    const QStringList arguments = command.positional();
+    if (arguments.size() != 1) {
+        command.usageError(arguments.isEmpty() ? QStringLiteral("FILE missing") : QStringLiteral("one FILE only"));
         return false;
+    }
     *file = arguments.first();
     return true;
 }
@@ -123,15 +126,12 @@ SerialPort &CommandLinePort::port()
     return m_serial;
 }
 
-int runExport(QStringList arguments)
+int runExport(const ParsedCommand &command)
 {
     QString file;
-    std::optional<QString> storeFolder;
-    if (!takeFileAndStore(arguments, &file, &storeFolder)) {
-        printError(QStringLiteral("usage: gsmalarmctl export FILE [--store DIR]"));
+    if (!takeFile(command, &file))
         return ExitUsage;
-    }
-    SettingsStore store = openStore(storeFolder);
+    SettingsStore store = openStore(command.value(QStringLiteral("store")));
     const ProfileResult result = exportProfile(store, file);
     if (!result.ok) {
         printError(result.message);
@@ -141,15 +141,12 @@ int runExport(QStringList arguments)
     return ExitOk;
 }
 
-int runImport(QStringList arguments)
+int runImport(const ParsedCommand &command)
 {
     QString file;
-    std::optional<QString> storeFolder;
-    if (!takeFileAndStore(arguments, &file, &storeFolder)) {
-        printError(QStringLiteral("usage: gsmalarmctl import FILE [--store DIR]"));
+    if (!takeFile(command, &file))
         return ExitUsage;
-    }
-    SettingsStore store(storeFolder.value_or(SettingsStore::defaultFolder()));
+    SettingsStore store(command.value(QStringLiteral("store")).value_or(SettingsStore::defaultFolder()));
     const ProfileResult result = importProfile(store, file);
     if (!result.ok) {
         for (const QString &line : result.message.split(QLatin1Char('\n')))
@@ -160,23 +157,16 @@ int runImport(QStringList arguments)
     return ExitOk;
 }
 
-int runStation(QStringList arguments)
+int runStation(const ParsedCommand &command)
 {
-    const QString usage = QStringLiteral(
-        "usage: gsmalarmctl station [--pages LIST] [--port PORT] [--log FILE] [--store DIR] [--trace FILE] [--count N]");
-    std::optional<QString> pagesArgument;
-    std::optional<QString> portArgument;
-    std::optional<QString> logPath;
-    std::optional<QString> storeFolder;
-    std::optional<QString> tracePath;
-    std::optional<QString> countArgument;
-    if (!takeOption(arguments, QStringLiteral("--pages"), &pagesArgument) || !takeOption(arguments, QStringLiteral("--port"), &portArgument)
-        || !takeOption(arguments, QStringLiteral("--log"), &logPath) || !takeOption(arguments, QStringLiteral("--store"), &storeFolder)
-        || !takeOption(arguments, QStringLiteral("--trace"), &tracePath) || !takeOption(arguments, QStringLiteral("--count"), &countArgument)
-        || hasStrayOption(arguments) || !arguments.isEmpty()) {
-        printError(usage);
-        return ExitUsage;
-    }
+    if (!command.positional().isEmpty())
+        return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
+    const std::optional<QString> pagesArgument = command.value(QStringLiteral("pages"));
+    const std::optional<QString> portArgument = command.value(QStringLiteral("port"));
+    const std::optional<QString> logPath = command.value(QStringLiteral("log"));
+    const std::optional<QString> storeFolder = command.value(QStringLiteral("store"));
+    const std::optional<QString> tracePath = command.value(QStringLiteral("trace"));
+    const std::optional<QString> countArgument = command.value(QStringLiteral("count"));
     StationOptions options;
     if (pagesArgument) {
         QString error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandline/commandline.h"
 #include "link/qtserialport.h"
 #include "link/tracingport.h"
 
@@ -11,9 +12,9 @@
 namespace gsmalarm {
 
 // gsmalarmctl export / import / station: the production line's commands.
-int runExport(QStringList arguments);
-int runImport(QStringList arguments);
-int runStation(QStringList arguments);
+int runExport(const ParsedCommand &command);
+int runImport(const ParsedCommand &command);
+int runStation(const ParsedCommand &command);
 
 // The port a command talks through: the real one, wrapped in a traffic trace when --trace FILE
 // was given.

@@ -1,0 +1,282 @@
+#include "commandline/commandline.h"
+
+#include <cstdio>
+
+namespace gsmalarm {
+
+namespace {
+
+constexpr qsizetype OptionColumn = 22;
+
+const OptionSpec HelpOption{QStringLiteral("help"), {}, QStringLiteral("print this help and exit")};
+const OptionSpec VersionOption{QStringLiteral("version"), {}, QStringLiteral("print the version and exit")};
+
+QString optionLabel(const OptionSpec &option)
+{
+    QString label = QStringLiteral("--") + option.name;
+    if (!option.valueName.isEmpty())
+        label += QLatin1Char(' ') + option.valueName;
+    return label;
+}
+
+// "  --port PORT         the device ...", the help's lines under each other.
+QString optionLines(const QString &label, const QString &help)
+{
+    const QString indent(OptionColumn, QLatin1Char(' '));
+    QString text = QStringLiteral("  ") + label;
+    const QStringList lines = help.split(QLatin1Char('\n'));
+    if (text.size() + 2 > OptionColumn)
+        text += QLatin1Char('\n') + indent;
+    else
+        text += QString(OptionColumn - text.size(), QLatin1Char(' '));
+    text += lines.join(QLatin1Char('\n') + indent);
+    return text + QLatin1Char('\n');
+}
+
+QString optionsSection(const CommandSpec &command, bool withVersion)
+{
+    QString text = QStringLiteral("options:\n");
+    for (const OptionSpec &option : command.options)
+        text += optionLines(optionLabel(option), option.help);
+    text += optionLines(QStringLiteral("-h, --help"), HelpOption.help);
+    if (withVersion)
+        text += optionLines(QStringLiteral("--version"), VersionOption.help);
+    return text;
+}
+
+QString indented(const QString &text, const QString &indent)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        if (!line.isEmpty())
+            line.prepend(indent);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// Qt's reason, with an unknown option named as it was typed ("--bogus", not "bogus").
+QString parseErrorText(const QCommandLineParser &parser, const QStringList &arguments)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        for (const QString &argument : arguments) {
+            const QString typed = argument.section(QLatin1Char('='), 0, 0);
+            if (typed == QStringLiteral("--") + unknown.first() || typed == QStringLiteral("-") + unknown.first())
+                return QStringLiteral("unknown option '%1'").arg(typed);
+        }
+        return QStringLiteral("unknown option '%1'").arg(unknown.first());
+    }
+    QString reason = parser.errorText();
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason.replace(QLatin1Char('\n'), QStringLiteral("; "));
+}
+
+QString commandPath(const ProgramSpec &program, const CommandSpec &command)
+{
+    return command.name.isEmpty() ? program.name : program.name + QLatin1Char(' ') + command.name;
+}
+
+} // namespace
+
+QString programVersion()
+{
+    return QStringLiteral(GSMALARM_VERSION);
+}
+
+void writeOut(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+    std::fflush(stdout);
+}
+
+void writeErr(const QString &text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
+}
+
+QString usageLine(const ProgramSpec &program, const CommandSpec &command)
+{
+    QString line = commandPath(program, command);
+    if (!command.arguments.isEmpty())
+        line += QLatin1Char(' ') + command.arguments;
+    for (const OptionSpec &option : command.options)
+        line += QStringLiteral(" [") + optionLabel(option) + QLatin1Char(']');
+    return line;
+}
+
+const CommandSpec *findCommand(const ProgramSpec &program, const QString &name)
+{
+    for (const CommandSpec &command : program.commands) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+QString programHelp(const ProgramSpec &program)
+{
+    if (!program.hasSubcommands()) {
+        QString text = QStringLiteral("usage: %1\n\n%2 - %3\n").arg(usageLine(program, program.commands.front()), program.name, program.summary);
+        if (!program.commands.front().details.isEmpty())
+            text += program.commands.front().details + QLatin1Char('\n');
+        text += QLatin1Char('\n') + optionsSection(program.commands.front(), true);
+        if (!program.details.isEmpty())
+            text += QLatin1Char('\n') + program.details + QLatin1Char('\n');
+        return text;
+    }
+    // A program that also runs without a command (the benchmark) has no `help` command.
+    const bool runsAlone = findCommand(program, QString()) != nullptr;
+    QString text = QStringLiteral("usage: %1 %3\n"
+                                  "       %1 COMMAND --help\n"
+                                  "       %1 --help | --version\n\n"
+                                  "%1 - %2\n\ncommands:\n")
+                       .arg(program.name, program.summary,
+                            runsAlone ? QStringLiteral("[COMMAND] [OPTIONS]") : QStringLiteral("COMMAND [ARGUMENTS] [OPTIONS]"));
+    for (const CommandSpec &command : program.commands) {
+        text += QStringLiteral("  ") + usageLine(program, command).mid(program.name.size() + 1) + QLatin1Char('\n');
+        text += indented(command.summary, QStringLiteral("      ")) + QLatin1Char('\n');
+        // The program's run without a command has no help of its own: its options are here.
+        if (command.name.isEmpty()) {
+            for (const OptionSpec &option : command.options)
+                text += indented(optionLines(optionLabel(option), option.help), QStringLiteral("    "));
+        }
+    }
+    if (!runsAlone)
+        text += QStringLiteral("  help [COMMAND]\n      print this help, or the help of one command\n");
+    if (!program.details.isEmpty())
+        text += QLatin1Char('\n') + program.details + QLatin1Char('\n');
+    return text;
+}
+
+QString commandHelp(const ProgramSpec &program, const CommandSpec &command)
+{
+    if (command.name.isEmpty())
+        return programHelp(program);
+    QString text = QStringLiteral("usage: %1\n\n%2\n").arg(usageLine(program, command), command.summary);
+    if (!command.details.isEmpty())
+        text += command.details + QLatin1Char('\n');
+    return text + QLatin1Char('\n') + optionsSection(command, true);
+}
+
+std::optional<QString> ParsedCommand::value(const QString &name) const
+{
+    if (!m_parser.isSet(name))
+        return std::nullopt;
+    return m_parser.value(name);
+}
+
+int ParsedCommand::usageError(const QString &reason) const
+{
+    const QString path = commandPath(*m_program, *m_command);
+    writeErr(QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(path, reason));
+    return CommandLineUsage;
+}
+
+bool ParsedCommand::parseQuietly(const ProgramSpec &program, const CommandSpec &command, const QStringList &arguments)
+{
+    m_program = &program;
+    m_command = &command;
+    for (const OptionSpec &option : command.options) {
+        if (option.valueName.isEmpty())
+            m_parser.addOption(QCommandLineOption(option.name));
+        else
+            m_parser.addOption(QCommandLineOption(option.name, option.help, option.valueName.section(QLatin1Char(' '), 0, 0)));
+    }
+    m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    m_parser.addOption(QCommandLineOption(QStringLiteral("version")));
+    // "-pages" is a mistyped "--pages", not "-p -a -g -e -s".
+    m_parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    m_arguments = arguments;
+    return m_parser.parse(QStringList{program.name} + arguments);
+}
+
+std::optional<int> ParsedCommand::answerHelpOrVersion() const
+{
+    if (m_parser.isSet(QStringLiteral("help"))) {
+        writeOut(commandHelp(*m_program, *m_command));
+        return CommandLineOk;
+    }
+    if (m_parser.isSet(QStringLiteral("version"))) {
+        writeOut(QStringLiteral("%1 %2\n").arg(m_program->name, programVersion()));
+        return CommandLineOk;
+    }
+    return std::nullopt;
+}
+
+bool ParsedCommand::onlyUnknown(const QStringList &names) const
+{
+    const QStringList unknown = m_parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return false;
+    for (const QString &name : unknown) {
+        if (!names.contains(name))
+            return false;
+    }
+    return true;
+}
+
+int ParsedCommand::usageError() const
+{
+    return usageError(parseErrorText(m_parser, m_arguments));
+}
+
+std::optional<int> ParsedCommand::parse(const ProgramSpec &program, const CommandSpec &command, const QStringList &arguments)
+{
+    if (!parseQuietly(program, command, arguments))
+        return usageError();
+    return answerHelpOrVersion();
+}
+
+CommandChoice chooseCommand(const ProgramSpec &program, const QStringList &arguments)
+{
+    CommandChoice choice;
+    QCommandLineParser parser;
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
+    parser.addOption(QCommandLineOption(QStringLiteral("version")));
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    // Everything from the command on is the command's, for the second pass.
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QString pointer = QStringLiteral("Try '%1 --help' for more information.\n").arg(program.name);
+    if (!parser.parse(QStringList{program.name} + arguments)) {
+        writeErr(QStringLiteral("%1: %2\n%3").arg(program.name, parseErrorText(parser, arguments), pointer));
+        choice.exitStatus = CommandLineUsage;
+        return choice;
+    }
+    QStringList rest = parser.positionalArguments();
+    if (parser.isSet(QStringLiteral("help"))) {
+        writeOut(programHelp(program));
+        return choice;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        writeOut(QStringLiteral("%1 %2\n").arg(program.name, programVersion()));
+        return choice;
+    }
+    if (rest.isEmpty()) {
+        writeErr(programHelp(program));
+        choice.exitStatus = CommandLineUsage;
+        return choice;
+    }
+    const QString name = rest.takeFirst();
+    if (name == QLatin1String("help")) {
+        if (rest.isEmpty()) {
+            writeOut(programHelp(program));
+        } else if (const CommandSpec *command = findCommand(program, rest.first()); command && rest.size() == 1) {
+            writeOut(commandHelp(program, *command));
+        } else {
+            writeErr(QStringLiteral("%1 help: unknown command '%2'\n%3").arg(program.name, rest.join(QLatin1Char(' ')), pointer));
+            choice.exitStatus = CommandLineUsage;
+        }
+        return choice;
+    }
+    choice.command = findCommand(program, name);
+    if (!choice.command) {
+        writeErr(QStringLiteral("%1: unknown command '%2'\n%3").arg(program.name, name, pointer));
+        choice.exitStatus = CommandLineUsage;
+        return choice;
+    }
+    choice.arguments = rest;
+    return choice;
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,162 @@
+// Every program's command line as a user meets it: --help and --version on the program and on
+// every command, the two spellings of an option, and bad usage with its pointer to --help.
+#include "processtestsupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace gsmalarm;
+
+namespace {
+
+const QString Ctl = QStringLiteral(GSMALARMCTL_PATH);
+
+// The programs with their commands; an empty command is the program itself.
+struct Program
+{
+    QString path;
+    QString name;
+    QStringList commands;
+};
+
+std::vector<Program> programs()
+{
+    std::vector<Program> list = {
+        {Ctl, QStringLiteral("gsmalarmctl"),
+         {QString(), QStringLiteral("frames"), QStringLiteral("query"), QStringLiteral("write"), QStringLiteral("batch"),
+          QStringLiteral("ports"), QStringLiteral("station"), QStringLiteral("export"), QStringLiteral("import")}},
+    };
+#ifdef GSMALARM_WINDOW_PATH
+    list.push_back({QStringLiteral(GSMALARM_WINDOW_PATH), QStringLiteral("gsmalarm"), {QString()}});
+#endif
+    return list;
+}
+
+QStringList lines(const QString &text)
+{
+    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    // The window answers --help and --version without a display.
+    void SetUp() override
+    {
+        qunsetenv("DISPLAY");
+        qunsetenv("WAYLAND_DISPLAY");
+        qunsetenv("QT_QPA_PLATFORM");
+    }
+};
+
+} // namespace
+
+TEST_F(CommandLineTest, HelpAndVersionOnEveryProgramAndCommand)
+{
+    for (const Program &program : programs()) {
+        for (const QString &command : program.commands) {
+            const QString shown = command.isEmpty() ? program.name : program.name + QLatin1Char(' ') + command;
+            const QStringList prefix = command.isEmpty() ? QStringList() : QStringList{command};
+            for (const QString &help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
+                const ProcessRun run = runProcess(program.path, prefix + QStringList{help});
+                EXPECT_EQ(run.exitCode, 0) << qPrintable(shown) << ' ' << qPrintable(help) << ": " << run.err.toStdString();
+                EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: ") + shown + QLatin1Char(' '))) << run.out.toStdString();
+                EXPECT_TRUE(run.out.contains(QStringLiteral("--help"))) << qPrintable(shown);
+            }
+            const ProcessRun version = runProcess(program.path, prefix + QStringList{QStringLiteral("--version")});
+            EXPECT_EQ(version.exitCode, 0) << qPrintable(shown) << ": " << version.err.toStdString();
+            EXPECT_EQ(version.out, QStringLiteral("%1 %2\n").arg(program.name, QStringLiteral(GSMALARM_VERSION))) << qPrintable(shown);
+        }
+    }
+}
+
+TEST_F(CommandLineTest, HelpCommandShowsTheSameHelp)
+{
+    const ProcessRun whole = runProcess(Ctl, {QStringLiteral("--help")});
+    EXPECT_EQ(runProcess(Ctl, {QStringLiteral("help")}).out, whole.out);
+    // The program's help lists every command with its usage, as the command's own help starts.
+    const Program ctl = programs().front();
+    for (const QString &command : ctl.commands) {
+        if (command.isEmpty())
+            continue;
+        const ProcessRun own = runProcess(Ctl, {command, QStringLiteral("--help")});
+        EXPECT_EQ(runProcess(Ctl, {QStringLiteral("help"), command}).out, own.out) << qPrintable(command);
+        const QString usage = lines(own.out).first().mid(QStringLiteral("usage: gsmalarmctl ").size());
+        EXPECT_TRUE(whole.out.contains(QStringLiteral("\n  ") + usage + QLatin1Char('\n'))) << usage.toStdString();
+    }
+}
+
+TEST_F(CommandLineTest, BadUsageNamesTheReasonAndPointsToHelp)
+{
+    struct Case
+    {
+        QString program;
+        QStringList arguments;
+        QString reason;
+        QString pointer;
+    };
+    std::vector<Case> cases = {
+        {Ctl, {QStringLiteral("--bogus")}, QStringLiteral("gsmalarmctl: unknown option '--bogus'"), QStringLiteral("gsmalarmctl --help")},
+        {Ctl, {QStringLiteral("nonsense")}, QStringLiteral("gsmalarmctl: unknown command 'nonsense'"), QStringLiteral("gsmalarmctl --help")},
+        {Ctl, {QStringLiteral("help"), QStringLiteral("nonsense")}, QStringLiteral("gsmalarmctl help: unknown command 'nonsense'"),
+         QStringLiteral("gsmalarmctl --help")},
+        {Ctl, {QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--bogus=1")}, QStringLiteral("gsmalarmctl write: unknown option '--bogus'"),
+         QStringLiteral("gsmalarmctl write --help")},
+        {Ctl, {QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store")},
+         QStringLiteral("gsmalarmctl frames: Missing value after '--store'"), QStringLiteral("gsmalarmctl frames --help")},
+        {Ctl, {QStringLiteral("query"), QStringLiteral("extra")}, QStringLiteral("gsmalarmctl query: unexpected argument 'extra'"),
+         QStringLiteral("gsmalarmctl query --help")},
+        {Ctl, {QStringLiteral("ports"), QStringLiteral("--set"), QStringLiteral("COM7"), QStringLiteral("/dev/null")},
+         QStringLiteral("gsmalarmctl ports: --set takes COM1-COM6, not 'COM7'"), QStringLiteral("gsmalarmctl ports --help")},
+        {Ctl, {QStringLiteral("station"), QStringLiteral("--count=0")}, QStringLiteral("gsmalarmctl station --count"),
+         QString()},
+    };
+#ifdef GSMALARM_WINDOW_PATH
+    cases.push_back({QStringLiteral(GSMALARM_WINDOW_PATH), {QStringLiteral("--bogus")}, QStringLiteral("gsmalarm: unknown option '--bogus'"),
+                     QStringLiteral("gsmalarm --help")});
+#endif
+    for (const Case &test : cases) {
+        const ProcessRun run = runProcess(test.program, test.arguments);
+        const QString shown = test.arguments.join(QLatin1Char(' '));
+        EXPECT_EQ(run.exitCode, 2) << qPrintable(shown);
+        EXPECT_TRUE(run.out.isEmpty()) << qPrintable(shown);
+        const QStringList said = lines(run.err);
+        ASSERT_FALSE(said.isEmpty()) << qPrintable(shown);
+        EXPECT_TRUE(said.first().startsWith(test.reason)) << qPrintable(shown) << ": " << run.err.toStdString();
+        if (!test.pointer.isEmpty()) {
+            EXPECT_EQ(said.size(), 2) << run.err.toStdString();
+            EXPECT_EQ(said.last(), QStringLiteral("Try '%1' for more information.").arg(test.pointer));
+        }
+    }
+    // No arguments at all: the help, on standard error.
+    const ProcessRun bare = runProcess(Ctl, {});
+    EXPECT_EQ(bare.exitCode, 2);
+    EXPECT_TRUE(bare.err.startsWith(QStringLiteral("usage: gsmalarmctl ")));
+}
+
+TEST_F(CommandLineTest, OptionValueJoinedOrSeparate)
+{
+    QTemporaryDir dir;
+    // A value option: --store=DIR is --store DIR.
+    const QString store = dir.path() + QStringLiteral("/store");
+    const ProcessRun joined = runProcess(Ctl, {QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store=") + store});
+    const ProcessRun separate = runProcess(Ctl, {QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store"), store});
+    EXPECT_EQ(joined.exitCode, 0) << joined.err.toStdString();
+    EXPECT_EQ(joined.out, separate.out);
+    EXPECT_TRUE(QDir(store).exists());
+
+    // The option with a further argument: --set=COM2 PATH.
+    const ProcessRun set = runProcess(Ctl, {QStringLiteral("ports"), QStringLiteral("--set=COM2"), QStringLiteral("/dev/ttyUSB5"),
+                                            QStringLiteral("--store=") + store});
+    EXPECT_EQ(set.exitCode, 0) << set.err.toStdString();
+    EXPECT_TRUE(set.out.contains(QStringLiteral("COM2 -> /dev/ttyUSB5"))) << set.out.toStdString();
+
+    // A number: --count=N is checked like --count N.
+    for (const QStringList &count : {QStringList{QStringLiteral("--count=0")}, QStringList{QStringLiteral("--count"), QStringLiteral("0")}}) {
+        const ProcessRun run = runProcess(Ctl, QStringList{QStringLiteral("station"), QStringLiteral("--store=") + store} + count);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("--count"))) << run.err.toStdString();
+    }
+}
