@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
         const QString value = store.load(QStringLiteral("Key"), c.kind, c.defaultValue);
         require(isValueOfKind(c.kind, value), "a load gives a value of its kind");
-        require(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() == 1, "a load leaves one file");
+        require(QDir(folder.path()).entryList({QStringLiteral("*.cck*"), QStringLiteral(".gsmalarm-tmp-*")}, QDir::Files | QDir::Hidden).size() == 1,
+                "a load leaves one file");
         const QByteArray after = fileBytes(path);
         require(after == content || (after == c.defaultBytes && value == c.defaultValue),
                 "the file is left alone or reset to the default");

@@ -77,7 +77,8 @@ TEST_F(FullDisk, SaveFailsNamingTheValueAndKeepsTheOldFile)
     EXPECT_EQ(store.lastFailure()->key, QStringLiteral("Text47"));
     EXPECT_EQ(store.lastFailure()->reason, QStringLiteral("磁盘已满"));
     EXPECT_EQ(bytesOf(m_store + QStringLiteral("/Text47.cck")), QByteArray("13912345678\r\n"));
-    EXPECT_EQ(QDir(m_store).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a temporary file was left behind";
+    EXPECT_EQ(QDir(m_store).entryList({QStringLiteral("*.cck*"), QStringLiteral(".gsmalarm-tmp-*")}, QDir::Files | QDir::Hidden).size(), 1)
+        << "a temporary file was left behind";
     EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
 }
 

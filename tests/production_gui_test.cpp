@@ -44,6 +44,7 @@ TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages
     ASSERT_TRUE(controls->exportProfileTo(path(QStringLiteral("profile.txt"))).ok);
     QString text = readTextFile(path(QStringLiteral("profile.txt")));
     text.replace(QRegularExpression(QStringLiteral("\nText47 = \"[^\"]*\"")), QStringLiteral("\nText47 = \"13800138000\""));
+    text.replace(QRegularExpression(QStringLiteral("\nOption30 = \"[^\"]*\"")), QStringLiteral("\nOption30 = \"False\""));
     text.replace(QRegularExpression(QStringLiteral("\nOption31 = \"[^\"]*\"")), QStringLiteral("\nOption31 = \"True\""));
     QFile file(path(QStringLiteral("profile.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

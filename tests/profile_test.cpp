@@ -67,6 +67,8 @@ protected:
                     break;
                 case ValueKind::Option:
                     value = setting.defaultValue == QLatin1String("True") ? QStringLiteral("False") : QStringLiteral("True");
+                    if (&section == &profileSections().front()) // one COM port, not the default
+                        value = setting.storeKey == QLatin1String("Option33") ? QStringLiteral("True") : QStringLiteral("False");
                     break;
                 case ValueKind::Check:
                     value = QString::number((setting.defaultValue.toInt() + 1 + n % 2) % 3);
@@ -232,6 +234,7 @@ TEST_F(ProfileTest, HandEditedFilesAreAccepted)
     SettingsStore store = makeStore(QStringLiteral("store"));
     ASSERT_TRUE(exportProfile(store, path(QStringLiteral("profile.txt"))).ok);
     QString text = readText(path(QStringLiteral("profile.txt")));
+    text.replace(QRegularExpression(QStringLiteral("\nOption30 = [^\\n]*")), QStringLiteral("\nOPTION30 = \"FALSE\""));
     text.replace(QRegularExpression(QStringLiteral("\nOption31 = [^\\n]*")), QStringLiteral("\noption31 = \"true\"   # COM2 from now on"));
     text.replace(QRegularExpression(QStringLiteral("\nCheck2 = [^\\n]*")), QStringLiteral("\nCheck2 = \" 1 \""));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));

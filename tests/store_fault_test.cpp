@@ -78,7 +78,13 @@ TEST(StoreFaults, KilledWhileSavingLeavesEveryFileWholeOldOrNew)
     EXPECT_GT(killedMidRound, 0) << "no kill fell in the middle of a round of saves";
 
     // A kill between naming a temporary file and renaming it leaves the temporary behind; the next
-    // start clears those that are old enough to belong to no save in progress, and nothing else.
+    // start clears those that are old enough to belong to no save in progress, and nothing else:
+    // not a user's own copy of a value either.
+    {
+        QFile backup(store + QStringLiteral("/K0.cck.backup"));
+        ASSERT_TRUE(backup.open(QIODevice::WriteOnly));
+        backup.write("mine\r\n");
+    }
     const QFileInfoList entries = QDir(store).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : entries) {
         QFile file(entry.filePath());
@@ -86,8 +92,11 @@ TEST(StoreFaults, KilledWhileSavingLeavesEveryFileWholeOldOrNew)
         file.setFileTime(QDateTime::currentDateTime().addSecs(-120), QFileDevice::FileModificationTime);
     }
     ASSERT_TRUE(gsmalarm::SettingsStore(store).prepare());
-    const QStringList names = QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    EXPECT_EQ(names.size(), 10) << qPrintable(names.join(' '));
+    QStringList names = QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral(".gsmalarm-lock"));
+    names.removeAll(QStringLiteral(".gsmalarm-generation"));
+    EXPECT_EQ(names.size(), 11) << qPrintable(names.join(' '));
+    EXPECT_TRUE(names.contains(QStringLiteral("K0.cck.backup")));
 }
 
 TEST(StoreFaults, FolderAnotherUserOwnsKeepsItsValuesAndRefusesSaves)

@@ -30,7 +30,13 @@ protected:
         file.write(bytes);
     }
 
-    QStringList files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+    // The values' files, and any stray file; not the store's own bookkeeping (".gsmalarm-…").
+    QStringList files() const
+    {
+        QStringList names = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        names.removeIf([](const QString &name) { return name == QLatin1String(".gsmalarm-lock") || name == QLatin1String(".gsmalarm-generation"); });
+        return names;
+    }
 
     QTemporaryDir m_dir;
     SettingsStore m_store{m_dir.path()};

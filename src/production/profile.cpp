@@ -55,11 +55,10 @@ QString unstorableTextReason(const QString &text)
 {
     if (text.contains(QChar(0)))
         return QStringLiteral("含有设置文件无法保存的字符 U+0000");
-    QStringEncoder encoder("GB18030");
-    const QByteArray bytes = encoder.encode(text);
-    if (encoder.hasError())
+    QByteArray bytes;
+    if (!SettingsStore::encode(text, &bytes))
         return QStringLiteral("含有无法保存的字符（不成对的代理码位）");
-    if (bytes.size() + 2 > SettingsStore::MaximumFileSize)
+    if (bytes.size() > SettingsStore::MaximumFileSize)
         return QStringLiteral("太长（设置文件最多 %1 字节）").arg(SettingsStore::MaximumFileSize);
     return {};
 }
@@ -156,6 +155,7 @@ const std::vector<ProfileSection> &profileSections()
 
 ProfileValues readProfileValues(SettingsStore &store)
 {
+    const SettingsStore::Session session(store); // one moment's values, not half an import
     ProfileValues values;
     for (const ProfileSection &section : profileSections()) {
         for (const Setting &setting : section.settings)
@@ -407,6 +407,31 @@ ProfileParse parseProfile(const QByteArray &bytes)
                 missing << QStringLiteral("%1（%2）").arg(describe(setting), section.title);
         }
     }
+    // Page 1 chooses exactly one COM port: none leaves the writes without a port, two make the
+    // choice depend on the order of loading.
+    QStringList chosenPorts;
+    QList<int> chosenLines;
+    int portLines = 0;
+    int lastPortLine = 0;
+    bool allPortsGiven = true;
+    for (const Setting &setting : profileSections().front().settings) {
+        if (setting.kind != ValueKind::Option)
+            continue;
+        if (!result.values.contains(setting.storeKey)) {
+            allPortsGiven = false;
+            continue;
+        }
+        ++portLines;
+        lastPortLine = std::max(lastPortLine, seenAt.value(setting.storeKey.toLower()));
+        if (result.values.value(setting.storeKey) == QLatin1String("True")) {
+            chosenPorts << describe(setting);
+            chosenLines << seenAt.value(setting.storeKey.toLower());
+        }
+    }
+    if (chosenPorts.size() > 1)
+        errors.add(chosenLines.at(1), QStringLiteral("只能选中一个COM口，这里选中了 %1 个：%2。").arg(chosenPorts.size()).arg(chosenPorts.join(QStringLiteral("、"))));
+    else if (chosenPorts.isEmpty() && allPortsGiven && portLines > 0)
+        errors.add(lastPortLine, QStringLiteral("第1页的COM口一个也没有选中（应有一个为 \"True\"）。"));
     if (missingCount > 0) {
         errors.add(lastLine, QStringLiteral("到文件末尾为止缺少 %1 项设置：%2%3。")
                                  .arg(missingCount)
@@ -419,9 +444,14 @@ ProfileParse parseProfile(const QByteArray &bytes)
 ProfileResult exportProfile(SettingsStore &store, const QString &path)
 {
     ProfileResult result;
+    QString reason;
+    // Only ever a regular file: a device or a pipe of that name stays what it is.
+    if (!isRegularFileOrAbsent(path, &reason)) {
+        result.message = QStringLiteral("无法写入设置档案 %1：%2。").arg(path, reason);
+        return result;
+    }
     const ProfileValues values = readProfileValues(store);
     const QByteArray bytes = formatProfile(values);
-    QString reason;
     if (!replaceFileContent(path, bytes, &reason)) {
         result.message = QStringLiteral("无法写入设置档案 %1：%2。").arg(path, reason);
         return result;
@@ -436,16 +466,19 @@ ProfileResult importProfile(SettingsStore &store, const QString &path)
 {
     ProfileResult result;
     const QString untouched = QStringLiteral("设置未作任何改动。");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.message = QStringLiteral("无法读取设置档案 %1：%2。%3").arg(path, file.errorString(), untouched);
-        return result;
-    }
-    if (file.size() > MaximumProfileSize) {
+    QByteArray bytes;
+    QString reason;
+    switch (readRegularFile(path, MaximumProfileSize, &bytes, true, &reason)) {
+    case ReadOutcome::Read:
+        break;
+    case ReadOutcome::TooLarge:
         result.message = QStringLiteral("%1 太大，不是设置档案。%2").arg(path, untouched);
         return result;
+    default:
+        result.message = QStringLiteral("无法读取设置档案 %1：%2。%3").arg(path, reason, untouched);
+        return result;
     }
-    const ProfileParse parse = parseProfile(file.readAll());
+    const ProfileParse parse = parseProfile(bytes);
     if (!parse.ok()) {
         result.message = QStringLiteral("设置档案 %1 有错误，%2\n").arg(path, untouched) + parse.errors.join(QLatin1Char('\n'));
         return result;
@@ -455,29 +488,41 @@ ProfileResult importProfile(SettingsStore &store, const QString &path)
         return result;
     }
 
-    // Written one file at a time: keep what was there, to put it back should a write fail.
-    const ProfileValues previous = readProfileValues(store);
-    std::vector<const Setting *> written;
+    // All or nothing: the store writes the new files aside and makes them take effect together.
+    std::vector<SettingsStore::Entry> entries;
+    std::vector<const Setting *> settings;
     for (const ProfileSection &section : profileSections()) {
         for (const Setting &setting : section.settings) {
-            if (!store.save(setting.storeKey, setting.kind, parse.values.value(setting.storeKey))) {
-                const QString failure = store.lastFailure()->message(setting.label);
-                store.clearFailure();
-                bool restored = true;
-                for (const Setting *done : written)
-                    restored = store.save(done->storeKey, done->kind, previous.value(done->storeKey)) && restored;
-                result.message = restored ? QStringLiteral("%1 已恢复原来的设置。").arg(failure)
-                                          : QStringLiteral("%1 恢复原来的设置也未能完成，设置文件夹中现在新旧设置混杂，请检查磁盘后重新导入。").arg(failure);
-                return result;
-            }
-            written.push_back(&setting);
+            entries.push_back({setting.storeKey, setting.kind, parse.values.value(setting.storeKey)});
+            settings.push_back(&setting);
         }
     }
+    store.clearFailure();
+    switch (store.saveTogether(entries)) {
+    case SettingsStore::TogetherResult::Saved:
+        break;
+    case SettingsStore::TogetherResult::NothingChanged: {
+        const SettingsStore::Failure failure = *store.lastFailure();
+        store.clearFailure();
+        if (failure.key.isEmpty()) {
+            result.message = QStringLiteral("导入失败：%1。%2").arg(failure.reason, untouched);
+        } else {
+            const auto found = std::find_if(settings.begin(), settings.end(), [&](const Setting *s) { return s->storeKey == failure.key; });
+            result.message = QStringLiteral("导入失败：设置 %1 未能写入（%2）。%3")
+                                 .arg(found != settings.end() ? describe(**found) : failure.key, failure.reason, untouched);
+        }
+        return result;
+    }
+    case SettingsStore::TogetherResult::Pending:
+        store.clearFailure();
+        result.message = QStringLiteral("导入未能全部完成：有的设置文件暂时无法替换。程序下次启动时会完成这次导入；在此之前请不要写入设备。");
+        return result;
+    }
     result.ok = true;
-    result.valueCount = int(written.size());
+    result.valueCount = int(entries.size());
     result.message = parse.toolVersion.isEmpty()
-        ? QStringLiteral("已从 %1 导入 %2 项设置。").arg(path).arg(written.size())
-        : QStringLiteral("已从 %1 导入 %2 项设置（档案由 %3 版写出）。").arg(path).arg(written.size()).arg(parse.toolVersion);
+        ? QStringLiteral("已从 %1 导入 %2 项设置。").arg(path).arg(entries.size())
+        : QStringLiteral("已从 %1 导入 %2 项设置（档案由 %3 版写出）。").arg(path).arg(entries.size()).arg(parse.toolVersion);
     return result;
 }
 

@@ -71,8 +71,9 @@ struct ProfileResult
 
 // Writes the store's values to path (atomically).
 ProfileResult exportProfile(SettingsStore &store, const QString &path);
-// Reads path and, only when all of it is valid, writes every value into the store. Should a store
-// file fail to be written part-way, the values already written are put back as they were.
+// Reads path (a regular file, at most a few megabytes) and, only when all of it is valid, writes
+// every value into the store together: a failure or a kill at any moment leaves every old value
+// or, once committed, every new one.
 ProfileResult importProfile(SettingsStore &store, const QString &path);
 
 } // namespace gsmalarm

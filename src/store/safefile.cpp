@@ -1,11 +1,17 @@
 #include "store/safefile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDevice>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -75,31 +81,209 @@ QString fileErrorText(const QFileDevice &file, int errorNumber)
     }
 }
 
-bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason)
+bool isOwnFileName(const QString &fileName)
 {
-    const auto fail = [reason](const QFileDevice &file, int errorNumber) {
-        if (reason)
-            *reason = fileErrorText(file, errorNumber);
-        return false;
+    return fileName.startsWith(QLatin1String(OwnFilePrefix));
+}
+
+namespace {
+
+bool failWith(QString *reason, const QString &text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+#ifdef Q_OS_UNIX
+QString kindText(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("这是一个文件夹，不是普通文件");
+    if (S_ISLNK(mode))
+        return QStringLiteral("这是符号链接，不是普通文件");
+    if (S_ISFIFO(mode) || S_ISSOCK(mode))
+        return QStringLiteral("这是管道或套接字，不是普通文件");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("这是设备文件，不是普通文件");
+    return QStringLiteral("不是普通文件");
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+#endif
+
+} // namespace
+
+bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason, bool sync)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool exists = ::lstat(target.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+        return failWith(reason, kindText(old.st_mode));
+    const QString folder = QFileInfo(path).absolutePath();
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(OwnFilePrefix) + QStringLiteral("tmp-")
+                                      + QString::number(QRandomGenerator::global()->generate64(), 36));
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return failWith(reason, systemErrorText(errno));
+    const auto fail = [&](int errorNumber) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        return failWith(reason, systemErrorText(errorNumber));
     };
+    // A file that is replaced keeps its permissions, as an edit in place would.
+    if (exists && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+        return fail(errno);
+    if (!writeAll(fd, bytes) || (sync && ::fsync(fd) != 0))
+        return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return failWith(reason, systemErrorText(error));
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        return failWith(reason, systemErrorText(error));
+    }
+    return true;
+#else
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return failWith(reason, QStringLiteral("不是普通文件"));
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return fail(file, errno);
-    // QSaveFile keeps a small content in its buffer, so a full disk would show only at commit(),
-    // and commit() renames the empty temporary file over the old one all the same. Push every
-    // byte out and sync it first; the destructor then removes the temporary file on failure.
+        return failWith(reason, fileErrorText(file, errno));
     errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return fail(file, errno);
-#ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0)
-        return fail(file, errno);
-#endif
-    errno = 0;
-    if (!file.commit())
-        return fail(file, errno);
+    Q_UNUSED(sync);
+    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
+        return failWith(reason, fileErrorText(file, errno));
     return true;
+#endif
+}
+
+ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray *bytes, bool followLinks, QString *reason)
+{
+    bytes->clear();
+#ifdef Q_OS_UNIX
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if ((followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info)) != 0) {
+        const int error = errno;
+        failWith(reason, systemErrorText(error));
+        return error == ENOENT ? ReadOutcome::Missing : ReadOutcome::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        failWith(reason, kindText(info.st_mode));
+        return ReadOutcome::NotRegular;
+    }
+    // Non-blocking and checked again once open: what was swapped for a pipe meanwhile is refused
+    // rather than waited on.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        const int error = errno;
+        failWith(reason, error == ELOOP ? kindText(S_IFLNK) : systemErrorText(error));
+        return error == ELOOP ? ReadOutcome::NotRegular : ReadOutcome::Failed;
+    }
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &info) != 0) {
+        failWith(reason, systemErrorText(errno));
+        return ReadOutcome::Failed;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        failWith(reason, kindText(info.st_mode));
+        return ReadOutcome::NotRegular;
+    }
+    if (info.st_size > maximumSize) {
+        failWith(reason, QStringLiteral("文件太大"));
+        return ReadOutcome::TooLarge;
+    }
+    QByteArray content(qsizetype(maximumSize + 1), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < content.size()) {
+        const ssize_t got = ::read(fd, content.data() + done, size_t(content.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failWith(reason, systemErrorText(errno));
+            return ReadOutcome::Failed;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    if (done > maximumSize) {
+        failWith(reason, QStringLiteral("文件太大"));
+        return ReadOutcome::TooLarge;
+    }
+    content.truncate(done);
+    *bytes = content;
+    return ReadOutcome::Read;
+#else
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        failWith(reason, systemErrorText(ENOENT));
+        return ReadOutcome::Missing;
+    }
+    if ((!followLinks && info.isSymLink()) || !info.isFile()) {
+        failWith(reason, QStringLiteral("不是普通文件"));
+        return ReadOutcome::NotRegular;
+    }
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        failWith(reason, fileErrorText(file, errno));
+        return ReadOutcome::Failed;
+    }
+    const QByteArray content = file.read(maximumSize + 1);
+    if (content.size() > maximumSize) {
+        failWith(reason, QStringLiteral("文件太大"));
+        return ReadOutcome::TooLarge;
+    }
+    *bytes = content;
+    return ReadOutcome::Read;
+#endif
+}
+
+bool isRegularFileOrAbsent(const QString &path, QString *reason)
+{
+#ifdef Q_OS_UNIX
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT || failWith(reason, systemErrorText(errno));
+    return S_ISREG(info.st_mode) || failWith(reason, kindText(info.st_mode));
+#else
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile() || failWith(reason, QStringLiteral("不是普通文件"));
+#endif
 }
 
 } // namespace gsmalarm

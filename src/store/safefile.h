@@ -15,9 +15,30 @@ QString systemErrorText(int errorNumber);
 // else Qt's error kind.
 QString fileErrorText(const QFileDevice &file, int errorNumber);
 
-// Replaces the file at path with bytes, atomically: a temporary file beside it gets every byte,
-// is synced to disk, and only then renamed over the old one. On any failure the old file stays
-// as it was and reason (when given) says why, in Chinese.
-bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason = nullptr);
+// Every temporary or bookkeeping file the tool makes starts with this prefix, and nothing else
+// it makes does: the start-up clean-up removes only such names.
+inline constexpr char OwnFilePrefix[] = ".gsmalarm-";
+bool isOwnFileName(const QString &fileName);
+
+// Replaces the file at path with bytes, atomically: a temporary file beside it (".gsmalarm-tmp-…")
+// gets every byte, is synced to disk, and only then renamed over the old one. A symbolic link at
+// path is replaced, never written through. Refused when path names something other than a
+// regular file or a link (a folder, a device, a pipe). On any failure the old file stays as it
+// was and reason (when given) says why, in Chinese.
+// sync false leaves the writing out to the system (a default that can be written again).
+bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason = nullptr, bool sync = true);
+
+// How readRegularFile ended.
+enum class ReadOutcome { Read, Missing, NotRegular, TooLarge, Failed };
+
+// Reads a whole regular file of at most maximumSize bytes. A symbolic link is followed only when
+// followLinks; a pipe, device or folder is refused at once (never waited on), and no more than
+// maximumSize + 1 bytes are ever read. reason (when given) says why in Chinese on failure.
+ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray *bytes, bool followLinks,
+                            QString *reason = nullptr);
+
+// True when path names nothing, or a regular file (through links): what a file the user names
+// for writing may be.
+bool isRegularFileOrAbsent(const QString &path, QString *reason = nullptr);
 
 } // namespace gsmalarm

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -12,8 +13,16 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cerrno>
+
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace gsmalarm {
@@ -22,6 +31,11 @@ namespace {
 
 const char Codec[] = "GB18030";
 const QString Extension = QStringLiteral(".cck");
+const QString LockName = QStringLiteral(".gsmalarm-lock");
+const QString GenerationName = QStringLiteral(".gsmalarm-generation");
+const QString JournalName = QStringLiteral(".gsmalarm-journal");
+const QString ManifestName = QStringLiteral("manifest");
+const QString TemporaryPrefix = QStringLiteral(".gsmalarm-tmp-");
 
 bool existsOrDangling(const QString &path)
 {
@@ -29,20 +43,33 @@ bool existsOrDangling(const QString &path)
     return info.exists() || info.isSymLink();
 }
 
-// A save killed between naming its temporary file and renaming it over the value leaves the
-// temporary ("Text47.cck.AbC123") behind; the value itself is whole. Such leftovers are removed
-// once they are old enough that no save still in progress can own them.
+// A save killed between writing its temporary file and renaming it over the value leaves the
+// temporary (".gsmalarm-tmp-…") behind; the value itself is whole. Such leftovers are removed
+// once they are old enough that no save still in progress can own them. No other name is ever
+// removed: a user's "Text47.cck.backup" stays.
 void removeStaleTemporaries(const QString &folder)
 {
-    static const QRegularExpression temporary(QStringLiteral("\\.cck\\.[A-Za-z0-9]{6}$"),
-                                              QRegularExpression::CaseInsensitiveOption);
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    const QFileInfoList entries = QDir(folder).entryInfoList({TemporaryPrefix + QLatin1Char('*')},
+                                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
-        if (temporary.match(entry.fileName()).hasMatch() && entry.lastModified().toUTC() < before)
+        if (entry.fileName().startsWith(TemporaryPrefix) && !entry.isSymLink() && entry.lastModified().toUTC() < before)
             QFile::remove(entry.filePath());
     }
 }
+
+#ifdef Q_OS_UNIX
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+#else
+void syncFolder(const QString &) {}
+#endif
 
 // A save of a value the file already holds, byte for byte, only brings the file's date up to now,
 // as a rewrite would: a page saved again unchanged (every device of a production run) then costs
@@ -50,15 +77,24 @@ void removeStaleTemporaries(const QString &folder)
 // touch) takes the full save.
 bool touchIfHolding(const QString &path, const QByteArray &bytes)
 {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    QByteArray held(bytes.size() + 1, Qt::Uninitialized);
+    const bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == bytes.size()
+        && ::read(fd, held.data(), size_t(held.size())) == bytes.size() && held.left(bytes.size()) == bytes;
+    const bool touched = same && ::futimens(fd, nullptr) == 0;
+    ::close(fd);
+    return touched;
+#else
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile() || info.size() != bytes.size())
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || file.read(bytes.size() + 1) != bytes)
         return false;
-#ifdef Q_OS_UNIX
-    return ::futimens(file.handle(), nullptr) == 0;
-#else
     return file.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
 #endif
 }
@@ -88,24 +124,239 @@ QString SettingsStore::defaultFolder()
 bool SettingsStore::prepare()
 {
     const QFileInfo info(m_folder);
-    if (!info.exists())
+    if (!info.exists() && !info.isSymLink())
         return QDir().mkpath(m_folder);
     if (!info.isDir())
         return false;
+    const Session session(*this); // completes or undoes a journal left behind
     removeStaleTemporaries(m_folder);
+    return true;
+}
+
+SettingsStore::Session::Session(SettingsStore &store, int waitMs)
+    : m_store(store)
+{
+    if (m_store.m_lockDepth++ == 0)
+        m_store.acquireLock(waitMs);
+}
+
+SettingsStore::Session::~Session()
+{
+    if (--m_store.m_lockDepth == 0)
+        m_store.releaseLock();
+}
+
+bool SettingsStore::acquireLock(int waitMs)
+{
+    m_lockBusy = false;
+    m_lockProblem.clear();
+    m_changed = false;
+#ifdef Q_OS_UNIX
+    if (!QFileInfo(m_folder).isDir())
+        return false;
+    const QByteArray path = QFile::encodeName(m_folder + QLatin1Char('/') + LockName);
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    bool writable = fd >= 0;
+    if (fd < 0)
+        fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (fd < 0)
+        return false; // a folder we may not write: loads go on, saves fail on their own
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= waitMs) {
+            char holder[200] = {};
+            const ssize_t got = ::pread(fd, holder, sizeof holder - 1, 0);
+            ::close(fd);
+            const QStringList parts = QString::fromUtf8(holder, got > 0 ? got : 0).trimmed().split(QLatin1Char(' '));
+            const QString who = parts.size() >= 2 ? QStringLiteral("%1，进程 %2").arg(parts.at(1), parts.at(0)) : QStringLiteral("另一个程序");
+            m_lockBusy = true;
+            m_lockProblem = QStringLiteral("设置文件夹 %1 正被另一个程序（%2）使用，请等它结束后再试")
+                                .arg(QDir::toNativeSeparators(m_folder), who);
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    m_lockFd = fd;
+    if (writable) {
+        const QByteArray holder = QByteArray::number(qint64(::getpid())) + ' '
+            + (QCoreApplication::instance() ? QFileInfo(QCoreApplication::applicationFilePath()).fileName() : QStringLiteral("程序"))
+                  .toUtf8()
+                  .replace(' ', '_')
+            + '\n';
+        if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, holder.constData(), size_t(holder.size()), 0) < 0) {
+            // Only a courtesy for the message of whoever waits.
+        }
+    }
+#else
+    Q_UNUSED(waitMs);
+#endif
+    recoverJournal();
+    return true;
+}
+
+void SettingsStore::releaseLock()
+{
+    if (m_changed)
+        bumpGeneration();
+    m_changed = false;
+#ifdef Q_OS_UNIX
+    if (m_lockFd >= 0)
+        ::close(m_lockFd); // and with it the lock
+#endif
+    m_lockFd = -1;
+    m_lockBusy = false;
+}
+
+QString SettingsStore::generation() const
+{
+    QByteArray bytes;
+    if (readRegularFile(m_folder + QLatin1Char('/') + GenerationName, 200, &bytes, false) != ReadOutcome::Read)
+        return {};
+    return QString::fromUtf8(bytes).trimmed();
+}
+
+bool SettingsStore::isForeignGeneration(const QString &generation)
+{
+    if (generation.isEmpty())
+        return false;
+    return generation.section(QLatin1Char(' '), 0, 0) != QString::number(QCoreApplication::applicationPid());
+}
+
+void SettingsStore::bumpGeneration()
+{
+    const QString token = QStringLiteral("%1 %2").arg(QCoreApplication::applicationPid()).arg(QRandomGenerator::global()->generate64(), 0, 36);
+    if (replaceFileContent(m_folder + QLatin1Char('/') + GenerationName, token.toUtf8() + '\n', nullptr, false) && m_guardGeneration)
+        m_guardGeneration = token;
+}
+
+bool SettingsStore::refuseForeignChanges(QString *reason)
+{
+    if (m_lockBusy) {
+        *reason = m_lockProblem;
+        return true;
+    }
+    if (!m_guardGeneration)
+        return false;
+    const QString now = generation();
+    if (now == *m_guardGeneration || !isForeignGeneration(now))
+        return false;
+    *reason = QStringLiteral("另一个程序已改变了设置文件夹中的设置，这里的值已过时，没有保存");
     return true;
 }
 
 struct SettingsStore::ListScope
 {
-    explicit ListScope(SettingsStore &store) : m_store(store) { ++m_store.m_listDepth; }
+    explicit ListScope(SettingsStore &store) : m_session(store), m_store(store) { ++m_store.m_listDepth; }
     ~ListScope()
     {
         if (--m_store.m_listDepth == 0)
             m_store.m_namesByFoldedName.reset();
     }
+    Session m_session;
     SettingsStore &m_store;
 };
+
+// The journal: "<folder>/.gsmalarm-journal/" holds the new files ("0", "1", …) and, once every
+// one of them is whole on disk, "manifest": one line "<number> <file name>" each. Only a journal
+// with its manifest is ever applied.
+void SettingsStore::recoverJournal()
+{
+    const QString journal = m_folder + QLatin1Char('/') + JournalName;
+    const QFileInfo info(journal);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (info.isSymLink() || !info.isDir()) {
+        QFile::remove(journal);
+        return;
+    }
+    QByteArray manifest;
+    if (readRegularFile(journal + QLatin1Char('/') + ManifestName, 1024 * 1024, &manifest, false) == ReadOutcome::Read) {
+        bool complete = true;
+        for (const QByteArray &line : manifest.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const qsizetype space = line.indexOf(' ');
+            const QString staged = QString::fromUtf8(line.left(space));
+            const QString name = QString::fromUtf8(line.mid(space + 1));
+            if (space <= 0 || name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
+                || name.startsWith(QLatin1Char('.')))
+                continue;
+            const QString from = journal + QLatin1Char('/') + staged;
+            if (!QFileInfo::exists(from))
+                continue; // moved already, before the cut
+#ifdef Q_OS_UNIX
+            const bool moved = ::rename(QFile::encodeName(from).constData(), QFile::encodeName(m_folder + QLatin1Char('/') + name).constData()) == 0;
+#else
+            QFile::remove(m_folder + QLatin1Char('/') + name);
+            const bool moved = QFile::rename(from, m_folder + QLatin1Char('/') + name);
+#endif
+            complete = moved && complete;
+        }
+        syncFolder(m_folder);
+        if (!complete)
+            return; // tried again by the next user of the folder
+        m_changed = true;
+    }
+    QDir(journal).removeRecursively();
+    syncFolder(m_folder);
+}
+
+SettingsStore::TogetherResult SettingsStore::saveTogether(const std::vector<Entry> &entries)
+{
+    const Session session(*this);
+    const ListScope scope(*this);
+    const auto fail = [this](const QString &key, const QString &path, const QString &reason) {
+        if (!m_failure)
+            m_failure = Failure{key, path, reason};
+        return TogetherResult::NothingChanged;
+    };
+    QString reason;
+    if (refuseForeignChanges(&reason))
+        return fail({}, m_folder, reason);
+    const QString journal = m_folder + QLatin1Char('/') + JournalName;
+    QDir(journal).removeRecursively();
+    if (!QDir().mkdir(journal))
+        return fail({}, journal, systemErrorText(EACCES));
+    const auto abandon = [&](const QString &key, const QString &path, const QString &why) {
+        QDir(journal).removeRecursively();
+        return fail(key, path, why);
+    };
+    QByteArray manifest;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const Entry &entry = entries[index];
+        const QString path = pathFor(entry.key);
+        const QFileInfo target(path);
+        if (target.isDir() && !target.isSymLink())
+            return abandon(entry.key, path, systemErrorText(EISDIR));
+        QByteArray bytes;
+        const QString line = savedLine(entry.kind, entry.value);
+        if (!encode(line, &bytes))
+            return abandon(entry.key, path, QStringLiteral("含有无法保存的字符"));
+        if (bytes.size() > MaximumFileSize)
+            return abandon(entry.key, path, QStringLiteral("太长（设置文件最多 %1 字节）").arg(MaximumFileSize));
+        const QString staged = QString::number(index);
+        if (!replaceFileContent(journal + QLatin1Char('/') + staged, bytes, &reason))
+            return abandon(entry.key, path, reason);
+        manifest += staged.toUtf8() + ' ' + target.fileName().toUtf8() + '\n';
+    }
+    // The commit: the manifest appears whole, by a rename, or not at all.
+    if (!replaceFileContent(journal + QLatin1Char('/') + ManifestName, manifest, &reason))
+        return abandon({}, journal, reason);
+    syncFolder(journal);
+    m_namesByFoldedName.reset();
+    recoverJournal();
+    if (QFileInfo::exists(journal)) {
+        fail({}, m_folder, QStringLiteral("有的设置文件未能替换，下次启动时会继续完成"));
+        return TogetherResult::Pending;
+    }
+    return TogetherResult::Saved;
+}
 
 QString SettingsStore::pathFor(const QString &key) const
 {
@@ -193,42 +444,104 @@ bool SettingsStore::parse(ValueKind kind, const QString &content, QString *value
     return false;
 }
 
-bool SettingsStore::readContent(const QString &path, QString *content) const
+SettingsStore::Decoding SettingsStore::decode(const QByteArray &bytes, QString *text)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
-    if (file.size() == 0 || file.size() > MaximumFileSize)
-        return false;
-    const QByteArray bytes = file.read(MaximumFileSize + 1);
-    if (bytes.isEmpty() || bytes.size() > MaximumFileSize)
-        return false;
-    QStringDecoder decoder(Codec, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return false;
+    const auto strictly = [text](QStringDecoder decoder, QByteArrayView body) {
+        *text = decoder.decode(body);
+        return !decoder.hasError();
+    };
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return strictly(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless), QByteArrayView(bytes).sliced(3))
+            ? Decoding::Decoded
+            : Decoding::Ambiguous;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        const bool little = bytes.at(0) == '\xFF';
+        if (bytes.size() % 2 != 0)
+            return Decoding::Ambiguous;
+        return strictly(QStringDecoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless),
+                        QByteArrayView(bytes).sliced(2))
+            ? Decoding::Decoded
+            : Decoding::Ambiguous;
+    }
+    // Code page 936 as Windows reads it has one single byte above 0x7F: 0x80, the euro sign,
+    // which GB18030 spells A2 E3. Lead bytes are 0x81-0xFE; a four-byte sequence has a digit second.
+    QByteArray gb;
+    gb.reserve(bytes.size() + 8);
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar byte = uchar(bytes.at(i));
+        if (byte == 0x80) {
+            gb += "\xA2\xE3";
+            ++i;
+            continue;
+        }
+        qsizetype length = 1;
+        if (byte >= 0x81 && byte <= 0xFE)
+            length = i + 1 < bytes.size() && uchar(bytes.at(i + 1)) >= 0x30 && uchar(bytes.at(i + 1)) <= 0x39 ? 4 : 2;
+        gb += bytes.mid(i, length);
+        i += length;
+    }
+    return strictly(QStringDecoder(Codec, QStringDecoder::Flag::Stateless), gb) ? Decoding::Decoded : Decoding::Damaged;
+}
+
+bool SettingsStore::encode(const QString &line, QByteArray *bytes)
+{
+    QStringEncoder encoder(Codec, QStringEncoder::Flag::Stateless);
+    *bytes = encoder.encode(line + QLatin1String("\r\n"));
+    return !encoder.hasError();
+}
+
+SettingsStore::ReadResult SettingsStore::readContent(const QString &path, QString *content) const
+{
+    QByteArray bytes;
+    switch (readRegularFile(path, MaximumFileSize, &bytes, false)) {
+    case ReadOutcome::Read:
+        break;
+    case ReadOutcome::Missing:
+        return ReadResult::Missing;
+    case ReadOutcome::NotRegular: // a link, a pipe, a device: never read through, replaced
+    case ReadOutcome::TooLarge:
+    case ReadOutcome::Failed:
+        return ReadResult::Unusable;
+    }
+    if (bytes.isEmpty())
+        return ReadResult::Unusable;
+    QString text;
+    switch (decode(bytes, &text)) {
+    case Decoding::Decoded:
+        break;
+    case Decoding::Damaged:
+        return ReadResult::Unusable;
+    case Decoding::Ambiguous:
+        return ReadResult::LeaveAlone;
+    }
     // One final line end belongs to the file format, not to the value.
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
     else if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
         text.chop(1);
     *content = text;
-    return true;
+    return ReadResult::Value;
 }
 
 bool SettingsStore::writeLine(const QString &path, const QString &line, QString *reason)
 {
-    QStringEncoder encoder(Codec);
-    const QByteArray bytes = encoder.encode(line + QLatin1String("\r\n"));
-    if (encoder.hasError()) {
+    QByteArray bytes;
+    if (!encode(line, &bytes)) {
         if (reason)
             *reason = QStringLiteral("含有无法保存的字符");
+        return false;
+    }
+    // What could not be read back must not be written.
+    if (bytes.size() > MaximumFileSize) {
+        if (reason)
+            *reason = QStringLiteral("太长（设置文件最多 %1 字节，这个值有 %2 字节）").arg(MaximumFileSize).arg(bytes.size());
         return false;
     }
     if (touchIfHolding(path, bytes))
         return true;
     if (!replaceFileContent(path, bytes, reason))
         return false;
+    noteChanged();
     rememberName(path);
     return true;
 }
@@ -239,28 +552,11 @@ bool SettingsStore::writeLine(const QString &path, const QString &line, QString 
 // default again: nothing is lost, and a first start does not wait for a hundred syncs.
 bool SettingsStore::createLine(const QString &path, const QString &line)
 {
-    QStringEncoder encoder(Codec);
-    const QByteArray bytes = encoder.encode(line + QLatin1String("\r\n"));
-    if (encoder.hasError())
+    QByteArray bytes;
+    if (!encode(line, &bytes) || !replaceFileContent(path, bytes, nullptr, false))
         return false;
-    // Named like a save's temporary file, so that a leftover is cleared the same way.
-    static const char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString temporaryPath = path + QLatin1Char('.');
-    for (int index = 0; index < 6; ++index)
-        temporaryPath += QLatin1Char(Letters[QRandomGenerator::global()->bounded(int(sizeof Letters) - 1)]);
-    QFile file(temporaryPath);
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        const bool written = file.write(bytes) == bytes.size() && file.flush();
-        file.close();
-        // The rename replaces no file; any failure, a file that appeared meanwhile included,
-        // takes the full save below.
-        if (written && QFile::rename(temporaryPath, path)) {
-            rememberName(path);
-            return true;
-        }
-        QFile::remove(temporaryPath);
-    }
-    return writeLine(path, line);
+    rememberName(path);
+    return true;
 }
 
 void SettingsStore::rememberName(const QString &path)
@@ -274,26 +570,29 @@ void SettingsStore::rememberName(const QString &path)
 
 QString SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue)
 {
+    const Session session(*this);
     const QString path = pathFor(key);
     QString content;
     QString value;
-    const bool exists = existsOrDangling(path);
-    if (exists && readContent(path, &content) && parse(kind, content, &value))
+    const ReadResult read = readContent(path, &content);
+    if (read == ReadResult::Value && parse(kind, content, &value))
         return value;
     // Missing or unusable: the default, written so that the file shows what the control shows.
-    if (exists)
-        writeLine(path, defaultLine(kind, defaultValue));
-    else
+    // A file in another encoding that does not decode is someone's and stays as it is.
+    if (read == ReadResult::Missing)
         createLine(path, defaultLine(kind, defaultValue));
+    else if (read != ReadResult::LeaveAlone && !m_lockBusy)
+        writeLine(path, defaultLine(kind, defaultValue));
     parse(kind, defaultValue, &value);
     return value;
 }
 
 bool SettingsStore::save(const QString &key, ValueKind kind, const QString &value)
 {
+    const Session session(*this);
     const QString path = pathFor(key);
     QString reason;
-    if (writeLine(path, savedLine(kind, value), &reason))
+    if (!refuseForeignChanges(&reason) && writeLine(path, savedLine(kind, value), &reason))
         return true;
     if (!m_failure)
         m_failure = Failure{key, path, reason};

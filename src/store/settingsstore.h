@@ -2,6 +2,7 @@
 
 #include "store/values.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,12 @@ namespace gsmalarm {
 // GB18030, a superset, so that no character is lost), ended by CR LF. Keys are matched without
 // regard to letter case. Every load reads from disk afresh; the store keeps nothing in memory
 // between calls. Use one store object from one thread at a time (each thread makes its own).
+//
+// The store writes only regular files inside its folder: a value's file that is a symbolic link,
+// a pipe or a device is read as unusable (the default), and replaced by a regular file, never
+// written through. Its own bookkeeping files all start with ".gsmalarm-": the lock that keeps two
+// writers (this program's threads or other programs) apart, the generation that tells a window
+// another program changed the values, and the journal of a set of values saved together.
 class SettingsStore
 {
 public:
@@ -24,9 +31,55 @@ public:
 
     QString folder() const { return m_folder; }
 
-    // Creates the folder when nothing of that name exists. False when the folder cannot be used
-    // (a file holds its name, or it cannot be created); loads then give the defaults.
+    // Creates the folder when nothing of that name exists, finishes or undoes a set of values
+    // saved together that was cut short (saveTogether), and removes the tool's own temporary
+    // files left by a killed save. False when the folder cannot be used (a file holds its name,
+    // or it cannot be created); loads then give the defaults.
     bool prepare();
+
+    // Holds the folder's lock while it lives; loads and saves inside take it once. Every load and
+    // save takes it on its own otherwise. Waits up to waitMs for another holder; when the wait is
+    // in vain, loads go on unlocked and saves fail with busyMessage().
+    class Session
+    {
+    public:
+        explicit Session(SettingsStore &store, int waitMs = DefaultLockWaitMs);
+        ~Session();
+        Session(const Session &) = delete;
+        Session &operator=(const Session &) = delete;
+        bool busy() const { return m_store.m_lockBusy; }
+        QString busyMessage() const { return m_store.m_lockProblem; }
+
+    private:
+        SettingsStore &m_store;
+    };
+    static constexpr int DefaultLockWaitMs = 10000;
+
+    // A token that changes whenever any program changes a value's file, naming the process that
+    // did it last; empty before the first such change.
+    QString generation() const;
+    // True when the token was written by another process than this one.
+    static bool isForeignGeneration(const QString &generation);
+    // From now on saves of this object refuse (lastFailure says why) when another program has
+    // changed the values since the given token: values read before then are out of date.
+    void guardAgainstChangesSince(const QString &generation) { m_guardGeneration = generation; }
+
+    // Saves several values so that they all change or none does, even when the program is killed
+    // part-way: the new files are first written whole into a journal folder inside the store,
+    // then a commit record makes them take effect, one rename each. A journal found by the next
+    // user of the folder is completed when it was committed and removed when it was not.
+    struct Entry
+    {
+        QString key;
+        ValueKind kind;
+        QString value;
+    };
+    enum class TogetherResult {
+        Saved,
+        NothingChanged, // lastFailure() says why; every old value is as it was
+        Pending, // committed but not every file could be replaced yet: the next start finishes it
+    };
+    TogetherResult saveTogether(const std::vector<Entry> &entries);
 
     // The stored value in its in-memory form. A missing file is first written with the default;
     // a file that is empty, unreadable or does not convert is reset to the default and rewritten.
@@ -68,16 +121,32 @@ public:
     // Converts a file's content to the in-memory form; false when it does not convert.
     static bool parse(ValueKind kind, const QString &content, QString *value);
 
-    // Files longer than this are not values of ours.
+    // Files longer than this are not values of ours; a save of a longer value is refused.
     static constexpr qint64 MaximumFileSize = 64 * 1024;
+
+    // How a file's bytes decode: GBK as Windows reads it (byte 0x80 is the euro sign) and GB18030
+    // beyond it, or UTF-8 / UTF-16 after a byte-order mark. Ambiguous when a byte-order mark is
+    // there but what follows does not decode: such a file is someone else's and is left alone.
+    enum class Decoding { Decoded, Damaged, Ambiguous };
+    static Decoding decode(const QByteArray &bytes, QString *text);
+    // The bytes a line is saved as; false when a character cannot be encoded.
+    static bool encode(const QString &line, QByteArray *bytes);
 
 private:
     struct ListScope;
+    friend class Session;
+    enum class ReadResult { Value, Missing, Unusable, LeaveAlone };
 
     bool writeLine(const QString &path, const QString &line, QString *reason = nullptr);
     bool createLine(const QString &path, const QString &line);
     void rememberName(const QString &path);
-    bool readContent(const QString &path, QString *content) const;
+    ReadResult readContent(const QString &path, QString *content) const;
+    bool acquireLock(int waitMs);
+    void releaseLock();
+    void recoverJournal();
+    bool refuseForeignChanges(QString *reason);
+    void noteChanged() { m_changed = true; }
+    void bumpGeneration();
 
     QString m_folder;
     // While a list is loaded or saved: the folder's file names by their case-folded form, read on
@@ -85,6 +154,13 @@ private:
     int m_listDepth = 0;
     mutable std::optional<QHash<QString, QString>> m_namesByFoldedName;
     std::optional<Failure> m_failure;
+    // The folder's lock: held from the outermost session's start to its end.
+    int m_lockDepth = 0;
+    int m_lockFd = -1;
+    bool m_lockBusy = false;
+    QString m_lockProblem;
+    bool m_changed = false;
+    std::optional<QString> m_guardGeneration;
 };
 
 } // namespace gsmalarm
