@@ -90,6 +90,24 @@ TEST_F(ProductionWindowTest, StationShowsPassWritesWhatThePanelsHoldAndTraces)
     EXPECT_TRUE(trace.contains(QStringLiteral("Text61（安全密语） = （已隐藏）")));
 }
 
+TEST_F(ProductionWindowTest, TheVerdictGoesWithItsDevice)
+{
+    // The device is taken off after its last page and the next one put on 3 s later.
+    startSimulator({QStringLiteral("--away-after"), QStringLiteral("0x37:3000")});
+    MainWindow &form1 = open();
+    StationWindow *station = form1.productionControls()->openStationWindow();
+    station->setLogPath(path(QStringLiteral("station.csv")));
+    ASSERT_TRUE(station->start());
+    ASSERT_TRUE(waitUntil([&] { return station->verdict() == QLatin1String("PASS"); })) << qPrintable(station->verdict());
+    // Back to waiting while the bench is empty, long before the next device.
+    ASSERT_TRUE(waitUntil([&] { return station->verdict() == QStringLiteral("等待设备"); }, 2000)) << qPrintable(station->verdict());
+    EXPECT_EQ(station->shownImei(), QStringLiteral("请接上设备"));
+    ASSERT_TRUE(waitUntil([&] { return station->passCount() == 2; }));
+    EXPECT_EQ(station->verdict(), QStringLiteral("PASS"));
+    station->stop();
+    ASSERT_TRUE(waitUntil([&] { return !station->isRunning() && !form1.isExchangeRunning(); }));
+}
+
 TEST_F(ProductionWindowTest, ClosingTheMainWindowEndsTheStation)
 {
     startSimulator();

@@ -22,8 +22,8 @@ using namespace gsmalarm;
 
 namespace {
 
-const QString ImeiA = QStringLiteral("860000000000000011");
-const QString ImeiB = QStringLiteral("860000000000000022");
+const QString Header = QStringLiteral("device,time,imei,result,pages,page_results,values_sha256");
+const QString Imei = QStringLiteral("123456789055559999");
 
 class StationTest : public ::testing::Test
 {
@@ -103,7 +103,7 @@ protected:
     {
         QStringList rows = readTextFile(logPath).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (!rows.isEmpty()) {
-            EXPECT_EQ(rows.first(), QStringLiteral("time,imei,result,pages,page_results,values_sha256"));
+            EXPECT_EQ(rows.first(), Header);
             rows.removeFirst();
         }
         return rows;
@@ -134,8 +134,13 @@ protected:
             const QStringList arguments = {QStringLiteral("frames"), page, QStringLiteral("--store"), storeDir};
             const ProcessRun frames = runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments, 10000);
             EXPECT_TRUE(frames.finished);
-            for (const QByteArray &line : frames.out.toLatin1().split('\n'))
-                hash.addData(QByteArray::fromHex(line));
+            for (const QByteArray &line : frames.out.toLatin1().split('\n')) {
+                QByteArray frame = QByteArray::fromHex(line);
+                // Page 7's passphrase counts as zeros.
+                if (frame.size() == 274 && frame.at(7) == 0x37)
+                    frame.replace(265, 8, QByteArray(8, '\0'));
+                hash.addData(frame);
+            }
         }
         return QString::fromLatin1(hash.result().toHex());
     }
@@ -151,48 +156,124 @@ private:
 
 const std::vector<int> BatchCodes = {0x32, 0x42, 0x33, 0x34, 0x35, 0x36, 0x37};
 
-TEST_F(StationTest, ThreeDevicesGiveThreeRowsAndTheReturningOneAWarning)
+// Seconds in a simulator log: when each AWAY, BACK or frame was seen.
+std::vector<double> eventTimes(const QString &log, const QString &event)
 {
-    SimulatorProcess &first = startSimulator({QStringLiteral("--imei"), ImeiA});
+    const QRegularExpression rx(QStringLiteral(R"(^\[(\d+\.\d+)\] %1)").arg(event), QRegularExpression::MultilineOption);
+    std::vector<double> times;
+    for (auto it = rx.globalMatch(log); it.hasNext();)
+        times.push_back(it.next().captured(1).toDouble());
+    return times;
+}
+
+TEST_F(StationTest, DevicesSwappedHalfASecondApartAreEachWrittenAndLogged)
+{
+    // After page 7 the device is taken off the bench and the next one is put on 0.5 s later.
+    SimulatorProcess &sim = startSimulator({QStringLiteral("--away-after"), QStringLiteral("0x37:500")});
     QProcess station;
-    startCtl(station, {QStringLiteral("station"), QStringLiteral("--log"), logPath, QStringLiteral("--count"), QStringLiteral("3")});
-
-    // A device is written, taken away and the next one put on, as on the line; the third is the
-    // first one again.
-    ASSERT_TRUE(waitUntil([&] { return logRows().size() == 1; }, 10000)) << qPrintable(station.readAllStandardError());
-    stopSimulator(first);
-    SimulatorProcess &second = startSimulator({QStringLiteral("--imei"), ImeiB});
-    ASSERT_TRUE(waitUntil([&] { return logRows().size() == 2; }, 10000));
-    stopSimulator(second);
-    startSimulator({QStringLiteral("--imei"), ImeiA});
-    ASSERT_TRUE(station.waitForFinished(10000));
-    EXPECT_EQ(station.exitCode(), 0);
-
+    startCtl(station, {QStringLiteral("station"), QStringLiteral("--log"), logPath, QStringLiteral("--count"), QStringLiteral("2")});
+    ASSERT_TRUE(station.waitForFinished(20000));
+    EXPECT_EQ(station.exitCode(), 0) << qPrintable(station.readAllStandardError());
     const QString output = QString::fromUtf8(station.readAllStandardOutput());
-    EXPECT_EQ(output.count(QStringLiteral("PASS  IMEI")), 3) << qPrintable(output);
-    EXPECT_EQ(output.count(QStringLiteral("警告：IMEI")), 1) << qPrintable(output);
-    EXPECT_TRUE(output.contains(QStringLiteral("警告：IMEI %1 已在记录文件中").arg(ImeiA))) << qPrintable(output);
+    EXPECT_EQ(output.count(QStringLiteral("PASS  第 ")), 2) << qPrintable(output);
+    EXPECT_FALSE(output.contains(QStringLiteral("警告"))) << qPrintable(output);
+
+    // Both devices got the whole batch, in order.
+    const QString log = sim.log();
+    std::vector<int> expected = BatchCodes;
+    expected.insert(expected.end(), BatchCodes.begin(), BatchCodes.end());
+    EXPECT_EQ(writeCodes(log), expected);
+
+    // The device that came back was sent its first page within 0.3 s (the station asks every
+    // 120 ms; the margin is for a loaded machine).
+    const std::vector<double> back = eventTimes(log, QStringLiteral("BACK"));
+    const std::vector<double> page2 = eventTimes(log, QStringLiteral("RX 0x32"));
+    ASSERT_GE(back.size(), 1u) << qPrintable(log);
+    ASSERT_EQ(page2.size(), 2u);
+    EXPECT_LT(page2.at(1) - back.at(0), 0.3) << "BACK at " << back.at(0) << ", page 2 at " << page2.at(1);
 
     const QStringList rows = logRows();
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 2);
     const QString hash = framesHash({"2", "3", "4", "5", "6", "7"});
-    const QStringList imeis = {ImeiA, ImeiB, ImeiA};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const QStringList fields = rows.at(i).split(QLatin1Char(','));
-        ASSERT_EQ(fields.size(), 6) << qPrintable(rows.at(i));
-        EXPECT_TRUE(QDateTime::fromString(fields.at(0), Qt::ISODate).isValid()) << qPrintable(fields.at(0));
-        EXPECT_EQ(fields.at(1), imeis.at(i));
-        EXPECT_EQ(fields.at(2), QStringLiteral("PASS"));
-        EXPECT_EQ(fields.at(3), QStringLiteral("2-7"));
-        EXPECT_EQ(fields.at(4), QStringLiteral("2:ok 3:ok 4:ok 5:ok 6:ok 7:ok"));
-        EXPECT_EQ(fields.at(5), hash);
-        // Every device got the batch, whole and in order.
-        EXPECT_EQ(writeCodes(readTextFile(simLog(i))), BatchCodes);
+        ASSERT_EQ(fields.size(), 7) << qPrintable(rows.at(i));
+        EXPECT_EQ(fields.at(0), QString::number(i + 1));
+        EXPECT_TRUE(QDateTime::fromString(fields.at(1), Qt::ISODate).isValid()) << qPrintable(fields.at(1));
+        EXPECT_EQ(fields.at(2), Imei);
+        EXPECT_EQ(fields.at(3), QStringLiteral("PASS"));
+        EXPECT_EQ(fields.at(4), QStringLiteral("2-7"));
+        EXPECT_EQ(fields.at(5), QStringLiteral("2:ok 3:ok 4:ok 5:ok 6:ok 7:ok"));
+        EXPECT_EQ(fields.at(6), hash);
     }
 }
 
-TEST_F(StationTest, CtrlCInTheMiddleOfADeviceLogsItAndClosesThePort)
+TEST_F(StationTest, NumbersGoOnInTheSameLogAndTheHashLeavesOutThePassphrase)
+{
+    startSimulator({QStringLiteral("--away-after"), QStringLiteral("0x37:300")});
+    // A log left without its last line break (edited by hand): the next row starts on a new line.
+    {
+        QFile log(logPath);
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write((Header + QStringLiteral("\n41,2026-12-01T08:00:00+08:00,") + Imei + QStringLiteral(",PASS,2-7,2:ok,abc")).toUtf8());
+    }
+    for (const QString &passphrase : {QStringLiteral("口令甲"), QStringLiteral("口令乙")}) {
+        SettingsStore(storeDir).save(QStringLiteral("InitialPassphrase"), ValueKind::Text, passphrase);
+        QProcess station;
+        startCtl(station, {QStringLiteral("station"), QStringLiteral("--log"), logPath, QStringLiteral("--count"), QStringLiteral("1")});
+        ASSERT_TRUE(station.waitForFinished(20000));
+        EXPECT_EQ(station.exitCode(), 0) << qPrintable(station.readAllStandardError());
+    }
+    const QStringList rows = logRows();
+    ASSERT_EQ(rows.size(), 3) << qPrintable(readTextFile(logPath));
+    EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("42,"))) << qPrintable(rows.at(1));
+    EXPECT_TRUE(rows.at(2).startsWith(QStringLiteral("43,"))) << qPrintable(rows.at(2));
+    EXPECT_EQ(rows.at(1).section(QLatin1Char(','), 6), rows.at(2).section(QLatin1Char(','), 6));
+}
+
+// Lines with no device on them: never a PASS, never a row, and one clear line about it.
+TEST_F(StationTest, ALineWithoutTheDeviceIsNeverAPass)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList simulator;
+        QString notice;
+    };
+    const std::vector<Case> cases = {
+        {"loopback plug", {"--echo"}, QStringLiteral("没有设备：收到的是发出的查询本身")},
+        {"chattering line", {"--chatter", "100"}, QStringLiteral("没有设备：收到的不是设备的 16 字节身份应答")},
+        {"identity of another shape", {"--identity", "1234567890555599990000"}, QStringLiteral("没有设备：收到的不是设备的 16 字节身份应答")},
+        {"another number", {"--imei", "860000000000000011"}, QStringLiteral("应答的IMEI是 860000000000000011，不是 123456789055559999：串口或电缆接错了")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimulatorProcess &sim = startSimulator(c.simulator);
+        QFile::remove(logPath);
+        QProcess station;
+        startCtl(station, {QStringLiteral("station"), QStringLiteral("--log"), logPath});
+        QThread::msleep(2000);
+        ::kill(pid_t(station.processId()), SIGTERM);
+        ASSERT_TRUE(station.waitForFinished(5000));
+        const QString output = QString::fromUtf8(station.readAllStandardOutput());
+        const QString errors = QString::fromUtf8(station.readAllStandardError());
+        EXPECT_EQ(station.exitCode(), 0) << qPrintable(errors);
+        EXPECT_FALSE(output.contains(QStringLiteral("PASS  "))) << qPrintable(output);
+        EXPECT_FALSE(output.contains(QStringLiteral("发现设备"))) << qPrintable(output);
+        EXPECT_EQ(errors.count(c.notice), 1) << qPrintable(errors);
+        EXPECT_EQ(readTextFile(logPath), Header + QLatin1Char('\n'));
+        EXPECT_TRUE(writeCodes(sim.log()).empty());
+        stopSimulator(sim);
+    }
+}
+
+class StationStopTest : public StationTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// Ctrl-C, and the terminal closed (SIGHUP), while a device is being written.
+TEST_P(StationStopTest, InTheMiddleOfADeviceLogsItAndClosesThePort)
 {
     // Page 3's reply comes late, so the stop arrives while the device is being written.
     startSimulator({QStringLiteral("--late"), QStringLiteral("0x33:500")});
@@ -200,16 +281,17 @@ TEST_F(StationTest, CtrlCInTheMiddleOfADeviceLogsItAndClosesThePort)
     startCtl(station, {QStringLiteral("station"), QStringLiteral("--log"), logPath});
     QString output;
     ASSERT_TRUE(waitForOutput(station, &output, QStringLiteral("第2页"), 10000)) << qPrintable(output);
-    ::kill(pid_t(station.processId()), SIGINT);
+    ::kill(pid_t(station.processId()), GetParam());
     ASSERT_TRUE(station.waitForFinished(5000));
     EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(station.exitCode(), 1) << "a device left half-written is a failure";
     output += QString::fromUtf8(station.readAllStandardOutput());
-    EXPECT_TRUE(output.contains(QStringLiteral("FAIL  IMEI 123456789055559999"))) << qPrintable(output);
+    EXPECT_TRUE(output.contains(QStringLiteral("FAIL  第 1 台"))) << qPrintable(output);
     EXPECT_TRUE(output.contains(QStringLiteral("结束：共写入 1 台设备"))) << qPrintable(output);
 
     const QStringList rows = logRows();
     ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("1,"))) << qPrintable(rows.first());
     EXPECT_TRUE(rows.first().contains(QStringLiteral(",FAIL,2-7,2:ok "))) << qPrintable(rows.first());
     EXPECT_TRUE(rows.first().contains(QStringLiteral(" 7:not-sent,"))) << qPrintable(rows.first());
 
@@ -219,6 +301,9 @@ TEST_F(StationTest, CtrlCInTheMiddleOfADeviceLogsItAndClosesThePort)
     ASSERT_TRUE(query.waitForFinished(5000));
     EXPECT_EQ(query.exitCode(), 0) << qPrintable(query.readAllStandardError());
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, StationStopTest, ::testing::Values(SIGINT, SIGHUP),
+                         [](const ::testing::TestParamInfo<int> &info) { return std::string(info.param == SIGINT ? "CtrlC" : "Hangup"); });
 
 TEST_F(StationTest, TraceOfAPage7WriteHidesThePassphrase)
 {

@@ -34,9 +34,9 @@ public:
     {
         post([window = m_window] { window->onWaitingForDevice(); });
     }
-    void deviceFound(const QString &imei, bool alreadyLogged, const QDateTime &loggedAt) override
+    void deviceFound(int sequence, const QString &imei) override
     {
-        post([window = m_window, imei, alreadyLogged, loggedAt] { window->onDeviceFound(imei, alreadyLogged, loggedAt); });
+        post([window = m_window, sequence, imei] { window->onDeviceFound(sequence, imei); });
     }
     void pageWritten(const PageSpec &page, const WriteResult &result) override
     {
@@ -46,9 +46,9 @@ public:
     {
         post([window = m_window, record] { window->onDeviceFinished(record); });
     }
-    void waitingForRemoval(const QString &imei) override
+    void waitingForRemoval(int sequence) override
     {
-        post([window = m_window, imei] { window->onWaitingForRemoval(imei); });
+        post([window = m_window, sequence] { window->onWaitingForRemoval(sequence); });
     }
     void problem(const QString &message) override
     {
@@ -100,6 +100,13 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     settings->addWidget(m_log, 1, 1);
     settings->addWidget(m_chooseLog, 1, 2);
     settings->addWidget(m_port, 2, 0, 1, 3);
+    auto *logMeaning = new QLabel(QStringLiteral(
+        "记录文件每台设备一行：设备序号（接着文件里已有的编号往下数）、发现设备的时间、读到的IMEI"
+        "（正确连接的设备都应答 %1）、PASS/FAIL、各页结果和设置内容的校验值（不含安全密语）。"
+        "设备取下后，显示立即回到“等待设备”。").arg(expectedImei()), this);
+    logMeaning->setObjectName(QStringLiteral("stationLogMeaning"));
+    logMeaning->setWordWrap(true);
+    settings->addWidget(logMeaning, 3, 0, 1, 3);
 
     m_verdict = new QLabel(this);
     m_verdict->setObjectName(QStringLiteral("stationVerdict"));
@@ -263,18 +270,12 @@ void StationWindow::onWaitingForDevice()
     m_warning->clear();
 }
 
-void StationWindow::onDeviceFound(const QString &imei, bool alreadyLogged, const QDateTime &loggedAt)
+void StationWindow::onDeviceFound(int sequence, const QString &imei)
 {
     setVerdict(QStringLiteral("写入中…"), QStringLiteral("#f0d040"));
-    m_imei->setText(QStringLiteral("IMEI %1").arg(imei.isEmpty() ? QStringLiteral("（未知）") : imei));
+    m_imei->setText(QStringLiteral("IMEI %1").arg(imei));
     m_warning->clear();
-    note(QStringLiteral("发现设备 IMEI %1").arg(imei));
-    if (alreadyLogged) {
-        const QString warning = QStringLiteral("注意：此IMEI已在记录文件中（%1），这台设备已经写过一次。")
-                                    .arg(loggedAt.isValid() ? loggedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("时间不详"));
-        m_warning->setText(warning);
-        note(warning);
-    }
+    note(QStringLiteral("发现设备：第 %1 台（IMEI %2）").arg(sequence).arg(imei));
 }
 
 void StationWindow::onPageWritten(const QString &page, const QString &outcome)
@@ -293,15 +294,16 @@ void StationWindow::onDeviceFinished(const StationRecord &record)
         setVerdict(QStringLiteral("FAIL"), QStringLiteral("#d02020"));
     }
     m_counts->setText(QStringLiteral("合格 %1 台   不合格 %2 台").arg(m_passed).arg(m_failed));
-    note(QStringLiteral("%1  IMEI %2（%3 秒）")
-             .arg(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"), record.imei)
+    note(QStringLiteral("%1  第 %2 台（%3 秒）")
+             .arg(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
+             .arg(record.sequence)
              .arg(double(record.duration.count()) / 1000.0, 0, 'f', 2));
     Q_EMIT deviceFinished(passed, record.imei);
 }
 
-void StationWindow::onWaitingForRemoval(const QString &imei)
+void StationWindow::onWaitingForRemoval(int sequence)
 {
-    note(QStringLiteral("请取下这台设备（IMEI %1），再接上下一台。").arg(imei));
+    note(QStringLiteral("请取下这台设备（第 %1 台），再接上下一台。").arg(sequence));
 }
 
 void StationWindow::onProblem(const QString &message)

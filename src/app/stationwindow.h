@@ -39,10 +39,10 @@ public:
 
     // What the station reports, carried here from the exchange's thread.
     void onWaitingForDevice();
-    void onDeviceFound(const QString &imei, bool alreadyLogged, const QDateTime &loggedAt);
+    void onDeviceFound(int sequence, const QString &imei);
     void onPageWritten(const QString &page, const QString &outcome);
     void onDeviceFinished(const StationRecord &record);
-    void onWaitingForRemoval(const QString &imei);
+    void onWaitingForRemoval(int sequence);
     void onProblem(const QString &message);
 
 Q_SIGNALS:

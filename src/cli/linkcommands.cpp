@@ -110,24 +110,9 @@ int writePages(const std::vector<const PageSpec *> &pages, const QString &portPa
     for (const PageSpec *page : pages) {
         const ValueSet values = loadPageValues(store, *page);
         const WriteResult result = runWriteTransaction(*page, values, portPath, port, clock, feedback, store);
-        QString outcome;
-        switch (result.outcome) {
-        case WriteOutcome::Answered:
-            outcome = QStringLiteral("写入成功，设备已应答。");
-            break;
-        case WriteOutcome::Unanswered:
-            outcome = QStringLiteral("写入失败：第%1帧（共%2帧）设备无应答。").arg(result.framesAnswered + 1).arg(page->frames.size());
-            anyFailed = true;
-            break;
-        case WriteOutcome::PortError:
-            outcome = QStringLiteral("写入失败：串口错误。");
-            anyFailed = true;
-            break;
-        case WriteOutcome::PackError:
-            outcome = QStringLiteral("未写入：设置内容有误，没有发送任何数据。");
-            anyUnpackable = true;
-            break;
-        }
+        anyFailed = anyFailed || result.outcome == WriteOutcome::Unanswered || result.outcome == WriteOutcome::PortError;
+        anyUnpackable = anyUnpackable || result.outcome == WriteOutcome::PackError;
+        const QString outcome = outcomeText(result);
         printLine(QStringLiteral("%1：%2").arg(pageDisplayName(*page), outcome));
         if (!result.saved) {
             printError(QStringLiteral("错误：") + result.saveProblem);

@@ -38,16 +38,12 @@ public:
 
     void waitingForDevice() override
     {
-        printLine(QStringLiteral("等待设备接入 %1 …（每秒查询一次；按 Ctrl-C 结束）").arg(m_portPath));
+        printLine(QStringLiteral("等待设备接入 %1 …（按 Ctrl-C 结束）").arg(m_portPath));
     }
 
-    void deviceFound(const QString &imei, bool alreadyLogged, const QDateTime &loggedAt) override
+    void deviceFound(int sequence, const QString &imei) override
     {
-        printLine(QStringLiteral("发现设备，IMEI %1，开始写入。").arg(shownImei(imei)));
-        if (alreadyLogged) {
-            printLine(QStringLiteral("警告：IMEI %1 已在记录文件中（%2），这台设备已经写过一次。")
-                          .arg(imei, loggedAt.isValid() ? loggedAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QStringLiteral("时间不详")));
-        }
+        printLine(QStringLiteral("发现设备（第 %1 台，IMEI %2），开始写入。").arg(sequence).arg(imei));
     }
 
     void pageWritten(const PageSpec &page, const WriteResult &result) override
@@ -59,23 +55,24 @@ public:
     {
         QStringList failed;
         for (std::size_t i = 0; i < record.pages.size(); ++i) {
-            if (record.outcomes.at(i) != StationPageOutcome::Answered)
-                failed << QStringLiteral("第%1页 %2").arg(record.pages.at(i)->id, stationOutcomeToken(record.outcomes.at(i)));
+            if (record.outcomes.at(i) != WriteOutcome::Answered)
+                failed << QStringLiteral("第%1页 %2").arg(record.pages.at(i)->id, outcomeToken(record.outcomes.at(i)));
         }
         const QString pages = QStringLiteral("第%1页").arg(pageListText(record.pages));
         if (record.passed()) {
             ++m_passed;
-            printLine(QStringLiteral("PASS  IMEI %1  %2全部写入成功（%3 秒）").arg(shownImei(record.imei), pages, seconds(record.duration)));
+            printLine(QStringLiteral("PASS  第 %1 台  %2全部写入成功（%3 秒）").arg(record.sequence).arg(pages, seconds(record.duration)));
         } else {
             ++m_failed;
-            printLine(QStringLiteral("FAIL  IMEI %1  %2未全部写入：%3（%4 秒）")
-                          .arg(shownImei(record.imei), pages, failed.join(QStringLiteral("，")), seconds(record.duration)));
+            printLine(QStringLiteral("FAIL  第 %1 台  %2未全部写入：%3（%4 秒）")
+                          .arg(record.sequence)
+                          .arg(pages, failed.join(QStringLiteral("，")), seconds(record.duration)));
         }
     }
 
-    void waitingForRemoval(const QString &imei) override
+    void waitingForRemoval(int sequence) override
     {
-        printLine(QStringLiteral("请取下这台设备（IMEI %1），再接上下一台。").arg(shownImei(imei)));
+        printLine(QStringLiteral("请取下这台设备（第 %1 台），再接上下一台。").arg(sequence));
     }
 
     void problem(const QString &message) override { printError(QStringLiteral("注意：") + message); }
@@ -84,8 +81,6 @@ public:
     int failed() const { return m_failed; }
 
 private:
-    static QString shownImei(const QString &imei) { return imei.isEmpty() ? QStringLiteral("（未知）") : imei; }
-
     QString m_portPath;
     int m_passed = 0;
     int m_failed = 0;
@@ -124,6 +119,15 @@ SerialPort &CommandLinePort::port()
     if (m_traced)
         return *m_traced;
     return m_serial;
+}
+
+bool CommandLinePort::traceIntact()
+{
+    const QString failure = m_trace.failure();
+    if (failure.isEmpty())
+        return true;
+    printError(failure);
+    return false;
 }
 
 int runExport(const ParsedCommand &command)
@@ -204,15 +208,16 @@ int runStation(const ParsedCommand &command)
                                                  : QStringLiteral("记录文件 %1。").arg(options.logPath)));
 
     runningStation = &station;
-    std::signal(SIGINT, stopStation);
-    std::signal(SIGTERM, stopStation);
+    // Ctrl-C, kill and a closed terminal all end the station after the page being written.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, stopStation);
     const int devices = station.run();
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, SIG_DFL);
     runningStation = nullptr;
 
     printLine(QStringLiteral("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(feedback.passed()).arg(feedback.failed()));
-    return feedback.failed() > 0 ? ExitFailed : ExitOk;
+    return feedback.failed() > 0 || !station.logIntact() || !port.traceIntact() ? ExitFailed : ExitOk;
 }
 
 } // namespace gsmalarm

@@ -24,6 +24,8 @@ public:
     // No path: no trace. False (with the reason printed) when the file cannot be written.
     bool openTrace(const std::optional<QString> &path);
     SerialPort &port();
+    // False (with the reason printed) when the trace could not be written to the end.
+    bool traceIntact();
 
 private:
     QtSerialPort m_serial;

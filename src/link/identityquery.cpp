@@ -1,6 +1,7 @@
 #include "identityquery.h"
 
 #include "frame/commandframe.h"
+#include "link/replywait.h"
 #include "link/writetransaction.h"
 
 #include <QStringList>
@@ -14,6 +15,10 @@ constexpr int PollLimit = 100;
 constexpr std::chrono::milliseconds ReplySettle{100};
 constexpr std::chrono::milliseconds StepPause{30};
 constexpr int HiddenTrailingBytes = 7;
+// The production line's probe: quick enough to notice a device within a fraction of a second.
+constexpr std::chrono::milliseconds ProbePollInterval{5};
+constexpr int ProbePollLimit = 24;
+constexpr std::chrono::milliseconds ProbeQuietTime{20};
 
 QString modelName()
 {
@@ -38,6 +43,75 @@ QString identityDigits(const QByteArray &reply)
     for (qsizetype j = 0; j < reply.size() - HiddenTrailingBytes; ++j)
         digits += QStringLiteral("%1").arg(quint8(reply.at(j)), 2, 16, QLatin1Char('0')).toUpper();
     return digits;
+}
+
+QString expectedImei()
+{
+    return QStringLiteral("123456789055559999");
+}
+
+IdentityReading readIdentityReply(const QByteArray &reply)
+{
+    IdentityReading reading;
+    if (reply.startsWith(identityQueryFrame().bytes())) {
+        reading.shape = IdentityShape::Echo;
+        return reading;
+    }
+    if (reply.size() != IdentityReplyLength) {
+        reading.shape = IdentityShape::WrongLength;
+        return reading;
+    }
+    for (int i = 0; i < IdentityImeiBytes; ++i) {
+        const auto byte = quint8(reply.at(i));
+        if ((byte >> 4) > 9 || (byte & 0x0F) > 9) {
+            reading.shape = IdentityShape::NotDigits;
+            return reading;
+        }
+    }
+    reading.shape = IdentityShape::Identity;
+    reading.imei = identityDigits(reply);
+    return reading;
+}
+
+IdentityProbe probeIdentity(const QString &portName, SerialPort &port, Clock &clock, const std::function<bool()> &giveUp)
+{
+    IdentityProbe probe;
+    port.setPortName(portName);
+    PortOpenError error = PortOpenError::None;
+    QString detail;
+    if (!port.open(&error, &detail)) {
+        probe.state = error == PortOpenError::NotFound ? LineState::NoPort : LineState::PortProblem;
+        probe.message = portOpenErrorMessage(error, portName, detail);
+        return probe;
+    }
+    int count = 0;
+    ReplyWait wait = ReplyWait::LineLost;
+    if (port.output(identityQueryFrame().bytes()))
+        wait = waitForReply(port, clock, IdentityReplyLength, ProbePollInterval, ProbePollLimit, &count, giveUp);
+    if (wait == ReplyWait::LineLost) {
+        // The line went while we asked: as good as no port, the device was pulled.
+        port.close();
+        probe.state = LineState::NoPort;
+        return probe;
+    }
+    if (wait == ReplyWait::Answered)
+        clock.sleep(ProbeQuietTime); // a device has said all; a chattering line goes on
+    const int waiting = port.inBufferCount();
+    if (waiting > 0)
+        probe.received = port.input(waiting);
+    port.close();
+    if (probe.received.isEmpty()) {
+        probe.state = LineState::Silent;
+        return probe;
+    }
+    probe.reading = readIdentityReply(probe.received);
+    if (probe.reading.shape != IdentityShape::Identity)
+        probe.state = LineState::NotADevice;
+    else if (probe.reading.imei != expectedImei())
+        probe.state = LineState::WrongIdentity;
+    else
+        probe.state = LineState::Device;
+    return probe;
 }
 
 IdentityResult runIdentityQuery(const QString &portName, SerialPort &port, Clock &clock, IdentityFeedback &feedback)
@@ -82,22 +156,11 @@ IdentityResult runIdentityQuery(const QString &portName, SerialPort &port, Clock
     feedback.setProgressValue(2);
 
     // 5. Wait for the first reply byte, as a write waits.
-    int count = port.inBufferCount();
-    if (count < 0)
+    int count = 0;
+    const ReplyWait wait = waitForReply(port, clock, 1, PollInterval, PollLimit, &count);
+    if (wait == ReplyWait::LineLost)
         return lineLost(true);
-    bool answered = false;
-    for (int attempts = 0;;) {
-        if (count >= 1) {
-            answered = true;
-            break;
-        }
-        count = port.inBufferCount();
-        if (count < 0)
-            return lineLost(true);
-        clock.sleep(PollInterval);
-        if (++attempts >= PollLimit)
-            break;
-    }
+    const bool answered = wait == ReplyWait::Answered;
 
     if (answered) {
         // 6. Let the rest of the reply arrive.

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace gsmalarm {
 
 class IdentityFeedback
@@ -36,6 +38,53 @@ QString identityFailureTitle();
 QString identityFailureText();
 // The IMEI field's text for a reply: every byte but the last 7, two uppercase hex digits each.
 QString identityDigits(const QByteArray &reply);
+
+// The identity reply of a correctly connected device: 16 bytes, of which the first 9 are the IMEI
+// as 18 decimal digits (two a byte, high digit first) and the last 7 are not shown.
+constexpr int IdentityReplyLength = 16;
+constexpr int IdentityImeiBytes = 9;
+// The IMEI every correctly connected device shows; another number means a wrong port or cable.
+QString expectedImei();
+
+enum class IdentityShape {
+    Identity,    // 16 bytes, the first 9 decimal digits
+    Echo,        // our own request came back: a loopback plug or an echoing line
+    WrongLength, // not 16 bytes
+    NotDigits,   // 16 bytes, but the first 9 are not decimal digits
+};
+
+struct IdentityReading
+{
+    IdentityShape shape = IdentityShape::WrongLength;
+    QString imei; // the digits, when the shape is Identity
+};
+
+// The one reader of an identity reply, for everything that has to decide whether a device answered.
+IdentityReading readIdentityReply(const QByteArray &reply);
+
+// What one identity request finds on a line.
+enum class LineState {
+    NoPort,        // the port is not there (an adapter or a device's own USB line unplugged)
+    PortProblem,   // the port is there but cannot be used; message says why
+    Silent,        // nothing came back
+    NotADevice,    // bytes came back, but no identity reply: an echo, line noise, another shape
+    WrongIdentity, // an identity reply with another number than expectedImei()
+    Device,        // the identity of a correctly connected device
+};
+
+struct IdentityProbe
+{
+    LineState state = LineState::Silent;
+    IdentityReading reading;
+    QByteArray received; // every byte that came back
+    QString message;     // for PortProblem
+};
+
+// A quick look for a device, for the production line: opens the port, sends the identity request,
+// waits at most about 120 ms for 16 bytes and 20 ms more for the line to stay quiet (a chattering
+// line sends on), reads what came and closes the port. giveUp ends the wait early.
+IdentityProbe probeIdentity(const QString &portName, SerialPort &port, Clock &clock,
+                            const std::function<bool()> &giveUp = {});
 
 IdentityResult runIdentityQuery(const QString &portName, SerialPort &port, Clock &clock, IdentityFeedback &feedback);
 

@@ -3,8 +3,13 @@
 #include "frame/commandframe.h"
 #include "link/identityquery.h"
 
+#include "store/safefile.h"
+
 #include <QDateTime>
 #include <QMutexLocker>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace gsmalarm {
 
@@ -38,21 +43,61 @@ TraceLog::~TraceLog()
     close();
 }
 
+QString notARegularFileReason(const QString &path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("这是一个文件夹");
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("这不是普通文件（管道或设备）");
+    return {};
+}
+
 bool TraceLog::open(const QString &path, const QString &heading, QString *error)
 {
-    QMutexLocker locker(&m_mutex);
-    m_file.close();
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        *error = QStringLiteral("无法写入通信记录文件 %1：%2").arg(path, m_file.errorString());
+    {
+        QMutexLocker locker(&m_mutex);
+        m_file.close();
+        m_failure.clear();
+        if (const QString reason = notARegularFileReason(path); !reason.isEmpty()) {
+            *error = QStringLiteral("无法写入通信记录文件 %1：%2。").arg(path, reason);
+            return false;
+        }
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+            *error = QStringLiteral("无法写入通信记录文件 %1：%2。").arg(path, fileErrorText(m_file, errno));
+            return false;
+        }
+        m_started.start();
+        const QString line = QStringLiteral("==== %1  %2  （gsmalarm %3）\n")
+                                 .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), heading, QStringLiteral(GSMALARM_VERSION));
+        if (writeWhole(line.toUtf8()))
+            return true;
+        *error = m_failure;
         return false;
     }
-    m_started.start();
-    const QString line = QStringLiteral("==== %1  %2  （gsmalarm %3）\n")
-                             .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), heading, QStringLiteral(GSMALARM_VERSION));
-    m_file.write(line.toUtf8());
-    m_file.flush();
-    return true;
+}
+
+bool TraceLog::writeWhole(const QByteArray &bytes)
+{
+    const qint64 before = m_file.size();
+    errno = 0;
+    if (m_file.write(bytes) == bytes.size())
+        return true;
+    const int error = errno;
+    // No record cut in the middle of a character: the trace ends after its last whole one.
+    m_file.resize(before);
+    m_failure = QStringLiteral("无法写入通信记录文件 %1：%2。记录到此为止。").arg(m_file.fileName(), fileErrorText(m_file, error));
+    m_file.close();
+    return false;
+}
+
+QString TraceLog::failure() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_failure;
 }
 
 bool TraceLog::isOpen() const
@@ -80,8 +125,7 @@ void TraceLog::record(const QString &event, const QStringList &details)
                        .arg(event);
     for (const QString &detail : details)
         text += QStringLiteral("    ") + detail + QLatin1Char('\n');
-    m_file.write(text.toUtf8());
-    m_file.flush();
+    writeWhole(text.toUtf8());
 }
 
 const HiddenFields &tracedSecrets()
@@ -169,6 +213,10 @@ bool TracingPort::output(const QByteArray &bytes)
     details << decodeFields(bytes, secrets);
     m_log.record(QStringLiteral("发送 %1 字节：%2").arg(bytes.size()).arg(describeFrame(bytes)), details);
     m_lastCode = bytes.size() >= FrameHeaderLength ? std::uint8_t(bytes.at(7)) : 0;
+    m_secret.clear();
+    for (const auto &[first, last] : hiddenSpans(bytes, secrets))
+        m_secret += bytes.mid(first, last - first + 1);
+    m_sinceLastFrame.clear();
     m_sinceOutput.start();
     const bool sent = m_inner.output(bytes);
     if (!sent)
@@ -191,11 +239,35 @@ QByteArray TracingPort::input(int maxBytes)
     QString event = QStringLiteral("收到 %1 字节").arg(bytes.size());
     if (m_sinceOutput.isValid())
         event += QStringLiteral("（发送后 %1 ms）").arg(m_sinceOutput.elapsed());
-    QStringList details = traceHexRows(bytes);
+    QStringList details = traceHexRows(bytes, secretEchoes(bytes));
     if (const QString imei = identityDigits(bytes); m_lastCode == CommandCode::IdentityQuery && !imei.isEmpty())
         details << QStringLiteral("IMEI %1").arg(imei);
     m_log.record(event, details);
     return bytes;
+}
+
+std::vector<std::pair<int, int>> TracingPort::secretEchoes(const QByteArray &received)
+{
+    std::vector<std::pair<int, int>> spans;
+    const qsizetype start = m_sinceLastFrame.size();
+    m_sinceLastFrame += received;
+    // An unset secret is a run of one byte value: nothing to hide.
+    if (m_secret.isEmpty() || m_secret.count(m_secret.at(0)) == m_secret.size())
+        return spans;
+    // Whole repeats, also those that began in an earlier read.
+    for (qsizetype at = m_sinceLastFrame.indexOf(m_secret); at >= 0; at = m_sinceLastFrame.indexOf(m_secret, at + 1)) {
+        const qsizetype end = at + m_secret.size() - 1;
+        if (end >= start)
+            spans.emplace_back(int(std::max(at, start) - start), int(end - start));
+    }
+    // A repeat that may go on in the next read: its beginning is hidden already.
+    for (qsizetype length = std::min(m_secret.size() - 1, received.size()); length >= 2; --length) {
+        if (received.endsWith(m_secret.left(length))) {
+            spans.emplace_back(int(received.size() - length), int(received.size() - 1));
+            break;
+        }
+    }
+    return spans;
 }
 
 } // namespace gsmalarm

@@ -28,14 +28,24 @@ public:
     bool isOpen() const;
     void close();
 
-    // "HH:mm:ss.zzz  +seconds  event", then each detail line indented.
+    // "HH:mm:ss.zzz  +seconds  event", then each detail line indented. A record that cannot be
+    // written whole (a full disk) is taken back and the trace stops; failure() says why.
     void record(const QString &event, const QStringList &details = {});
+    // Empty while every record reached the file; else the Chinese message for the user.
+    QString failure() const;
 
 private:
+    bool writeWhole(const QByteArray &bytes); // with m_mutex held
+
     mutable QMutex m_mutex;
     QFile m_file;
     QElapsedTimer m_started;
+    QString m_failure;
 };
+
+// Why path cannot take a log or trace, before it is opened: a directory, a FIFO or a device (which
+// would hang or swallow what is written). Empty when it is a regular file or does not exist yet.
+QString notARegularFileReason(const QString &path);
 
 // Page 7's passphrase: its bytes and its decoded text never reach a trace.
 const HiddenFields &tracedSecrets();
@@ -64,10 +74,15 @@ public:
     QByteArray input(int maxBytes) override;
 
 private:
+    // The spans of received that repeat the secret bytes of the last frame sent (an echoing line).
+    std::vector<std::pair<int, int>> secretEchoes(const QByteArray &received);
+
     std::unique_ptr<SerialPort> m_owned;
     SerialPort &m_inner;
     TraceLog &m_log;
     QElapsedTimer m_sinceOutput;
+    QByteArray m_secret;         // the hidden bytes of the last frame sent
+    QByteArray m_sinceLastFrame; // every byte received since it
     std::uint8_t m_lastCode = 0;
     int m_lastCount = 0;
     QString m_lastOpenFailure;

@@ -1,5 +1,6 @@
 #include "writetransaction.h"
 
+#include "link/replywait.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
@@ -12,43 +13,38 @@ QString lineLostMessage(const QString &portName)
     return QStringLiteral("与串口 %1 的连接中断（串口设备可能已被拔出）。请检查串口电缆后重新写入本页设置。").arg(portName);
 }
 
-enum class ReplyWait { Answered, Unanswered, LineLost };
-
-// Step 7: the count is read once, then up to pollLimit times it is tested, read again and slept
-// on. The count read just before the last sleep is never tested.
-ReplyWait waitForReply(SerialPort &port, Clock &clock, int replyBytes, std::chrono::milliseconds pollInterval,
-                       int pollLimit, int *count)
-{
-    *count = port.inBufferCount();
-    if (*count < 0)
-        return ReplyWait::LineLost;
-    int attempts = 0;
-    for (;;) {
-        if (*count >= replyBytes)
-            return ReplyWait::Answered;
-        *count = port.inBufferCount();
-        if (*count < 0)
-            return ReplyWait::LineLost;
-        clock.sleep(pollInterval);
-        ++attempts;
-        if (attempts >= pollLimit)
-            return ReplyWait::Unanswered;
-    }
-}
-
 } // namespace
 
 QString outcomeText(const WriteResult &result)
 {
     switch (result.outcome) {
     case WriteOutcome::Answered:
-        return QStringLiteral("写入成功");
+        return QStringLiteral("写入成功，设备已应答。");
     case WriteOutcome::Unanswered:
-        return QStringLiteral("设备无应答");
+        return QStringLiteral("写入失败：第%1帧（共%2帧）设备无应答。").arg(result.framesAnswered + 1).arg(result.framesTotal);
     case WriteOutcome::PortError:
-        return QStringLiteral("串口错误：") + result.message;
+        return QStringLiteral("写入失败：串口错误。");
     case WriteOutcome::PackError:
-        return QStringLiteral("未写入：") + result.message;
+        return QStringLiteral("未写入：设置内容有误，没有发送任何数据。");
+    case WriteOutcome::NotSent:
+        return QStringLiteral("未写入：已停止。");
+    }
+    return {};
+}
+
+QString outcomeToken(WriteOutcome outcome)
+{
+    switch (outcome) {
+    case WriteOutcome::Answered:
+        return QStringLiteral("ok");
+    case WriteOutcome::Unanswered:
+        return QStringLiteral("no-reply");
+    case WriteOutcome::PortError:
+        return QStringLiteral("port-error");
+    case WriteOutcome::PackError:
+        return QStringLiteral("pack-error");
+    case WriteOutcome::NotSent:
+        return QStringLiteral("not-sent");
     }
     return {};
 }
@@ -75,20 +71,82 @@ QString writeFailureText()
     return failureMessageText(QStringLiteral("设置写入失败。你可能存在以下之一的错误："));
 }
 
+namespace {
+
+// Steps 4 to 10 for frames already packed: open the port, send each frame and wait for its reply
+// as the page says, show progress or the failure message. The port is left for the caller to close.
+void sendFrames(const PageSpec &page, const std::vector<CommandFrame> &frames, const QString &portName, SerialPort &port,
+                Clock &clock, WriteFeedback &feedback, WriteResult *result)
+{
+    // 4. Open the port.
+    PortOpenError openError = PortOpenError::None;
+    QString detail;
+    if (!port.open(&openError, &detail)) {
+        result->outcome = WriteOutcome::PortError;
+        result->message = portOpenErrorMessage(openError, portName, detail);
+        feedback.showError(QStringLiteral("串口打开失败！"), result->message);
+        return;
+    }
+    for (std::size_t index = 0; index < frames.size(); ++index) {
+        const FrameSpec &layout = page.frames.at(index);
+
+        // 5 and 6. Send the frame, built into its own fresh array.
+        if (!port.output(frames.at(index).bytes())) {
+            result->outcome = WriteOutcome::PortError;
+            break;
+        }
+        ++result->framesSent;
+
+        // 7. Wait for the reply.
+        int count = 0;
+        const ReplyWait wait = waitForReply(port, clock, layout.replyBytes, page.pollInterval, page.pollLimit, &count);
+        if (wait == ReplyWait::LineLost) {
+            result->outcome = WriteOutcome::PortError;
+            break;
+        }
+        if (wait == ReplyWait::Unanswered) {
+            // 10. The failure message; the remaining frames are not sent.
+            result->outcome = WriteOutcome::Unanswered;
+            feedback.showFailure(writeFailureTitle(), writeFailureText());
+            break;
+        }
+
+        // 8. Take exactly the bytes counted; later ones stay until the port closes.
+        port.input(count);
+        ++result->framesAnswered;
+
+        // 9. The progress window, after the replies the page names.
+        if (layout.progress != ProgressAfterReply::None)
+            feedback.showProgress(layout.progress == ProgressAfterReply::ShowAndStart);
+        for (int sleep = 0; sleep < layout.pauseSleeps; ++sleep)
+            clock.sleep(layout.pauseInterval);
+    }
+    if (result->outcome == WriteOutcome::PortError) {
+        result->message = lineLostMessage(portName);
+        feedback.showError(QStringLiteral("串口连接中断！"), result->message);
+    }
+}
+
+// Steps 1 to 3.
+void beginWrite(const PageSpec &page, const QString &portName, SerialPort &port, WriteFeedback &feedback)
+{
+    // 1. Disable the page's write button.
+    feedback.setWriteButtonEnabled(false);
+    // 2. Empty page 1's model and IMEI fields (the ring window leaves them).
+    if (page.clearsIdentity)
+        feedback.clearIdentity();
+    // 3. The port chosen on page 1, already resolved to a device by the caller.
+    port.setPortName(portName);
+}
+
+} // namespace
+
 WriteResult runWriteTransaction(const PageSpec &page, const ValueSet &values, const QString &portName,
                                 SerialPort &port, Clock &clock, WriteFeedback &feedback, SettingsStore &store)
 {
     WriteResult result;
-
-    // 1. Disable the page's write button.
-    feedback.setWriteButtonEnabled(false);
-
-    // 2. Empty page 1's model and IMEI fields (the ring window leaves them).
-    if (page.clearsIdentity)
-        feedback.clearIdentity();
-
-    // 3. The port chosen on page 1, already resolved to a device by the caller.
-    port.setPortName(portName);
+    result.framesTotal = int(page.frames.size());
+    beginWrite(page, portName, port, feedback);
 
     // Every frame is packed before the port opens, so that a value that cannot be sent stops the
     // write before the device has seen any of it.
@@ -98,52 +156,7 @@ WriteResult runWriteTransaction(const PageSpec &page, const ValueSet &values, co
         result.message = error->message();
         feedback.showError(QStringLiteral("设置内容有误！"), result.message);
     } else {
-        // 4. Open the port.
-        PortOpenError openError = PortOpenError::None;
-        QString detail;
-        if (!port.open(&openError, &detail)) {
-            result.outcome = WriteOutcome::PortError;
-            result.message = portOpenErrorMessage(openError, portName, detail);
-            feedback.showError(QStringLiteral("串口打开失败！"), result.message);
-        } else {
-            for (std::size_t index = 0; index < frames.size(); ++index) {
-                const FrameSpec &layout = page.frames.at(index);
-
-                // 5 and 6. Send the frame, built above into its own fresh array.
-                if (!port.output(frames.at(index).bytes())) {
-                    result.outcome = WriteOutcome::PortError;
-                    break;
-                }
-
-                // 7. Wait for the reply.
-                int count = 0;
-                const ReplyWait wait = waitForReply(port, clock, layout.replyBytes, page.pollInterval, page.pollLimit, &count);
-                if (wait == ReplyWait::LineLost) {
-                    result.outcome = WriteOutcome::PortError;
-                    break;
-                }
-                if (wait == ReplyWait::Unanswered) {
-                    // 10. The failure message; the remaining frames are not sent.
-                    result.outcome = WriteOutcome::Unanswered;
-                    feedback.showFailure(writeFailureTitle(), writeFailureText());
-                    break;
-                }
-
-                // 8. Take exactly the bytes counted; later ones stay until the port closes.
-                port.input(count);
-                ++result.framesAnswered;
-
-                // 9. The progress window, after the replies the page names.
-                if (layout.progress != ProgressAfterReply::None)
-                    feedback.showProgress(layout.progress == ProgressAfterReply::ShowAndStart);
-                for (int sleep = 0; sleep < layout.pauseSleeps; ++sleep)
-                    clock.sleep(layout.pauseInterval);
-            }
-            if (result.outcome == WriteOutcome::PortError) {
-                result.message = lineLostMessage(portName);
-                feedback.showError(QStringLiteral("串口连接中断！"), result.message);
-            }
-        }
+        sendFrames(page, frames, portName, port, clock, feedback, &result);
     }
 
     // 11. Enable the write button again.
@@ -154,6 +167,18 @@ WriteResult runWriteTransaction(const PageSpec &page, const ValueSet &values, co
     if (!result.saved)
         result.saveProblem = saveFailureMessage(store, page);
     // 13. Close the port.
+    port.close();
+    return result;
+}
+
+WriteResult writePackedFrames(const PageSpec &page, const std::vector<CommandFrame> &frames, const QString &portName,
+                              SerialPort &port, Clock &clock, WriteFeedback &feedback)
+{
+    WriteResult result;
+    result.framesTotal = int(page.frames.size());
+    beginWrite(page, portName, port, feedback);
+    sendFrames(page, frames, portName, port, clock, feedback, &result);
+    feedback.setWriteButtonEnabled(true);
     port.close();
     return result;
 }

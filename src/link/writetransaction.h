@@ -31,18 +31,24 @@ enum class WriteOutcome {
     Unanswered, // a frame got no (complete) reply within the poll limit
     PortError,  // the port could not be opened, or vanished during the exchange
     PackError,  // a value cannot be packed; nothing was sent
+    NotSent,    // not tried: the production line was stopped before this page
 };
+
+// The log's word for an outcome: ok, no-reply, port-error, pack-error, not-sent.
+QString outcomeToken(WriteOutcome outcome);
 
 struct WriteResult
 {
     WriteOutcome outcome = WriteOutcome::Answered;
+    int framesTotal = 0; // the page's frames
+    int framesSent = 0;
     int framesAnswered = 0;
     QString message; // the text shown for a port or pack error
     bool saved = true; // false when a store file could not be written
     QString saveProblem; // then: which value, where and why, in Chinese
 };
 
-// One short line for a write's outcome, as the command line and the station show it.
+// One short line for a write's outcome, as the command line, the station and its window show it.
 QString outcomeText(const WriteResult &result);
 
 // Failure message texts: a first line, then the three possible causes; lines joined by LF then CR.
@@ -56,5 +62,10 @@ QString writeFailureText();
 // port. portName is the device chosen on page 1 (resolved through the COM map).
 WriteResult runWriteTransaction(const PageSpec &page, const ValueSet &values, const QString &portName,
                                 SerialPort &port, Clock &clock, WriteFeedback &feedback, SettingsStore &store);
+
+// The same exchange for frames packed by the caller, who keeps the values (the production line packs
+// each device's frames once): no save step.
+WriteResult writePackedFrames(const PageSpec &page, const std::vector<CommandFrame> &frames, const QString &portName,
+                              SerialPort &port, Clock &clock, WriteFeedback &feedback);
 
 } // namespace gsmalarm

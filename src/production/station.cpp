@@ -1,26 +1,26 @@
 #include "production/station.h"
 
 #include "frame/commandframe.h"
-#include "link/identityquery.h"
+#include "pages/framedecoder.h"
 #include "pages/pages.h"
+#include "link/tracingport.h"
+#include "store/safefile.h"
 #include "store/settingsstore.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace gsmalarm {
 
 namespace {
 
-// The station's own look for a device: the identity request of page 1 with its poll and its
-// settle time, without the progress window's steps, which only a window can show.
-constexpr std::chrono::milliseconds ProbePollInterval{10};
-constexpr int ProbePollLimit = 100;
-constexpr std::chrono::milliseconds ReplySettle{100};
 constexpr std::chrono::milliseconds StopCheckInterval{50};
 
 // Says nothing: the station reports the outcome of a page itself.
@@ -54,42 +54,54 @@ bool isNumber(const QString &id)
     return ok;
 }
 
-} // namespace
-
-QString stationOutcomeToken(StationPageOutcome outcome)
+QString logErrorMessage(const QString &path, const QString &reason)
 {
-    switch (outcome) {
-    case StationPageOutcome::Answered:
-        return QStringLiteral("ok");
-    case StationPageOutcome::Unanswered:
-        return QStringLiteral("no-reply");
-    case StationPageOutcome::PortError:
-        return QStringLiteral("port-error");
-    case StationPageOutcome::NotSent:
-        return QStringLiteral("not-sent");
-    }
-    return {};
+    return QStringLiteral("无法写入记录文件 %1：%2。").arg(path, reason);
 }
+
+} // namespace
 
 bool StationRecord::passed() const
 {
     return !outcomes.empty()
-        && std::all_of(outcomes.begin(), outcomes.end(), [](StationPageOutcome o) { return o == StationPageOutcome::Answered; });
+        && std::all_of(outcomes.begin(), outcomes.end(), [](WriteOutcome o) { return o == WriteOutcome::Answered; });
 }
 
 QString StationRecord::csvHeader()
 {
-    return QStringLiteral("time,imei,result,pages,page_results,values_sha256");
+    return QStringLiteral("device,time,imei,result,pages,page_results,values_sha256");
 }
 
 QString StationRecord::csvRow() const
 {
     QStringList results;
     for (std::size_t i = 0; i < pages.size() && i < outcomes.size(); ++i)
-        results << pages.at(i)->id + QLatin1Char(':') + stationOutcomeToken(outcomes.at(i));
-    return QStringList{isoTime(time), imei, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+        results << pages.at(i)->id + QLatin1Char(':') + outcomeToken(outcomes.at(i));
+    return QStringList{QString::number(sequence), isoTime(time), imei, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
                        csvField(pageListText(pages)), results.join(QLatin1Char(' ')), valuesHash}
         .join(QLatin1Char(','));
+}
+
+struct FramesHash::Private
+{
+    QCryptographicHash hash{QCryptographicHash::Sha256};
+};
+
+FramesHash::FramesHash() : d(std::make_unique<Private>()) {}
+FramesHash::~FramesHash() = default;
+
+void FramesHash::add(const CommandFrame &frame)
+{
+    QByteArray bytes = frame.bytes();
+    for (const auto &[first, last] : hiddenSpans(bytes, tracedSecrets()))
+        for (int i = first; i <= last && i < bytes.size(); ++i)
+            bytes[i] = 0;
+    d->hash.addData(bytes);
+}
+
+QString FramesHash::hex() const
+{
+    return QString::fromLatin1(d->hash.result().toHex());
 }
 
 QString pageListText(const std::vector<const PageSpec *> &pages)
@@ -124,6 +136,13 @@ bool parsePageList(const QString &text, std::vector<const PageSpec *> *pages, QS
             if (!firstOk || !lastOk || first > last) {
                 *error = QStringLiteral("页码范围 “%1” 有误").arg(part);
                 return false;
+            }
+            // Both ends must be pages before the range is expanded: 2-2000000000 is refused here.
+            for (const int end : {first, last}) {
+                if (!pageById(QString::number(end))) {
+                    *error = QStringLiteral("没有可写入的第 “%1” 页（可用：2-9、ring）").arg(end);
+                    return false;
+                }
             }
             for (int id = first; id <= last; ++id)
                 ids << QString::number(id);
@@ -170,30 +189,36 @@ bool Station::prepare(QString *error)
     if (m_options.logPath.isEmpty())
         return true;
 
-    QFile log(m_options.logPath);
+    const QString &path = m_options.logPath;
+    if (const QString reason = notARegularFileReason(path); !reason.isEmpty()) {
+        *error = logErrorMessage(path, reason);
+        return false;
+    }
+    QFile log(path);
     if (log.exists() && log.size() > 0) {
         if (!log.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("无法读取记录文件 %1：%2").arg(m_options.logPath, log.errorString());
+            *error = QStringLiteral("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
             return false;
         }
         const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            const QStringList fields = line.trimmed().split(QLatin1Char(','));
-            if (fields.size() < 2 || fields.at(1).isEmpty() || line.startsWith(QLatin1String("time,")))
-                continue;
-            if (!m_logged.contains(fields.at(1)))
-                m_logged.insert(fields.at(1), QDateTime::fromString(fields.at(0), Qt::ISODate));
-        }
         log.close();
-        if (!log.open(QIODevice::Append)) {
-            *error = QStringLiteral("无法写入记录文件 %1：%2").arg(m_options.logPath, log.errorString());
+        if (lines.first().trimmed() != StationRecord::csvHeader()) {
+            *error = QStringLiteral("记录文件 %1 不是这一版本的生产记录（第一行应为 “%2”）。请换一个新的记录文件。")
+                         .arg(path, StationRecord::csvHeader());
             return false;
         }
-        return true;
+        // The numbering goes on from the highest number in the log.
+        for (const QString &line : lines) {
+            bool ok = false;
+            const int sequence = line.section(QLatin1Char(','), 0, 0).toInt(&ok);
+            if (ok && sequence >= m_nextSequence)
+                m_nextSequence = sequence + 1;
+        }
     }
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append)
-        || log.write((StationRecord::csvHeader() + QLatin1Char('\n')).toUtf8()) < 0 || !log.flush()) {
-        *error = QStringLiteral("无法写入记录文件 %1：%2").arg(m_options.logPath, log.errorString());
+    // The header of a new log; an existing one is checked for being writable.
+    if (!appendToLog({})) {
+        *error = m_lastProblem;
+        m_lastProblem.clear();
         return false;
     }
     return true;
@@ -202,29 +227,37 @@ bool Station::prepare(QString *error)
 int Station::run()
 {
     bool present = false;
-    QString presentImei;
+    int misses = 0;
     int written = 0;
     m_feedback.waitingForDevice();
     while (!stopRequested()) {
         QElapsedTimer round;
         round.start();
-        const Probe found = probe();
+        const IdentityProbe found = probe();
         if (stopRequested())
             break;
-        if (found.answered && (!present || found.imei != presentImei)) {
-            // A new device, or another one put on the line within one look of the last.
-            writeDevice(found.imei);
-            ++written;
-            present = true;
-            presentImei = found.imei;
-            if ((m_options.deviceLimit > 0 && written >= m_options.deviceLimit) || stopRequested())
-                break;
-            m_feedback.waitingForRemoval(found.imei);
-            round.restart();
-        } else if (!found.answered && present) {
-            present = false;
-            m_feedback.waitingForDevice();
-            continue; // the next one may be on the line already
+        if (found.state == LineState::Device) {
+            misses = 0;
+            if (!present) {
+                // A new device: whatever answered before has been away for two requests or more.
+                m_lastProblem.clear();
+                present = true;
+                writeDevice(found.reading.imei);
+                ++written;
+                if ((m_options.deviceLimit > 0 && written >= m_options.deviceLimit) || stopRequested())
+                    break;
+                m_feedback.waitingForRemoval(m_records.back().sequence);
+                continue; // look again at once: the device may be gone already
+            }
+        } else {
+            if (present && ++misses >= m_options.missesUntilGone) {
+                present = false;
+                misses = 0;
+                m_lastProblem.clear();
+                m_feedback.waitingForDevice();
+            }
+            if (!present)
+                reportLine(found);
         }
         sleepUnlessStopped(m_options.probeInterval - std::chrono::milliseconds(round.elapsed()));
     }
@@ -232,89 +265,88 @@ int Station::run()
     return written;
 }
 
-Station::Probe Station::probe()
+IdentityProbe Station::probe()
 {
-    Probe result;
-    m_port.setPortName(m_options.portName);
-    PortOpenError error = PortOpenError::None;
-    QString detail;
-    if (!m_port.open(&error, &detail)) {
-        // A missing port is a device (with its own USB serial line) or an adapter not plugged in:
-        // the normal state between two devices. Anything else needs the operator.
-        if (error != PortOpenError::NotFound)
-            reportProblem(portOpenErrorMessage(error, m_options.portName, detail));
-        return result;
-    }
-    m_lastProblem.clear();
-    if (m_port.output(identityQueryFrame().bytes())) {
-        int count = m_port.inBufferCount();
-        for (int attempts = 0; count == 0 && attempts < ProbePollLimit && !stopRequested(); ++attempts) {
-            m_clock.sleep(ProbePollInterval);
-            count = m_port.inBufferCount();
+    return probeIdentity(m_options.portName, m_port, m_clock, [this] { return stopRequested(); });
+}
+
+void Station::reportLine(const IdentityProbe &found)
+{
+    const QString &port = m_options.portName;
+    switch (found.state) {
+    case LineState::NoPort:
+    case LineState::Silent:
+        // The normal state between two devices (a device with its own USB line is not there at all).
+        return;
+    case LineState::PortProblem:
+        reportProblem(found.message);
+        return;
+    case LineState::NotADevice: {
+        QString what;
+        switch (found.reading.shape) {
+        case IdentityShape::Echo:
+            what = QStringLiteral("收到的是发出的查询本身（回声：环回插头或回显的线路）");
+            break;
+        case IdentityShape::NotDigits:
+            what = QStringLiteral("收到的 16 字节不是IMEI应答");
+            break;
+        default:
+            what = QStringLiteral("收到的不是设备的 16 字节身份应答（可能是别的设备或线路噪声）");
+            break;
         }
-        if (count > 0) {
-            m_clock.sleep(ReplySettle);
-            const int waiting = m_port.inBufferCount();
-            if (waiting > 0) {
-                result.answered = true;
-                result.imei = identityDigits(m_port.input(waiting));
-            }
-        }
+        reportProblem(QStringLiteral("%1 上没有设备：%2。请检查串口选择和电缆。").arg(port, what));
+        return;
     }
-    m_port.close();
-    return result;
+    case LineState::WrongIdentity:
+        reportProblem(QStringLiteral("%1 上的设备应答的IMEI是 %2，不是 %3：串口或电缆接错了，没有写入。")
+                          .arg(port, found.reading.imei, expectedImei()));
+        return;
+    case LineState::Device:
+        return;
+    }
 }
 
 void Station::writeDevice(const QString &imei)
 {
     StationRecord record;
+    record.sequence = m_nextSequence++;
     record.time = QDateTime::currentDateTime();
     record.imei = imei;
     record.pages = m_options.pages;
-    const auto logged = m_logged.constFind(imei);
-    record.alreadyLogged = !imei.isEmpty() && logged != m_logged.constEnd();
-    m_feedback.deviceFound(imei, record.alreadyLogged, record.alreadyLogged ? logged.value() : QDateTime());
+    m_feedback.deviceFound(record.sequence, imei);
 
     QElapsedTimer timer;
     timer.start();
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    FramesHash hash;
     QuietWriteFeedback quiet;
     for (const PageSpec *page : m_options.pages) {
-        if (stopRequested()) {
-            record.outcomes.push_back(StationPageOutcome::NotSent);
-            continue;
-        }
-        const ValueSet values = loadPageValues(m_store, *page);
+        WriteResult result;
+        result.framesTotal = int(page->frames.size());
         std::vector<CommandFrame> frames;
-        if (!packPage(*page, values, &frames)) {
+        if (stopRequested()) {
+            result.outcome = WriteOutcome::NotSent;
+        } else if (const PackResult problem = packPage(*page, loadPageValues(m_store, *page), &frames)) {
+            // The stored values were changed while the station ran.
+            result.outcome = WriteOutcome::PackError;
+            result.message = problem->message();
+        } else {
             for (const CommandFrame &frame : frames)
-                hash.addData(frame.bytes());
+                hash.add(frame);
+            result = writePackedFrames(*page, frames, m_options.portName, m_port, m_clock, quiet);
         }
-        const WriteResult result = runWriteTransaction(*page, values, m_options.portName, m_port, m_clock, quiet, m_store);
-        switch (result.outcome) {
-        case WriteOutcome::Answered:
-            record.outcomes.push_back(StationPageOutcome::Answered);
-            break;
-        case WriteOutcome::Unanswered:
-            record.outcomes.push_back(StationPageOutcome::Unanswered);
-            break;
-        case WriteOutcome::PortError:
-            record.outcomes.push_back(StationPageOutcome::PortError);
-            break;
-        case WriteOutcome::PackError: // the stored values were changed while the station ran
-            record.outcomes.push_back(StationPageOutcome::NotSent);
-            break;
-        }
+        record.outcomes.push_back(result.outcome);
         m_feedback.pageWritten(*page, result);
-        sleepUnlessStopped(m_options.pauseAfterPage);
+        if (result.outcome != WriteOutcome::NotSent)
+            sleepUnlessStopped(m_options.pauseAfterPage);
     }
-    record.valuesHash = QString::fromLatin1(hash.result().toHex());
+    record.valuesHash = hash.hex();
     record.duration = std::chrono::milliseconds(timer.elapsed());
 
-    if (!appendToLog(record))
-        reportProblem(QStringLiteral("无法写入记录文件 %1：这台设备（IMEI %2）没有记入。").arg(m_options.logPath, imei));
-    if (!imei.isEmpty() && !m_logged.contains(imei))
-        m_logged.insert(imei, record.time);
+    if (!appendToLog(record)) {
+        // A line whose devices are not logged cannot be traced: stop it.
+        m_logIntact = false;
+        requestStop();
+    }
     m_records.push_back(record);
     m_feedback.deviceFinished(record);
 }
@@ -323,12 +355,60 @@ bool Station::appendToLog(const StationRecord &record)
 {
     if (m_options.logPath.isEmpty())
         return true;
-    // Opened for each row and closed again: a row is on disk before the next device comes.
-    QFile log(m_options.logPath);
-    if (!log.open(QIODevice::WriteOnly | QIODevice::Append))
+    const QString &path = m_options.logPath;
+    const bool header = record.sequence == 0;
+    const auto fail = [&](const QString &reason) {
+        const QString message = logErrorMessage(path, reason)
+            + (header ? QString() : QStringLiteral("第 %1 台设备（IMEI %2）没有记入，生产线已停止。").arg(record.sequence).arg(record.imei));
+        reportProblem(message);
         return false;
-    const QByteArray row = (record.csvRow() + QLatin1Char('\n')).toUtf8();
-    return log.write(row) == row.size() && log.flush();
+    };
+    if (const QString reason = notARegularFileReason(path); !reason.isEmpty())
+        return fail(reason);
+
+    // Opened for each row and closed again: a row is on disk before the next device comes.
+    const QByteArray name = QFile::encodeName(path);
+    const bool existed = ::access(name.constData(), F_OK) == 0;
+    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0)
+        return fail(systemErrorText(errno));
+    struct stat info {};
+    ::fstat(fd, &info);
+    QByteArray bytes;
+    if (info.st_size == 0) {
+        bytes = (StationRecord::csvHeader() + QLatin1Char('\n')).toUtf8();
+        if (!existed && !header)
+            reportProblem(QStringLiteral("记录文件 %1 已不在，已重新建立（含表头）；之前的记录不在新文件中。").arg(path));
+    } else {
+        // A log that does not end with a line break (edited by hand, or a row cut short): the
+        // new row starts on a line of its own.
+        char last = '\n';
+        if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
+            bytes = "\n";
+    }
+    if (!header)
+        bytes += (record.csvRow() + QLatin1Char('\n')).toUtf8();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            // Take a cut row back, so that the log holds whole rows only.
+            (void)!::ftruncate(fd, info.st_size);
+            ::close(fd);
+            return fail(systemErrorText(error));
+        }
+        done += n;
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        const int error = errno;
+        ::close(fd);
+        return fail(systemErrorText(error));
+    }
+    ::close(fd);
+    return true;
 }
 
 void Station::sleepUnlessStopped(std::chrono::milliseconds duration)

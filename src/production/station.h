@@ -1,11 +1,11 @@
 #pragma once
 
+#include "link/identityquery.h"
 #include "link/serialport.h"
 #include "link/writetransaction.h"
 #include "pages/page.h"
 
 #include <QDateTime>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -18,34 +18,24 @@ namespace gsmalarm {
 
 class SettingsStore;
 
-// The production-line station: one device after another on the same cable. It asks for the
-// identity every second until a device answers, writes the chosen pages with the stored values,
-// logs one CSV row for the device, waits until the device stops answering (or another one
-// answers) and starts again. The command line prints what it reports; the window shows it large.
-
-// How one page went for one device.
-enum class StationPageOutcome {
-    Answered,   // every frame of the page answered
-    Unanswered, // a frame went unanswered
-    PortError,  // the port could not be opened or vanished during the write
-    NotSent,    // the station was stopped before this page
-};
-
-// The log's word for an outcome: ok, no-reply, port-error, not-sent.
-QString stationOutcomeToken(StationPageOutcome outcome);
+// The production-line station: one device after another on the same cable. Every correctly
+// connected device answers the identity request with the same IMEI, so devices are told apart by
+// presence: a device is there while it answers, it is done once it has missed two requests in a
+// row, and the next one to answer is a new device. Each device is written with the chosen pages
+// (packed once from the stored values) and gets one CSV row, numbered on from the log's last row.
 
 struct StationRecord
 {
+    int sequence = 0;        // the device's number in the log (continued across runs)
     QDateTime time;          // when the device was found
-    QString imei;            // as page 1 shows it; empty when the reply was too short to carry one
+    QString imei;            // the identity it answered with
     std::vector<const PageSpec *> pages;
-    std::vector<StationPageOutcome> outcomes; // one per page
-    QString valuesHash;      // SHA-256 of every frame the values make, in sending order, hex
-    bool alreadyLogged = false; // the IMEI was in the log before this device
+    std::vector<WriteOutcome> outcomes; // one per page
+    QString valuesHash;      // SHA-256 of the frames packed for the device, passphrase masked, hex
     std::chrono::milliseconds duration{0}; // from the identity reply to the last page's end
 
     bool passed() const;
-    // time,imei,result,pages,page_results,values_sha256
+    // device,time,imei,result,pages,page_results,values_sha256
     QString csvRow() const;
     static QString csvHeader();
 };
@@ -55,18 +45,35 @@ QString pageListText(const std::vector<const PageSpec *> &pages);
 // Parses "2-7", "2,3,7", "2-9,ring"; nothing for an unknown page or an empty list.
 bool parsePageList(const QString &text, std::vector<const PageSpec *> *pages, QString *error);
 
+// SHA-256 over frames as they are sent, with the bytes of secret fields (page 7's passphrase) set
+// to zero, so that the hash cannot give the secret away.
+class FramesHash
+{
+public:
+    FramesHash();
+    ~FramesHash();
+    void add(const CommandFrame &frame);
+    QString hex() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
 // What the station says while it runs. Called on the thread that runs the station.
 class StationFeedback
 {
 public:
     virtual ~StationFeedback() = default;
+    // No device on the line (at the start, and as soon as the last one has been taken off).
     virtual void waitingForDevice() = 0;
-    virtual void deviceFound(const QString &imei, bool alreadyLogged, const QDateTime &loggedAt) = 0;
+    virtual void deviceFound(int sequence, const QString &imei) = 0;
     virtual void pageWritten(const PageSpec &page, const WriteResult &result) = 0;
     virtual void deviceFinished(const StationRecord &record) = 0;
-    virtual void waitingForRemoval(const QString &imei) = 0;
-    // Something the operator must fix (the port cannot be used, the log cannot be written);
-    // reported once until it changes.
+    virtual void waitingForRemoval(int sequence) = 0;
+    // What is on the line when it is not a device (an echo, noise, a wrong identity), or a problem
+    // the operator must fix (the port cannot be used, the log cannot be written); each reported
+    // once until something else happens.
     virtual void problem(const QString &message) = 0;
 };
 
@@ -75,7 +82,9 @@ struct StationOptions
     std::vector<const PageSpec *> pages; // the batch's pages 2 to 7 when empty
     QString portName;                    // the device path, already resolved
     QString logPath;                     // the CSV log; empty for none
-    std::chrono::milliseconds probeInterval{1000};
+    // From the start of one identity request to the start of the next while looking.
+    std::chrono::milliseconds probeInterval{120};
+    int missesUntilGone = 2;             // unanswered requests in a row that end a device
     std::chrono::milliseconds pauseAfterPage{50}; // as the batch pauses
     int deviceLimit = 0;                 // stop after this many devices; 0: until stopped
     std::function<bool()> stopWhen;      // an outside reason to stop (the window closing), asked often
@@ -86,8 +95,9 @@ class Station
 public:
     Station(StationOptions options, SerialPort &port, Clock &clock, SettingsStore &store, StationFeedback &feedback);
 
-    // Before run: every chosen page must pack with the stored values, and the log must be
-    // writable (its header is written to a new log; the IMEIs of an existing one are read).
+    // Before run: every chosen page must pack with the stored values, and the log must be a
+    // writable regular file (its header is written to a new log; an existing one gives the number
+    // of the next device).
     bool prepare(QString *error);
 
     // Runs until requestStop() or the device limit; returns the devices written. The port is
@@ -101,19 +111,16 @@ public:
 
     const std::vector<StationRecord> &records() const { return m_records; }
     const StationOptions &options() const { return m_options; }
+    // False when a row could not be written to the log.
+    bool logIntact() const { return m_logIntact; }
 
 private:
-    struct Probe
-    {
-        bool answered = false;
-        QString imei;
-    };
-
-    Probe probe();
+    IdentityProbe probe();
     void writeDevice(const QString &imei);
     bool appendToLog(const StationRecord &record);
     void sleepUnlessStopped(std::chrono::milliseconds duration);
     void reportProblem(const QString &message);
+    void reportLine(const IdentityProbe &found);
 
     StationOptions m_options;
     SerialPort &m_port;
@@ -121,7 +128,8 @@ private:
     SettingsStore &m_store;
     StationFeedback &m_feedback;
     std::atomic<bool> m_stop{false};
-    QHash<QString, QDateTime> m_logged; // IMEI -> first time in the log
+    int m_nextSequence = 1;
+    bool m_logIntact = true;
     std::vector<StationRecord> m_records;
     QString m_lastProblem;
 };

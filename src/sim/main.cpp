@@ -56,7 +56,12 @@ const char Usage[] =
     "  --late CODE:MS   answer CODE MS milliseconds late\n"
     "  --short CODE:N   answer CODE with N bytes too few\n"
     "  --bursts CODE    answer CODE in two bursts with a gap (default 50 ms); one-byte replies grow to 30 bytes\n"
-    "  --drop CODE      hang up the line when CODE arrives, then exit\n";
+    "  --drop CODE      hang up the line when CODE arrives, then exit\n"
+    "  --away-after CODE:MS  after answering CODE, be off the line for MS ms (answer nothing), then\n"
+    "                   come back as the next device; logs AWAY and BACK\n"
+    "  --identity HEX   answer the identity query with exactly these bytes (a reply of another shape)\n"
+    "  --echo           no device: a loopback plug that sends back every byte it receives\n"
+    "  --chatter MS     no device: a line that sends a text line every MS ms and answers nothing\n";
 
 struct Misbehaviour
 {
@@ -66,6 +71,7 @@ struct Misbehaviour
     bool bursts = false;
     int burstGapMs = 50;
     bool drop = false;
+    int awayMs = -1;
 };
 
 constexpr int AllCodes = -1;
@@ -78,6 +84,9 @@ struct Options
     int replyDelayMs = 0;
     bool garbage = false;
     QByteArray imei = defaultImeiBytes();
+    std::optional<QByteArray> identity;
+    bool echo = false;
+    int chatterMs = 0;
     std::map<int, Misbehaviour> byCode;
 
     Misbehaviour behaviourFor(std::uint8_t code) const
@@ -95,6 +104,7 @@ struct Options
                 merged.burstGapMs = m.burstGapMs;
             merged.lateMs = std::max(merged.lateMs, m.lateMs);
             merged.shortBy = std::max(merged.shortBy, m.shortBy);
+            merged.awayMs = std::max(merged.awayMs, m.awayMs);
         }
         return merged;
     }
@@ -143,6 +153,8 @@ bool parseArguments(int argc, char *argv[], Options *options)
             options->pace = true;
         } else if (name == QLatin1String("--garbage")) {
             options->garbage = true;
+        } else if (name == QLatin1String("--echo")) {
+            options->echo = true;
         } else if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
             std::fputs(Usage, stdout);
             std::exit(0);
@@ -163,6 +175,16 @@ bool parseArguments(int argc, char *argv[], Options *options)
                 static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
                 ok = hexPairs.match(*argument).hasMatch();
                 options->imei = QByteArray::fromHex(argument->toLatin1());
+            } else if (name == QLatin1String("--identity")) {
+                static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
+                ok = hexPairs.match(*argument).hasMatch();
+                options->identity = QByteArray::fromHex(argument->toLatin1());
+            } else if (name == QLatin1String("--chatter")) {
+                options->chatterMs = argument->toInt(&ok);
+                ok = ok && options->chatterMs > 0;
+            } else if (name == QLatin1String("--away-after")) {
+                ok = parseCodeAndNumber(*argument, &code, &number, true);
+                options->byCode[code].awayMs = number;
             } else if (name == QLatin1String("--reply-delay")) {
                 options->replyDelayMs = argument->toInt(&ok);
                 ok = ok && options->replyDelayMs >= 0;
@@ -242,6 +264,13 @@ public:
     // False when the line has been dropped on request.
     bool receive(const QByteArray &bytes)
     {
+        if (m_options.echo) {
+            m_log.event(QStringLiteral("ECHO %1 bytes").arg(bytes.size()));
+            sendPaced(bytes, Clock::now());
+            return true;
+        }
+        if (m_options.chatterMs > 0 || isAway())
+            return true; // nobody there to listen
         m_input += bytes;
         m_lastInput = Clock::now();
         return frameInput();
@@ -258,9 +287,38 @@ public:
 
     std::optional<Clock::time_point> nextDue() const
     {
-        if (m_pending.empty())
-            return std::nullopt;
-        return m_pending.front().due;
+        std::optional<Clock::time_point> due;
+        const auto consider = [&due](Clock::time_point t) { due = due ? std::min(*due, t) : t; };
+        if (!m_pending.empty())
+            consider(m_pending.front().due);
+        if (m_awayFrom)
+            consider(*m_awayFrom);
+        if (m_awayUntil)
+            consider(*m_awayUntil);
+        if (m_options.chatterMs > 0)
+            consider(m_nextChatter);
+        return due;
+    }
+
+    // Comings and goings, and the chatter of a line with no device on it.
+    void tick()
+    {
+        const Clock::time_point now = Clock::now();
+        if (m_awayFrom && *m_awayFrom <= now) {
+            m_awayFrom.reset();
+            m_log.event(QStringLiteral("AWAY for %1 ms").arg(std::chrono::duration_cast<std::chrono::milliseconds>(*m_awayUntil - now).count()));
+        }
+        if (!m_awayFrom && m_awayUntil && *m_awayUntil <= now) {
+            m_awayUntil.reset();
+            m_input.clear();
+            m_log.event(QStringLiteral("BACK"));
+        }
+        if (m_options.chatterMs > 0 && m_nextChatter <= now) {
+            static const QByteArray line("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+            m_log.event(QStringLiteral("CHATTER %1 bytes").arg(line.size()));
+            sendPaced(line, now);
+            m_nextChatter = now + std::chrono::milliseconds(m_options.chatterMs);
+        }
     }
 
     void sendDue()
@@ -345,7 +403,8 @@ private:
             m_log.event(QStringLiteral("SILENT no reply on request"));
             return true;
         }
-        QByteArray reply = normalReply(frame, m_options.imei);
+        QByteArray reply = code == CommandCode::IdentityQuery && m_options.identity ? *m_options.identity
+                                                                                    : normalReply(frame, m_options.imei);
         reply.chop(std::min<qsizetype>(behaviour.shortBy, reply.size()));
         if (behaviour.bursts && code != CommandCode::IdentityQuery && reply.size() < 30)
             reply.append(QByteArray(30 - reply.size(), char(code)));
@@ -374,7 +433,30 @@ private:
             }
             due += std::chrono::milliseconds(behaviour.burstGapMs);
         }
+        if (behaviour.awayMs >= 0) {
+            // Taken off the bench once the reply has left, put back (as the next device) later.
+            const Clock::time_point gone = due - std::chrono::milliseconds(behaviour.burstGapMs);
+            m_awayFrom = m_awayStart = gone;
+            m_awayUntil = m_awayEnd = gone + std::chrono::milliseconds(behaviour.awayMs);
+        }
         return true;
+    }
+
+    bool isAway() const
+    {
+        const Clock::time_point now = Clock::now();
+        return now >= m_awayStart && now < m_awayEnd;
+    }
+
+    void sendPaced(const QByteArray &bytes, Clock::time_point from)
+    {
+        if (!m_options.pace) {
+            schedule({from, bytes, bytes});
+            return;
+        }
+        const auto perByte = std::chrono::microseconds(1042);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            schedule({from + perByte * (i + 1), bytes.mid(i, 1), i == 0 ? bytes : QByteArray()});
     }
 
     void schedule(Pending pending)
@@ -391,6 +473,11 @@ private:
     QByteArray m_input;
     Clock::time_point m_lastInput;
     std::vector<Pending> m_pending;
+    std::optional<Clock::time_point> m_awayFrom;  // set until the device has gone
+    std::optional<Clock::time_point> m_awayUntil; // set until it is back
+    Clock::time_point m_awayStart;
+    Clock::time_point m_awayEnd;
+    Clock::time_point m_nextChatter = Clock::now();
 };
 
 int openPty(QString *slavePath, int *slaveFd)
@@ -498,6 +585,7 @@ int main(int argc, char *argv[])
                 lineUp = device.receive(QByteArray(buffer, count));
         }
         device.expireStaleInput();
+        device.tick();
         device.sendDue();
     }
 
