@@ -12,10 +12,6 @@ namespace gsmalarm {
 
 namespace {
 
-// An identity reply: nine bytes of IMEI digits, two decimal digits a byte, then seven more.
-constexpr int IdentityReplyLength = 16;
-constexpr int ImeiBytes = 9;
-
 // The finder shows its own progress, one line a port; the query's window and message boxes stay
 // quiet, and its outcome is read from the result.
 class QuietIdentityFeedback : public IdentityFeedback
@@ -36,12 +32,6 @@ QString deviceKey(const QString &path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? path : canonical;
-}
-
-bool isDecimalByte(char byte)
-{
-    const auto value = quint8(byte);
-    return (value >> 4) <= 9 && (value & 0x0F) <= 9;
 }
 
 ProbeOutcome openOutcome(PortOpenError error)
@@ -99,10 +89,15 @@ std::vector<PortCandidate> portCandidates(const ComPortMap &map, const std::vect
 
 ProbeOutcome classifyIdentityReply(const QByteArray &reply)
 {
-    if (reply.startsWith(identityQueryFrame().bytes()))
-        return ProbeOutcome::Echo;
-    if (reply.size() == IdentityReplyLength && std::all_of(reply.begin(), reply.begin() + ImeiBytes, isDecimalByte))
+    switch (readIdentityReply(reply).shape) {
+    case IdentityShape::Identity:
         return ProbeOutcome::Device;
+    case IdentityShape::Echo:
+        return ProbeOutcome::Echo;
+    case IdentityShape::WrongLength:
+    case IdentityShape::NotDigits:
+        break;
+    }
     return ProbeOutcome::OtherReply;
 }
 
