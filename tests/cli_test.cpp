@@ -53,3 +53,31 @@ TEST(CliFrames, BadUsage)
         EXPECT_FALSE(run.err.isEmpty());
     }
 }
+
+// Port messages of the command line point to its own remedies, never to the window's page.
+TEST(CliPortMessages, PointToPortOptionAndPortMap)
+{
+    QTemporaryDir dir;
+    const QString store = dir.path() + QStringLiteral("/store");
+    struct Case
+    {
+        QStringList arguments;
+        QString reason;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("query"), QStringLiteral("--port"), dir.path() + QStringLiteral("/no-such-tty")},
+         QStringLiteral("找不到串口 %1/no-such-tty。").arg(dir.path())},
+        {{QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--port=")}, QStringLiteral("没有指定串口。")},
+        {{QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--port"), QStringLiteral("/dev/null")},
+         QStringLiteral("/dev/null 不是串口设备。")},
+    };
+    for (const Case &test : cases) {
+        const ProcessRun run = ctl(test.arguments + QStringList{QStringLiteral("--store"), store});
+        const std::string shown = test.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(run.exitCode, 1) << shown;
+        EXPECT_TRUE(run.err.contains(test.reason)) << shown << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("--port")) && run.err.contains(QStringLiteral("gsmalarmctl ports --set COMn")))
+            << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("版本查询"))) << run.err.toStdString();
+    }
+}

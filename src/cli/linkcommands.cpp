@@ -69,7 +69,8 @@ QString choosePort(const std::optional<QString> &port, SettingsStore &store)
         path = map.path(number);
         com = ComPortMap::comName(number);
     }
-    printError(com.isEmpty() ? QStringLiteral("串口：%1").arg(path) : QStringLiteral("串口：%1（%2）").arg(com, path));
+    const QString shown = path.trimmed().isEmpty() ? QStringLiteral("（未指定）") : path;
+    printError(com.isEmpty() ? QStringLiteral("串口：%1").arg(shown) : QStringLiteral("串口：%1（%2）").arg(com, shown));
     return path;
 }
 

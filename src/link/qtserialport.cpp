@@ -1,5 +1,7 @@
 #include "qtserialport.h"
 
+#include "store/safefile.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
 
 namespace gsmalarm {
 
@@ -186,9 +189,12 @@ bool QtSerialPort::open(PortOpenError *error, QString *detail)
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
+    errno = 0;
     if (!port->open(QIODevice::ReadWrite)) {
+        const int systemError = errno;
         const QSerialPort::SerialPortError code = port->error();
-        *detail = port->errorString();
+        // The system's own text is English; the messages around it are Chinese.
+        *detail = systemError != 0 ? systemErrorText(systemError) : QStringLiteral("串口错误 %1").arg(int(code));
         *error = classifyOpenFailure(m_portName, code == QSerialPort::PermissionError,
                                      code == QSerialPort::DeviceNotFoundError, detail);
         return false;

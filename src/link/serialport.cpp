@@ -9,6 +9,30 @@ void SystemClock::sleep(std::chrono::milliseconds duration)
     std::this_thread::sleep_for(duration);
 }
 
+namespace {
+
+PortAdvice currentAdvice = PortAdvice::Window;
+
+} // namespace
+
+void setPortAdvice(PortAdvice advice)
+{
+    currentAdvice = advice;
+}
+
+PortAdvice portAdvice()
+{
+    return currentAdvice;
+}
+
+QString choosePortAdvice()
+{
+    if (currentAdvice == PortAdvice::CommandLine)
+        return QStringLiteral("用 --port 指定正确的串口（COM1-COM6 或设备路径，例如 /dev/ttyUSB0），"
+                              "或用 gsmalarmctl ports --set COMn 设备路径 修改COM口对应的设备");
+    return QStringLiteral("在“版本查询”页选择正确的COM口");
+}
+
 // detail: for Busy the program that holds the port, for PermissionDenied the group that may use
 // the device (both as the real port's classification gives them, empty when unknown); for Other
 // the system's error text.
@@ -18,9 +42,10 @@ QString portOpenErrorMessage(PortOpenError error, const QString &portName, const
     case PortOpenError::None:
         return {};
     case PortOpenError::NotFound:
-        return QStringLiteral("找不到串口 %1。请检查串口电缆（或USB转串口线）是否已插好，"
-                              "并在“版本查询”页选择正确的COM口。")
-            .arg(portName);
+        if (portName.trimmed().isEmpty())
+            return QStringLiteral("没有指定串口。请%1。").arg(choosePortAdvice());
+        return QStringLiteral("找不到串口 %1。请检查串口电缆（或USB转串口线）是否已插好，并%2。")
+            .arg(portName, choosePortAdvice());
     case PortOpenError::Busy:
         if (!detail.isEmpty()) {
             QString message = QStringLiteral("串口 %1 正被其他程序 %2占用。请关闭该程序后再试。").arg(portName, detail);
@@ -47,7 +72,7 @@ QString portOpenErrorMessage(PortOpenError error, const QString &portName, const
             .arg(portName);
 #endif
     case PortOpenError::NotASerialPort:
-        return QStringLiteral("%1 不是串口设备。请在“版本查询”页选择正确的COM口（例如 /dev/ttyUSB0）。").arg(portName);
+        return QStringLiteral("%1 不是串口设备。请%2。").arg(portName, choosePortAdvice());
     case PortOpenError::Other:
         break;
     }

@@ -10,6 +10,14 @@ namespace gsmalarm {
 // Why a port could not be opened; each has its own advice for the user.
 enum class PortOpenError { None, NotFound, Busy, PermissionDenied, NotASerialPort, Other };
 
+// Where the advice sends the user to choose another port: page 1 of the window (the default), or
+// the command line's --port and `gsmalarmctl ports --set`. A program sets it once at its start.
+enum class PortAdvice { Window, CommandLine };
+void setPortAdvice(PortAdvice advice);
+PortAdvice portAdvice();
+// "在“版本查询”页选择正确的COM口" or its command-line counterpart, without a full stop.
+QString choosePortAdvice();
+
 // Chinese advice for the user: what went wrong and what to do.
 QString portOpenErrorMessage(PortOpenError error, const QString &portName, const QString &detail = {});
 

@@ -54,13 +54,21 @@ QString writeFailureTitle()
     return QStringLiteral("写入设置失败！");
 }
 
+// The third reason of a failure message: the window's own text, or the command line's remedy.
+QString currentPortAdviceLine()
+{
+    if (portAdvice() == PortAdvice::Window)
+        return QStringLiteral("3：串口设置错误，请在“版本查询”中重新设置COM口。");
+    return QStringLiteral("3：串口设置错误，请%1。").arg(choosePortAdvice());
+}
+
 QString failureMessageText(const QString &firstLine)
 {
     const QStringList lines = {
         firstLine,
         QStringLiteral("1：GSM报警器未起动成功（LED0不亮）。"),
         QStringLiteral("2：GSM报警器与计算机的串口电缆未连接好。"),
-        QStringLiteral("3：串口设置错误，请在“版本查询”中重新设置COM口。"),
+        currentPortAdviceLine(),
     };
     // Line feed before carriage return, as the device's users have always seen it.
     return lines.join(QStringLiteral("\n\r"));
