@@ -221,7 +221,7 @@ MainWindow::MainWindow(QWidget *parent)
     // The devices behind COM1..COM6, beside the options.
     std::array<int, 6> optionTops{};
     for (int index = 0; index < 6; ++index) {
-        QWidget *option = page1->control(QStringLiteral("Option%1").arg(30 + index));
+        QWidget *option = page1->control(portOptionName(index + 1));
         optionTops[index] = option ? option->y() : 56 + 20 * index;
     }
     m_portMapPanel = new PortMapPanel(m_comPortMap, optionTops, page1);
@@ -232,7 +232,7 @@ MainWindow::MainWindow(QWidget *parent)
             noteStoreProblem(QStringLiteral("COM口设置：") + m_store.lastFailure()->message());
     });
     for (int index = 0; index < 6; ++index) {
-        if (auto *option = page1->control<QAbstractButton>(QStringLiteral("Option%1").arg(30 + index))) {
+        if (auto *option = page1->control<QAbstractButton>(portOptionName(index + 1))) {
             connect(option, &QAbstractButton::toggled, this, [this, index](bool chosen) {
                 if (chosen)
                     m_portMapPanel->setCurrentPort(index + 1);

@@ -1,5 +1,6 @@
 #include "comportmap.h"
 
+#include "pages/pages.h"
 #include "store/settingsstore.h"
 #include "store/values.h"
 
@@ -77,7 +78,7 @@ int choosePortNumber(const ValueSet &portPageValues, int previousNumber)
 {
     int number = previousNumber;
     for (int option = 0; option < ComPortMap::PortCount; ++option) {
-        if (portPageValues.isChosen(QStringLiteral("Option%1").arg(30 + option)))
+        if (portPageValues.isChosen(portOptionName(option + 1)))
             number = option + 1;
     }
     return number;

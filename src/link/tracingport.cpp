@@ -130,7 +130,7 @@ void TraceLog::record(const QString &event, const QStringList &details)
 
 const HiddenFields &tracedSecrets()
 {
-    static const HiddenFields secrets = {{QStringLiteral("7"), QStringLiteral("Text61")}};
+    static const HiddenFields secrets = secretFields();
     return secrets;
 }
 

@@ -150,6 +150,18 @@ bool isHidden(const PageSpec &page, const Field &field, const HiddenFields &hidd
 
 } // namespace
 
+HiddenFields secretFields()
+{
+    HiddenFields secrets;
+    for (const PageSpec *page : writablePages()) {
+        for (const Control &control : page->controls) {
+            if (control.secret)
+                secrets.push_back({page->id, control.name});
+        }
+    }
+    return secrets;
+}
+
 int bytesNeededForLength(std::uint8_t code)
 {
     return code == CommandCode::AdBoard ? FrameHeaderLength + 1 : FrameHeaderLength;

@@ -27,6 +27,9 @@ struct HiddenField
 };
 using HiddenFields = std::vector<HiddenField>;
 
+// Every value the page tables mark secret (page 7's passphrase).
+HiddenFields secretFields();
+
 // The frame's page and frame number as one line.
 QString describeFrame(const QByteArray &frame);
 // One line per field of the page's table: the source control, its label and its decoded value;

@@ -1,5 +1,8 @@
 #include "page.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace gsmalarm {
 
 int fieldWidth(const Field &field)
@@ -127,19 +130,105 @@ PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<Co
     return std::nullopt;
 }
 
+namespace {
+
+int kindRank(const Control &control)
+{
+    switch (control.kind) {
+    case WidgetKind::OptionButton:
+        return 1;
+    case WidgetKind::CheckBox:
+        return 2;
+    case WidgetKind::ComboBox:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+int trailingNumber(const QString &name)
+{
+    int start = name.size();
+    while (start > 0 && name.at(start - 1).isDigit())
+        --start;
+    return name.mid(start).toInt();
+}
+
+Setting settingOf(const Control &control)
+{
+    Setting setting{control.name, control.valueKind(), control.key, control.defaultValue, control.group, control.label};
+    setting.multiLine = control.isMultiLine();
+    return setting;
+}
+
+ViewItem viewItemOf(const Control &control)
+{
+    ViewItem item{control.name, control.kind, control.caption, control.geometry, control.foreground, control.background,
+                  control.parent, control.lineWidth, control.fontPoints, control.items};
+    item.role = control.role;
+    return item;
+}
+
+} // namespace
+
+void derivePage(PageSpec &page, ControlList controls, const QStringList &loadOrder)
+{
+    page.controls = std::move(controls);
+    std::vector<const Control *> stored;
+    for (const Control &control : page.controls) {
+        if (control.initial)
+            page.initialValues.push_back(settingOf(control));
+        else if (control.isStored())
+            stored.push_back(&control);
+        page.view.items.push_back(viewItemOf(control));
+    }
+    std::stable_sort(stored.begin(), stored.end(), [](const Control *a, const Control *b) {
+        return std::pair(kindRank(*a), trailingNumber(a->name)) < std::pair(kindRank(*b), trailingNumber(b->name));
+    });
+    for (const Control *control : stored)
+        page.saveKeys << (control->saveKey.isEmpty() ? control->key : control->saveKey);
+    if (loadOrder.isEmpty()) {
+        for (const Control *control : stored)
+            page.settings.push_back(settingOf(*control));
+    } else {
+        for (const QString &name : loadOrder)
+            page.settings.push_back(settingOf(*findControl(page, name)));
+    }
+
+    for (std::size_t frame = 0; frame < page.frames.size(); ++frame) {
+        std::vector<Field> &fields = page.frames[frame].fields;
+        for (const Control &control : page.controls) {
+            for (const FieldPlace &place : control.fields) {
+                if (place.frame != int(frame))
+                    continue;
+                if (place.encoding != Encoding::Choice) {
+                    fields.push_back(Field{place.offset, place.encoding, control.name, place.cap, {}});
+                    continue;
+                }
+                auto shared = std::find_if(fields.begin(), fields.end(), [&](const Field &field) {
+                    return field.encoding == Encoding::Choice && field.offset == place.offset;
+                });
+                if (shared == fields.end())
+                    shared = fields.insert(fields.end(), Field{place.offset, Encoding::Choice, QString(), 0, {}});
+                shared->options.push_back({control.name, place.choiceByte});
+            }
+        }
+        std::stable_sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.offset < b.offset; });
+    }
+}
+
 Field phoneField(int offset, const QString &source)
 {
     return Field{offset, Encoding::PackedPhone, source, 0, {}};
 }
 
-Field textField(int offset, const QString &source, int cap)
+const Control *findControl(const PageSpec &page, const QString &name)
 {
-    return Field{offset, Encoding::Ucs2Text, source, cap, {}};
-}
-
-Field choiceField(int offset, std::vector<OptionByte> options)
-{
-    return Field{offset, Encoding::Choice, QString(), 0, std::move(options)};
+    for (const Control &control : page.controls) {
+        if (control.name == name)
+            return &control;
+    }
+    return nullptr;
 }
 
 } // namespace gsmalarm

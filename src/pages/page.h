@@ -2,6 +2,7 @@
 
 #include "frame/commandframe.h"
 #include "frame/encodings.h"
+#include "pages/control.h"
 #include "pages/view.h"
 #include "store/values.h"
 
@@ -15,20 +16,6 @@
 #include <vector>
 
 namespace gsmalarm {
-
-// How one field of a frame is filled from a control.
-enum class Encoding {
-    PackedPhone,       // 8 bytes from a phone text
-    Ucs2Text,          // cap bytes from a free text
-    CheckFlag,         // 1 byte from a check box: ticked 0xFF, clear 0x00
-    InvertedCheckFlag, // 1 byte from a check box: ticked 0x00, clear 0xFF
-    Choice,            // 1 byte from an option group: the chosen option's byte (FlagByte pair, ModeByte)
-    SecondsWord,       // 2 bytes from a seconds text
-    PackedNumber,      // 3 bytes from a number text (6 characters)
-    PackedNumberShort, // bytes 1 and 2 of a PackedNumber (4 characters)
-    RelayChoice,       // 1 byte from a relay drop-down
-    UnitBytes,         // 3 bytes from a unit text
-};
 
 struct OptionByte
 {
@@ -92,7 +79,23 @@ struct PageSpec
     // passphrase): loaded with the page, not part of its save list.
     SettingList initialValues;
     PageView view;
+    // The page's table: one row per control, in the order the page shows them. Everything above
+    // except the frames' timing is derived from it.
+    ControlList controls;
 };
+
+// Derives a page's settings, save list, initial values, frame fields and view from its rows. The
+// settings and the save list run as the store table lists them: texts, then options, then check boxes,
+// then drop-downs, each by the number in its name; loadOrder (control names) overrides the load order.
+// A frame's fields are the rows' places in that frame, in offset order; options at one offset form one
+// Choice field, tested in row order.
+void derivePage(PageSpec &page, ControlList controls, const QStringList &loadOrder = {});
+
+// The row of a control; nullptr when the page has none of that name.
+const Control *findControl(const PageSpec &page, const QString &name);
+
+// A frame field of a phone text, for frames built by hand.
+Field phoneField(int offset, const QString &source);
 
 // Fills a frame from its table and its rule. On an error the frame is not to be sent.
 PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const SettingList &settings, CommandFrame *frame);
@@ -100,9 +103,5 @@ PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const Sett
 // Every frame of a page, in sending order; no frame at all when any value cannot be packed.
 PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames);
 
-// Table helpers.
-Field phoneField(int offset, const QString &source);
-Field textField(int offset, const QString &source, int cap);
-Field choiceField(int offset, std::vector<OptionByte> options);
 
 } // namespace gsmalarm

@@ -28,39 +28,47 @@ QString instructions()
         + QStringLiteral("〈4〉如果用户想使用笔记本电脑来设置GSM报警器，就必须另购一根USB转RS232串口电缆线(各地电脑市场都有销售)。");
 }
 
+// Option30..Option35 choose COM1..COM6; COM1 by default.
+Control portOption(int number, int top)
+{
+    const QString caption = QStringLiteral("COM%1").arg(number);
+    Control row = option(QStringLiteral("Option%1").arg(29 + number), caption, {5340, top, 855, 195})
+                      .stored().inGroup(QStringLiteral("port")).labelled(caption).choosesPort(number);
+    return number == 1 ? std::move(row).chosen() : row;
+}
+
 PageSpec build()
 {
     PageSpec page;
     page.id = QStringLiteral("1");
     page.title = QStringLiteral("版本查询");
     page.writeButton = QStringLiteral("Command1");
-    const int tops[] = {840, 1140, 1440, 1740, 2010, 2280};
-    for (int n = 0; n < 6; ++n) {
-        const QString name = QStringLiteral("Option%1").arg(30 + n);
-        const QString caption = QStringLiteral("COM%1").arg(n + 1);
-        page.settings.push_back(optionSetting(name, n == 0, QStringLiteral("port"), caption));
-        page.saveKeys << name;
-        page.view.items.push_back({name, WidgetKind::OptionButton, caption, {5340, tops[n], 855, 195}});
-    }
     page.view.container = QStringLiteral("Frame1");
     page.view.geometry = {60, 330, 11685, 8250};
-    std::vector<ViewItem> items = {
-        {QStringLiteral("Label73"), WidgetKind::Label, pageNames(), {150, 120, 10215, 165}, Colour::Blue},
-        {QStringLiteral("Image6"), WidgetKind::Picture, {}, {180, 300, 480, 480}},
-        {QStringLiteral("Label1"), WidgetKind::Label, QStringLiteral("计算机串口设置："), {3870, 870, 1515, 195}},
-        {QStringLiteral("Label2"), WidgetKind::Label, QStringLiteral("本机型号："), {4410, 2790, 1005, 255}},
-        {QStringLiteral("Text1"), WidgetKind::TextBox, {}, {5355, 2745, 1035, 270}},
-        {QStringLiteral("Label3"), WidgetKind::Label, QStringLiteral("本机IMEI号："), {4230, 3375, 1095, 315}},
-        {QStringLiteral("Text2"), WidgetKind::TextBox, {}, {5355, 3285, 1875, 300}},
-        withRole({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即查询本机型号、IMEI号以便确定串口连接正确"), {7890, 2940, 2355, 615}}, ButtonRole::IdentityQuery),
-        {QStringLiteral("Label48"), WidgetKind::Label,
-         QStringLiteral("读出的IMEI号为123456789055559999表明串口连接正确，如果读出不同的IEMI号或出现错误提示框，"
-                        "说明GSM报警器和电脑串口没连接。通常读出不同的IEMI号，是上面的串口设置不对。"),
-         {4140, 3660, 3645, 975}, Colour::Red},
-        {QStringLiteral("Label23"), WidgetKind::Label, instructions(), {1140, 4830, 9555, 1290}, Colour::Red, Colour::Yellow},
-        withRole({QStringLiteral("Command9"), WidgetKind::Button, QStringLiteral("写入2-7页设置"), {9630, 7335, 1590, 510}}, ButtonRole::Batch),
-    };
-    page.view.items.insert(page.view.items.end(), items.begin(), items.end());
+    derivePage(page, {
+        portOption(1, 840),
+        portOption(2, 1140),
+        portOption(3, 1440),
+        portOption(4, 1740),
+        portOption(5, 2010),
+        portOption(6, 2280),
+        label(QStringLiteral("Label73"), pageNames(), {150, 120, 10215, 165}).colours(Colour::Blue),
+        picture(QStringLiteral("Image6"), {180, 300, 480, 480}),
+        label(QStringLiteral("Label1"), QStringLiteral("计算机串口设置："), {3870, 870, 1515, 195}),
+        label(QStringLiteral("Label2"), QStringLiteral("本机型号："), {4410, 2790, 1005, 255}),
+        textBox(QStringLiteral("Text1"), {5355, 2745, 1035, 270}),
+        label(QStringLiteral("Label3"), QStringLiteral("本机IMEI号："), {4230, 3375, 1095, 315}),
+        textBox(QStringLiteral("Text2"), {5355, 3285, 1875, 300}),
+        button(QStringLiteral("Command1"), QStringLiteral("立即查询本机型号、IMEI号以便确定串口连接正确"), {7890, 2940, 2355, 615})
+            .withRole(ButtonRole::IdentityQuery),
+        label(QStringLiteral("Label48"),
+              QStringLiteral("读出的IMEI号为123456789055559999表明串口连接正确，如果读出不同的IEMI号或出现错误提示框，"
+                             "说明GSM报警器和电脑串口没连接。通常读出不同的IEMI号，是上面的串口设置不对。"),
+              {4140, 3660, 3645, 975})
+            .colours(Colour::Red),
+        label(QStringLiteral("Label23"), instructions(), {1140, 4830, 9555, 1290}).colours(Colour::Red, Colour::Yellow),
+        button(QStringLiteral("Command9"), QStringLiteral("写入2-7页设置"), {9630, 7335, 1590, 510}).withRole(ButtonRole::Batch),
+    });
     return page;
 }
 

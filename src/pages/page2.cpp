@@ -9,41 +9,56 @@ namespace {
 // Each command text goes into a 24-byte slot; only 22 bytes (11 characters) of it are sent.
 constexpr int CommandCap = 22;
 
-struct CommandRow
+// One command: its caption label and its box, which the device's factory text fills. The label of
+// the value is the caption without its colon. Its slot: frame 0x32 holds relays 1 to 5 from byte 8,
+// frame 0x42 relays 6 to 8 from byte 8, then the all-relay commands.
+ControlList command(int row, const QString &caption, const QString &storeKey, const QString &factoryText, int frame, int slot)
 {
-    const char16_t *label;   // caption label
-    const char16_t *caption;
-    const char16_t *control; // text box
-    const char16_t *storeKey;
-    const char16_t *factoryText;
-};
+    const int top = 720 + 405 * row;
+    QString valueLabel = caption;
+    valueLabel.chop(1);
+    const int labelNumbers[] = {5, 6, 7, 15, 8, 16, 9, 17, 10, 18, 11, 19, 12, 20, 13, 21, 14, 22};
+    return {
+        label(QStringLiteral("Label%1").arg(labelNumbers[row]), caption, {480, top + 22, 1800, 240}),
+        textBox(textName(3 + row), {2340, top, 2625, 285}, factoryText)
+            .storedAs(storeKey).byDefault(factoryText).labelled(valueLabel).text(8 + 24 * slot, CommandCap, frame),
+    };
+}
 
-// Top to bottom as the page shows them.
-const CommandRow commandRows[] = {
-    {u"Label5", u"1-8路继电器全开：", u"Text3", u"qk", u"全部打开"},
-    {u"Label6", u"1-8路继电器全关：", u"Text4", u"qg", u"全部关闭"},
-    {u"Label7", u"第一路继电器打开：", u"Text5", u"k1", u"打开第一路"},
-    {u"Label15", u"第一路继电器关闭：", u"Text6", u"g1", u"关闭第一路"},
-    {u"Label8", u"第二路继电器打开：", u"Text7", u"k2", u"打开第二路"},
-    {u"Label16", u"第二路继电器关闭：", u"Text8", u"g2", u"关闭第二路"},
-    {u"Label9", u"第三路继电器打开：", u"Text9", u"k3", u"打开第三路"},
-    {u"Label17", u"第三路继电器关闭：", u"Text10", u"g3", u"关闭第三路"},
-    {u"Label10", u"第四路继电器打开：", u"Text11", u"k4", u"打开第四路"},
-    {u"Label18", u"第四路继电器关闭：", u"Text12", u"g4", u"关闭第四路"},
-    {u"Label11", u"第五路继电器打开：", u"Text13", u"k5", u"打开第五路"},
-    {u"Label19", u"第五路继电器关闭：", u"Text14", u"g5", u"关闭第五路"},
-    {u"Label12", u"第六路继电器打开：", u"Text15", u"k6", u"打开第六路"},
-    {u"Label20", u"第六路继电器关闭：", u"Text16", u"g6", u"关闭第六路"},
-    {u"Label13", u"第七路继电器打开：", u"Text17", u"k7", u"打开第七路"},
-    {u"Label21", u"第七路继电器关闭：", u"Text18", u"g7", u"关闭第七路"},
-    // Relay 8 carries the disarm and arm words by default.
-    {u"Label14", u"第八路继电器打开：", u"Text19", u"k8", u"解防"},
-    {u"Label22", u"第八路继电器关闭：", u"Text20", u"g8", u"设防"},
-};
-
-QString str(const char16_t *text)
+// The six numbers for the sender rule, in frame 0x42 from byte 200.
+Control number(int m, Twips geometry)
 {
-    return QString::fromUtf16(text);
+    return textBox(textName(20 + m), geometry)
+        .storedAs(QStringLiteral("tel%1").arg(m)).labelled(QStringLiteral("短信遥控号码%1").arg(m)).phone(192 + 8 * m, 1);
+}
+
+ControlList commands()
+{
+    // Top to bottom as the page shows them. Relay 8 carries the disarm and arm words by default.
+    const ControlList rows[] = {
+        command(0, QStringLiteral("1-8路继电器全开："), QStringLiteral("qk"), QStringLiteral("全部打开"), 1, 6),
+        command(1, QStringLiteral("1-8路继电器全关："), QStringLiteral("qg"), QStringLiteral("全部关闭"), 1, 7),
+        command(2, QStringLiteral("第一路继电器打开："), QStringLiteral("k1"), QStringLiteral("打开第一路"), 0, 0),
+        command(3, QStringLiteral("第一路继电器关闭："), QStringLiteral("g1"), QStringLiteral("关闭第一路"), 0, 1),
+        command(4, QStringLiteral("第二路继电器打开："), QStringLiteral("k2"), QStringLiteral("打开第二路"), 0, 2),
+        command(5, QStringLiteral("第二路继电器关闭："), QStringLiteral("g2"), QStringLiteral("关闭第二路"), 0, 3),
+        command(6, QStringLiteral("第三路继电器打开："), QStringLiteral("k3"), QStringLiteral("打开第三路"), 0, 4),
+        command(7, QStringLiteral("第三路继电器关闭："), QStringLiteral("g3"), QStringLiteral("关闭第三路"), 0, 5),
+        command(8, QStringLiteral("第四路继电器打开："), QStringLiteral("k4"), QStringLiteral("打开第四路"), 0, 6),
+        command(9, QStringLiteral("第四路继电器关闭："), QStringLiteral("g4"), QStringLiteral("关闭第四路"), 0, 7),
+        command(10, QStringLiteral("第五路继电器打开："), QStringLiteral("k5"), QStringLiteral("打开第五路"), 0, 8),
+        command(11, QStringLiteral("第五路继电器关闭："), QStringLiteral("g5"), QStringLiteral("关闭第五路"), 0, 9),
+        command(12, QStringLiteral("第六路继电器打开："), QStringLiteral("k6"), QStringLiteral("打开第六路"), 1, 0),
+        command(13, QStringLiteral("第六路继电器关闭："), QStringLiteral("g6"), QStringLiteral("关闭第六路"), 1, 1),
+        command(14, QStringLiteral("第七路继电器打开："), QStringLiteral("k7"), QStringLiteral("打开第七路"), 1, 2),
+        command(15, QStringLiteral("第七路继电器关闭："), QStringLiteral("g7"), QStringLiteral("关闭第七路"), 1, 3),
+        command(16, QStringLiteral("第八路继电器打开："), QStringLiteral("k8"), QStringLiteral("解防"), 1, 4),
+        command(17, QStringLiteral("第八路继电器关闭："), QStringLiteral("g8"), QStringLiteral("设防"), 1, 5),
+    };
+    ControlList all;
+    for (const ControlList &pair : rows)
+        all.insert(all.end(), pair.begin(), pair.end());
+    return all;
 }
 
 PageSpec build()
@@ -52,98 +67,49 @@ PageSpec build()
     page.id = QStringLiteral("2");
     page.title = QStringLiteral("短信遥控设置");
     page.writeButton = QStringLiteral("Command2");
-
-    for (const CommandRow &row : commandRows) {
-        QString label = str(row.caption);
-        label.chop(1); // without the colon
-        page.settings.push_back(keyedText(str(row.control), str(row.storeKey), str(row.factoryText), label));
-    }
-    for (int m = 1; m <= 6; ++m) {
-        page.settings.push_back(keyedText(QStringLiteral("Text%1").arg(20 + m), QStringLiteral("tel%1").arg(m), {},
-                                          QStringLiteral("短信遥控号码%1").arg(m)));
-    }
-    page.settings.push_back(optionSetting(QStringLiteral("Option1"), true, QStringLiteral("sender")));
-    page.settings.push_back(optionSetting(QStringLiteral("Option2"), false, QStringLiteral("sender")));
-    for (const Setting &setting : page.settings)
-        page.saveKeys << setting.storeKey;
-
-    // Relays 1 to 5; no progress window after its reply, the second frame follows at once.
+    // Relays 1 to 5 first; no progress window after its reply, the second frame follows at once.
     FrameSpec first{CommandCode::SmsCommandsFirst, FrameLength::SmsCommandsFirst, {}};
-    first.fields = {
-        textField(8, QStringLiteral("Text5"), CommandCap),
-        textField(32, QStringLiteral("Text6"), CommandCap),
-        textField(56, QStringLiteral("Text7"), CommandCap),
-        textField(80, QStringLiteral("Text8"), CommandCap),
-        textField(104, QStringLiteral("Text9"), CommandCap),
-        textField(128, QStringLiteral("Text10"), CommandCap),
-        textField(152, QStringLiteral("Text11"), CommandCap),
-        textField(176, QStringLiteral("Text12"), CommandCap),
-        textField(200, QStringLiteral("Text13"), CommandCap),
-        textField(224, QStringLiteral("Text14"), CommandCap),
-    };
     first.progress = ProgressAfterReply::None;
-
-    // Relays 6 to 8, the all-relay commands, the six numbers and the sender rule.
-    FrameSpec second{CommandCode::SmsCommandsSecond, FrameLength::SmsCommandsSecond, {}};
-    second.fields = {
-        textField(8, QStringLiteral("Text15"), CommandCap),
-        textField(32, QStringLiteral("Text16"), CommandCap),
-        textField(56, QStringLiteral("Text17"), CommandCap),
-        textField(80, QStringLiteral("Text18"), CommandCap),
-        textField(104, QStringLiteral("Text19"), CommandCap),
-        textField(128, QStringLiteral("Text20"), CommandCap),
-        textField(152, QStringLiteral("Text3"), CommandCap),
-        textField(176, QStringLiteral("Text4"), CommandCap),
-        phoneField(200, QStringLiteral("Text21")),
-        phoneField(208, QStringLiteral("Text22")),
-        phoneField(216, QStringLiteral("Text23")),
-        phoneField(224, QStringLiteral("Text24")),
-        phoneField(232, QStringLiteral("Text25")),
-        phoneField(240, QStringLiteral("Text26")),
-        choiceField(248, {{QStringLiteral("Option1"), 0xFF}, {QStringLiteral("Option2"), 0x00}}),
-    };
-    second.progress = ProgressAfterReply::ShowAndStart;
-    page.frames = {first, second};
+    page.frames = {first, FrameSpec{CommandCode::SmsCommandsSecond, FrameLength::SmsCommandsSecond, {}}};
     page.pollInterval = std::chrono::milliseconds(12);
-    page.pollLimit = 100;
-
     page.view.container = QStringLiteral("Frame2");
     page.view.geometry = {60, 360, 11775, 8295};
-    page.view.items.push_back({QStringLiteral("Image7"), WidgetKind::Picture, {}, {180, 120, 480, 480}});
-    // The left column: one row per command, caption then box.
-    int top = 720;
-    for (const CommandRow &row : commandRows) {
-        page.view.items.push_back({str(row.label), WidgetKind::Label, str(row.caption), {480, top + 22, 1800, 240}});
-        page.view.items.push_back({str(row.control), WidgetKind::TextBox, str(row.factoryText), {2340, top, 2625, 285}});
-        top += 405;
-    }
-    const std::vector<ViewItem> items = {
-        {QStringLiteral("Label24"), WidgetKind::Label, QStringLiteral("八路继电器状态查询：  状态查询"), {5490, 540, 2760, 240}},
-        {QStringLiteral("Label88"), WidgetKind::Label, QStringLiteral("遥控结果查询：  ？"), {6030, 900, 1725, 240}},
-        {QStringLiteral("Label74"), WidgetKind::Label, QStringLiteral("请求监听：  用XXXXXXXXXXX监听"), {6390, 1260, 2670, 240}},
-        {QStringLiteral("Label76"), WidgetKind::Label,
-         QStringLiteral("本页内容输入完成后，按“立即写入本页设置”按钮，写入GSM报警器。需要本页帮助，请点击帮助按钮。"),
-         {6255, 2565, 3390, 915}, Colour::Red, Colour::Yellow},
-        withRole({QStringLiteral("Command3"), WidgetKind::Button, QStringLiteral("帮 助"), {8400, 3015, 1095, 420}}, ButtonRole::Help),
-        {QStringLiteral("Label83"), WidgetKind::Label,
-         QStringLiteral("使用小技巧：手机都有常用短语存储功能。我们可以把本页写入GSM报警器的短信遥控指令，作为18条常用短语储存在手机里。"
-                        "当遥控时，把相对应的短语提取出来，就能减少输入操作。"),
-         {6255, 3600, 3390, 960}, Colour::Red, Colour::Yellow},
-        {QStringLiteral("Option1"), WidgetKind::OptionButton,
-         QStringLiteral("本页的短信指令，所有手机号码或网络号码发来，都有效。"), {5250, 5490, 5355, 465}},
-        {QStringLiteral("Option2"), WidgetKind::OptionButton,
-         QStringLiteral("本页的短信指令，只有以下1-6个手机和12个报警号码发送来，才有效。"), {5250, 5865, 6090, 270}},
-        {QStringLiteral("Text21"), WidgetKind::TextBox, {}, {5580, 6255, 1305, 285}},
-        {QStringLiteral("Text22"), WidgetKind::TextBox, {}, {5580, 6660, 1305, 285}},
-        {QStringLiteral("Text23"), WidgetKind::TextBox, {}, {5580, 7110, 1305, 285}},
-        {QStringLiteral("Text24"), WidgetKind::TextBox, {}, {7380, 6255, 1305, 285}},
-        {QStringLiteral("Text25"), WidgetKind::TextBox, {}, {7380, 6660, 1305, 285}},
-        {QStringLiteral("Text26"), WidgetKind::TextBox, {}, {7380, 7110, 1305, 285}},
-        {QStringLiteral("Label95"), WidgetKind::Label, QStringLiteral("注意！"), {9000, 6390, 615, 225}, Colour::Red},
-        {QStringLiteral("Label96"), WidgetKind::Label, QStringLiteral("手机号码前不能加“0”。"), {9000, 6615, 2190, 240}, Colour::Red},
-        withRole({QStringLiteral("Command2"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9720, 7335, 1635, 510}}, ButtonRole::WritePage),
+
+    ControlList rows = {picture(QStringLiteral("Image7"), {180, 120, 480, 480})};
+    const ControlList left = commands();
+    rows.insert(rows.end(), left.begin(), left.end());
+    const QString sender = QStringLiteral("sender");
+    const ControlList right = {
+        label(QStringLiteral("Label24"), QStringLiteral("八路继电器状态查询：  状态查询"), {5490, 540, 2760, 240}),
+        label(QStringLiteral("Label88"), QStringLiteral("遥控结果查询：  ？"), {6030, 900, 1725, 240}),
+        label(QStringLiteral("Label74"), QStringLiteral("请求监听：  用XXXXXXXXXXX监听"), {6390, 1260, 2670, 240}),
+        label(QStringLiteral("Label76"),
+              QStringLiteral("本页内容输入完成后，按“立即写入本页设置”按钮，写入GSM报警器。需要本页帮助，请点击帮助按钮。"),
+              {6255, 2565, 3390, 915})
+            .colours(Colour::Red, Colour::Yellow),
+        button(QStringLiteral("Command3"), QStringLiteral("帮 助"), {8400, 3015, 1095, 420}).withRole(ButtonRole::Help),
+        label(QStringLiteral("Label83"),
+              QStringLiteral("使用小技巧：手机都有常用短语存储功能。我们可以把本页写入GSM报警器的短信遥控指令，作为18条常用短语储存在手机里。"
+                             "当遥控时，把相对应的短语提取出来，就能减少输入操作。"),
+              {6255, 3600, 3390, 960})
+            .colours(Colour::Red, Colour::Yellow),
+        option(QStringLiteral("Option1"), QStringLiteral("本页的短信指令，所有手机号码或网络号码发来，都有效。"), {5250, 5490, 5355, 465})
+            .stored().chosen().inGroup(sender).choice(248, 0xFF, 1),
+        option(QStringLiteral("Option2"), QStringLiteral("本页的短信指令，只有以下1-6个手机和12个报警号码发送来，才有效。"),
+               {5250, 5865, 6090, 270})
+            .stored().inGroup(sender).choice(248, 0x00, 1),
+        number(1, {5580, 6255, 1305, 285}),
+        number(2, {5580, 6660, 1305, 285}),
+        number(3, {5580, 7110, 1305, 285}),
+        number(4, {7380, 6255, 1305, 285}),
+        number(5, {7380, 6660, 1305, 285}),
+        number(6, {7380, 7110, 1305, 285}),
+        label(QStringLiteral("Label95"), QStringLiteral("注意！"), {9000, 6390, 615, 225}).colours(Colour::Red),
+        label(QStringLiteral("Label96"), QStringLiteral("手机号码前不能加“0”。"), {9000, 6615, 2190, 240}).colours(Colour::Red),
+        button(QStringLiteral("Command2"), QStringLiteral("立即写入本页设置"), {9720, 7335, 1635, 510}).withRole(ButtonRole::WritePage),
     };
-    page.view.items.insert(page.view.items.end(), items.begin(), items.end());
+    rows.insert(rows.end(), right.begin(), right.end());
+    derivePage(page, rows);
     return page;
 }
 

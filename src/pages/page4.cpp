@@ -7,39 +7,19 @@ namespace gsmalarm {
 
 namespace {
 
+Control number(int m, Twips geometry)
+{
+    return textBox(textName(32 + m), geometry)
+        .stored().labelled(QStringLiteral("振铃遥控号码%1").arg(m)).phone(8 * m);
+}
+
 PageSpec build()
 {
     PageSpec page;
     page.id = QStringLiteral("4");
     page.title = QStringLiteral("振铃遥控设置");
     page.writeButton = QStringLiteral("Command10");
-    for (int m = 1; m <= 6; ++m)
-        page.settings.push_back(textSetting(QStringLiteral("Text%1").arg(32 + m), {}, QStringLiteral("振铃遥控号码%1").arg(m)));
-    page.settings.push_back(optionSetting(QStringLiteral("Option6"), false, QStringLiteral("ring")));
-    page.settings.push_back(optionSetting(QStringLiteral("Option7"), true, QStringLiteral("ring")));
-    page.settings.push_back(optionSetting(QStringLiteral("Option8"), false, QStringLiteral("ring")));
-    page.settings.push_back(checkSetting(QStringLiteral("Check1"), false, QStringLiteral("关闭本机的振铃声响")));
-    page.settings.push_back(checkSetting(QStringLiteral("Check4"), false, QStringLiteral("串口输出来电显示号码")));
-    for (const Setting &setting : page.settings)
-        page.saveKeys << setting.storeKey;
-
-    // Numbers run row by row: left then right box.
-    FrameSpec frame{CommandCode::RingRelay8, FrameLength::RingRelay8, {}};
-    frame.fields = {
-        phoneField(8, QStringLiteral("Text33")),
-        phoneField(16, QStringLiteral("Text34")),
-        phoneField(24, QStringLiteral("Text35")),
-        phoneField(32, QStringLiteral("Text36")),
-        phoneField(40, QStringLiteral("Text37")),
-        phoneField(48, QStringLiteral("Text38")),
-        choiceField(56, {{QStringLiteral("Option6"), 0x00}, {QStringLiteral("Option7"), 0xFF}, {QStringLiteral("Option8"), 0x80}}),
-        // 0xFF is a ring tone that sounds, so ticking "silence" sends 0x00.
-        {57, Encoding::InvertedCheckFlag, QStringLiteral("Check1")},
-        {58, Encoding::CheckFlag, QStringLiteral("Check4")},
-    };
-    page.frames = {frame};
-    page.pollInterval = std::chrono::milliseconds(10);
-    page.pollLimit = 100;
+    page.frames = {FrameSpec{CommandCode::RingRelay8, FrameLength::RingRelay8, {}}};
 
     const QString filterHelp =
         QStringLiteral("第八路继电器可以用来电振铃进行遥控。具体操作：先用另一部电话拨打本机号码，拨通后听到1-2声回铃音后再挂断，"
@@ -75,39 +55,43 @@ PageSpec build()
 
     page.view.container = QStringLiteral("Frame4");
     page.view.geometry = {60, 360, 11700, 8280};
-    page.view.items = {
-        {QStringLiteral("Image4"), WidgetKind::Picture, {}, {180, 120, 480, 480}},
-        {QStringLiteral("Option6"), WidgetKind::OptionButton,
-         QStringLiteral("禁止第八路继电器振铃遥控； 允许Y型模块用以下6个电话和12个报警号码振铃拍照。"), {810, 840, 3915, 435}},
-        {QStringLiteral("Option7"), WidgetKind::OptionButton,
-         QStringLiteral("所有电话打进，都能对第八路继电器振铃遥控；禁止Y型模块振铃拍照。"), {810, 1440, 4125, 435}},
-        {QStringLiteral("Option8"), WidgetKind::OptionButton,
-         QStringLiteral("只有以下6个电话和12个报警号码打进，才能对第八路继电器振铃遥控；禁止Y型模块振铃拍照。"), {810, 2025, 4605, 420}},
-        {QStringLiteral("Text33"), WidgetKind::TextBox, {}, {1035, 2565, 1335, 285}},
-        {QStringLiteral("Text34"), WidgetKind::TextBox, {}, {2610, 2565, 1335, 285}},
-        {QStringLiteral("Text35"), WidgetKind::TextBox, {}, {1035, 2970, 1335, 285}},
-        {QStringLiteral("Text36"), WidgetKind::TextBox, {}, {2610, 2970, 1335, 285}},
-        {QStringLiteral("Text37"), WidgetKind::TextBox, {}, {1035, 3375, 1335, 285}},
-        {QStringLiteral("Text38"), WidgetKind::TextBox, {}, {2610, 3375, 1335, 285}},
-        {QStringLiteral("Label92"), WidgetKind::Label, QStringLiteral("注意！手机号码前不能加“0”。"), {4140, 2880, 1500, 450}, Colour::Red},
-        {QStringLiteral("Label45"), WidgetKind::Label, filterHelp, {5700, 450, 5700, 3105}, Colour::Red, Colour::LightCyan},
-        withRole({QStringLiteral("Command4"), WidgetKind::Button, QStringLiteral("设置其它继电器的振铃遥控"), {1845, 4500, 2355, 645}}, ButtonRole::RingWindow),
-        {QStringLiteral("Label101"), WidgetKind::Label, otherRelaysHelp, {5760, 4095, 5775, 1365}, Colour::Red, Colour::Yellow},
-        {QStringLiteral("Check4"), WidgetKind::CheckBox,
-         QStringLiteral("当有来电时，先从串口以ASCII码的格式输出来电显示号码。最后挂机时输出G；摘机时输出K。"), {1035, 5985, 4110, 465}},
-        {QStringLiteral("Label46"), WidgetKind::Label, callerOutputHelp, {5760, 5760, 5775, 960}, Colour::Black, Colour::Green},
-        {QStringLiteral("Check1"), WidgetKind::CheckBox, QStringLiteral("关闭本机的振铃声响。"), {1080, 7260, 2115, 330}},
-        {QStringLiteral("Label82"), WidgetKind::Label, ringToneHelp, {3300, 6960, 3945, 1005}, Colour::Red, Colour::LightGreen},
-        withRole({QStringLiteral("Command10"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9765, 7335, 1635, 465}}, ButtonRole::WritePage),
-    };
-    // Three lines across the page divide it into the filter, the button for relays 1 to 7, the caller
-    // number output and the ring tone.
-    const int lineTops[] = {3960, 5625, 6840};
-    for (int i = 0; i < 3; ++i) {
-        ViewItem line{QStringLiteral("Line%1").arg(i + 1), WidgetKind::Line, {}, {0, lineTops[i], 11700, 0}, Colour::Blue};
-        line.lineWidth = 3;
-        page.view.items.push_back(line);
-    }
+    // Numbers run row by row: left then right box. Three lines across the page divide it into the
+    // filter, the button for relays 1 to 7, the caller number output and the ring tone.
+    const QString filter = QStringLiteral("ring");
+    derivePage(page, {
+        picture(QStringLiteral("Image4"), {180, 120, 480, 480}),
+        option(QStringLiteral("Option6"), QStringLiteral("禁止第八路继电器振铃遥控； 允许Y型模块用以下6个电话和12个报警号码振铃拍照。"),
+               {810, 840, 3915, 435})
+            .stored().inGroup(filter).choice(56, 0x00),
+        option(QStringLiteral("Option7"), QStringLiteral("所有电话打进，都能对第八路继电器振铃遥控；禁止Y型模块振铃拍照。"),
+               {810, 1440, 4125, 435})
+            .stored().chosen().inGroup(filter).choice(56, 0xFF),
+        option(QStringLiteral("Option8"), QStringLiteral("只有以下6个电话和12个报警号码打进，才能对第八路继电器振铃遥控；禁止Y型模块振铃拍照。"),
+               {810, 2025, 4605, 420})
+            .stored().inGroup(filter).choice(56, 0x80),
+        number(1, {1035, 2565, 1335, 285}),
+        number(2, {2610, 2565, 1335, 285}),
+        number(3, {1035, 2970, 1335, 285}),
+        number(4, {2610, 2970, 1335, 285}),
+        number(5, {1035, 3375, 1335, 285}),
+        number(6, {2610, 3375, 1335, 285}),
+        label(QStringLiteral("Label92"), QStringLiteral("注意！手机号码前不能加“0”。"), {4140, 2880, 1500, 450}).colours(Colour::Red),
+        label(QStringLiteral("Label45"), filterHelp, {5700, 450, 5700, 3105}).colours(Colour::Red, Colour::LightCyan),
+        button(QStringLiteral("Command4"), QStringLiteral("设置其它继电器的振铃遥控"), {1845, 4500, 2355, 645}).withRole(ButtonRole::RingWindow),
+        label(QStringLiteral("Label101"), otherRelaysHelp, {5760, 4095, 5775, 1365}).colours(Colour::Red, Colour::Yellow),
+        checkBox(QStringLiteral("Check4"), QStringLiteral("当有来电时，先从串口以ASCII码的格式输出来电显示号码。最后挂机时输出G；摘机时输出K。"),
+                 {1035, 5985, 4110, 465})
+            .stored().labelled(QStringLiteral("串口输出来电显示号码")).at(58, Encoding::CheckFlag),
+        label(QStringLiteral("Label46"), callerOutputHelp, {5760, 5760, 5775, 960}).colours(Colour::Black, Colour::Green),
+        // 0xFF is a ring tone that sounds, so ticking "silence" sends 0x00.
+        checkBox(QStringLiteral("Check1"), QStringLiteral("关闭本机的振铃声响。"), {1080, 7260, 2115, 330})
+            .stored().labelled(QStringLiteral("关闭本机的振铃声响")).at(57, Encoding::InvertedCheckFlag),
+        label(QStringLiteral("Label82"), ringToneHelp, {3300, 6960, 3945, 1005}).colours(Colour::Red, Colour::LightGreen),
+        button(QStringLiteral("Command10"), QStringLiteral("立即写入本页设置"), {9765, 7335, 1635, 465}).withRole(ButtonRole::WritePage),
+        line(QStringLiteral("Line1"), {0, 3960, 11700, 0}, Colour::Blue, 3),
+        line(QStringLiteral("Line2"), {0, 5625, 11700, 0}, Colour::Blue, 3),
+        line(QStringLiteral("Line3"), {0, 6840, 11700, 0}, Colour::Blue, 3),
+    });
     return page;
 }
 

@@ -35,23 +35,18 @@ const RelayRow relayRows[] = {
     {22, u"第八路继电器输出状态：", u"Text46", u"Option23", u"Option24", u"Frame16", u"Label56", u"Label65", 420, 2430, 6600, 5730, 6840},
 };
 
-QString str(const char16_t *text)
-{
-    return QString::fromUtf16(text);
-}
-
 // A relay on switch output sends 00 00 and its seconds text is not looked at. Any other relay (timed,
 // or neither option chosen) sends its seconds, clamped to 0..65535; a text that is no whole number
 // refuses the write, since nobody typed the delay the device would otherwise get.
 PackResult packRelayDelays(CommandFrame &frame, const ValueSet &values, const SettingList &settings)
 {
     for (const RelayRow &relay : relayRows) {
-        if (values.isChosen(str(relay.switchOption))) {
+        if (values.isChosen(QString::fromUtf16(relay.switchOption))) {
             frame.set(relay.offset, 0x00);
             frame.set(relay.offset + 1, 0x00);
             continue;
         }
-        const QString control = str(relay.seconds);
+        const QString control = QString::fromUtf16(relay.seconds);
         if (auto error = packSecondsWord(frame, relay.offset, values.text(control))) {
             const Setting *setting = findSetting(settings, control);
             return PackError{control, setting ? setting->label : QString(), *error};
@@ -72,54 +67,48 @@ QString helpText()
                          "比如：要遥控按下数字键1，先发指令使此键接通，再让它自动延时1秒后断开，就能达到遥控按键。");
 }
 
+// One relay's row: its caption, then a bordered box with the two options, the seconds box and
+// "秒后关闭". The timed option's caption reads on through the seconds box. Each relay's two options
+// are a group of their own.
+ControlList relayControls(const RelayRow &relay, int number)
+{
+    const QString box = QString::fromUtf16(relay.box);
+    const QString group = QStringLiteral("relay%1").arg(number);
+    QString secondsLabel = QString::fromUtf16(relay.caption);
+    secondsLabel.replace(QStringLiteral("输出状态："), QStringLiteral("延时秒数"));
+    return {
+        label(QString::fromUtf16(relay.captionLabel), QString::fromUtf16(relay.caption), {relay.captionLeft, relay.boxTop + 270, 1995, 240}),
+        groupBox(box, {relay.boxLeft, relay.boxTop, 4755, 735}),
+        option(QString::fromUtf16(relay.switchOption), QStringLiteral("开关状态输出"), {60, 270, 1500, 255})
+            .inBox(box).stored().chosen().inGroup(group),
+        option(QString::fromUtf16(relay.timedOption), QStringLiteral("打开后自动延时"), {1620, 270, 1635, 255})
+            .inBox(box).stored().inGroup(group),
+        textBox(QString::fromUtf16(relay.seconds), {relay.secondsLeft - relay.boxLeft, relay.secondsTop - relay.boxTop, 555, 255}, QStringLiteral("1"))
+            .inBox(box).stored().byDefault(QStringLiteral("1")).labelled(secondsLabel),
+        label(QString::fromUtf16(relay.afterLabel), QStringLiteral("秒后关闭"), {3930, 285, 780, 240}).inBox(box),
+    };
+}
+
 PageSpec build()
 {
     PageSpec page;
     page.id = QStringLiteral("5");
     page.title = QStringLiteral("输出设置");
     page.writeButton = QStringLiteral("Command13");
-    for (const RelayRow &relay : relayRows) {
-        QString label = str(relay.caption);
-        label.replace(QStringLiteral("输出状态："), QStringLiteral("延时秒数"));
-        page.settings.push_back(textSetting(str(relay.seconds), QStringLiteral("1"), label));
-    }
-    for (int r = 0; r < 8; ++r) {
-        // Each relay's two options are a group of their own.
-        const QString group = QStringLiteral("relay%1").arg(r + 1);
-        page.settings.push_back(optionSetting(str(relayRows[r].switchOption), true, group));
-        page.settings.push_back(optionSetting(str(relayRows[r].timedOption), false, group));
-    }
-    for (const Setting &setting : page.settings)
-        page.saveKeys << setting.storeKey;
-
     // Every byte from 8 to 23 comes from the relay rows: the switch option overrides the seconds.
-    FrameSpec frame{CommandCode::RelayOutputs, FrameLength::RelayOutputs, {}};
-    frame.rule = packRelayDelays;
-    page.frames = {frame};
-    page.pollInterval = std::chrono::milliseconds(10);
-    page.pollLimit = 100;
-
+    page.frames = {FrameSpec{CommandCode::RelayOutputs, FrameLength::RelayOutputs, {}, packRelayDelays}};
     page.view.container = QStringLiteral("Frame5");
     page.view.geometry = {30, 390, 11730, 8295};
-    page.view.items.push_back({QStringLiteral("Image3"), WidgetKind::Picture, {}, {180, 120, 480, 480}});
+
+    ControlList rows = {picture(QStringLiteral("Image3"), {180, 120, 480, 480})};
+    int number = 1;
     for (const RelayRow &relay : relayRows) {
-        const QString box = str(relay.box);
-        std::vector<ViewItem> row = {
-            {str(relay.captionLabel), WidgetKind::Label, str(relay.caption), {relay.captionLeft, relay.boxTop + 270, 1995, 240}},
-            {box, WidgetKind::GroupBox, {}, {relay.boxLeft, relay.boxTop, 4755, 735}},
-            {str(relay.switchOption), WidgetKind::OptionButton, QStringLiteral("开关状态输出"), {60, 270, 1500, 255}},
-            // The timed option's caption reads on through the seconds box and "秒后关闭".
-            {str(relay.timedOption), WidgetKind::OptionButton, QStringLiteral("打开后自动延时"), {1620, 270, 1635, 255}},
-            {str(relay.seconds), WidgetKind::TextBox, QStringLiteral("1"),
-             {relay.secondsLeft - relay.boxLeft, relay.secondsTop - relay.boxTop, 555, 255}},
-            {str(relay.afterLabel), WidgetKind::Label, QStringLiteral("秒后关闭"), {3930, 285, 780, 240}},
-        };
-        for (std::size_t i = 2; i < row.size(); ++i)
-            row[i].parent = box;
-        page.view.items.insert(page.view.items.end(), row.begin(), row.end());
+        const ControlList relayRow = relayControls(relay, number++);
+        rows.insert(rows.end(), relayRow.begin(), relayRow.end());
     }
-    page.view.items.push_back({QStringLiteral("Label57"), WidgetKind::Label, helpText(), {8070, 1350, 3315, 3315}, Colour::Red, Colour::Yellow});
-    page.view.items.push_back(withRole({QStringLiteral("Command13"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9810, 7335, 1635, 465}}, ButtonRole::WritePage));
+    rows.push_back(label(QStringLiteral("Label57"), helpText(), {8070, 1350, 3315, 3315}).colours(Colour::Red, Colour::Yellow));
+    rows.push_back(button(QStringLiteral("Command13"), QStringLiteral("立即写入本页设置"), {9810, 7335, 1635, 465}).withRole(ButtonRole::WritePage));
+    derivePage(page, rows);
     return page;
 }
 

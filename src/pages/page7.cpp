@@ -18,11 +18,74 @@ QString passphraseHelp()
                           "所以四个字中最好至少有一个汉字。空中改写设置的方法，详见光盘中的用户说明书。");
 }
 
-ViewItem heading(const QString &name, const QString &caption, Twips geometry)
+// The number boxes of a block read left to right, then top to bottom; the frame takes them in that
+// order, the SMS numbers from byte 168 and the dial numbers after them.
+Control number(int n, int left, int top, const QString &label)
 {
-    ViewItem item{name, WidgetKind::Label, caption, geometry, Colour::Blue};
-    item.fontPoints = 10.5;
-    return item;
+    return textBox(textName(48 + n), {left, top, 1575, 285}).stored().labelled(label).phone(160 + 8 * n);
+}
+
+ControlList numberBlock(int first, int top, const QString &label)
+{
+    ControlList rows;
+    for (int i = 0; i < 6; ++i)
+        rows.push_back(number(first + i, i % 2 == 0 ? 600 : 2400, top + 390 * (i / 2), label.arg(i + 1)));
+    return rows;
+}
+
+// Left half: the two number blocks, the alarm mode and the siren. Right half: the pin-12 text and
+// the passphrase. Bytes 128 to 167 are never written.
+ControlList leftHalf()
+{
+    ControlList rows = {
+        heading(QStringLiteral("Label72"), QStringLiteral("防盗短信报警号码"), {360, 300, 2400, 285}),
+        label(QStringLiteral("Label43"), QStringLiteral("所有防区报警时，都向以下1-6个用户手机或小灵通发送报警短信"), {360, 645, 5400, 240}),
+    };
+    const ControlList sms = numberBlock(1, 960, QStringLiteral("短信报警号码%1"));
+    rows.insert(rows.end(), sms.begin(), sms.end());
+    rows.push_back(heading(QStringLiteral("Label4"), QStringLiteral("防盗拨号报警号码"), {360, 2250, 2400, 285}));
+    rows.push_back(label(QStringLiteral("Label44"), QStringLiteral("所有防区报警时，都向以下1-6个用户手机或小灵通拨号报警"), {360, 2610, 5400, 240}));
+    const ControlList dial = numberBlock(7, 2940, QStringLiteral("拨号报警号码%1"));
+    rows.insert(rows.end(), dial.begin(), dial.end());
+    const QString mode = QStringLiteral("alarmMode");
+    const ControlList rest = {
+        heading(QStringLiteral("Label47"), QStringLiteral("报警方式选择"), {360, 4230, 2400, 285}),
+        option(QStringLiteral("Option27"), QStringLiteral("所有防区报警时，只发短消息，不拨打电话。"), {480, 4590, 5280, 255})
+            .stored().inGroup(mode).choice(264, 0x00),
+        option(QStringLiteral("Option28"), QStringLiteral("12管脚报警时，只拨打电话，不发短消息。其它防区报警时，只发短消息，不拨打电话。"),
+               {480, 4920, 5280, 480})
+            .stored().inGroup(mode).choice(264, 0x80),
+        option(QStringLiteral("Option29"), QStringLiteral("所有防区报警时，既发短消息，又拨打电话。"), {480, 5460, 5280, 255})
+            .stored().chosen().inGroup(mode).choice(264, 0xFF),
+        heading(QStringLiteral("Label70"), QStringLiteral("报警声音设置"), {360, 5910, 2400, 285}),
+        // Ticked (siren on) is 0x00 on the wire.
+        checkBox(QStringLiteral("Check5"),
+                 QStringLiteral("所有防区报警时，吸合第1路继电器驱动外接高响度报警喇叭发出报警声音。此外，设防/解防状态变换时会有短音提示。"),
+                 {480, 6270, 5280, 480})
+            .stored().ticked().labelled(QStringLiteral("报警喇叭")).at(273, Encoding::InvertedCheckFlag),
+    };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+// The passphrase is never saved by the page: every run starts from the tool's initial passphrase,
+// and a trace shows its bytes masked.
+ControlList rightHalf()
+{
+    return {
+        heading(QStringLiteral("Label66"), QStringLiteral("有线报警防区设置"), {6120, 300, 2400, 285}),
+        label(QStringLiteral("Label71"), QStringLiteral("GSM报警器的12管脚有线报警传感器被触发时，需发送的短消息报警内容（最多60个汉字）："),
+              {6120, 645, 5280, 480}),
+        multiLineBox(QStringLiteral("Text48"), {6120, 1200, 5280, 1335})
+            .stored().byDefault(QStringLiteral("12脚报警：室内有人进入，请查看！")).labelled(QStringLiteral("12脚报警短信内容"))
+            .text(8, AlarmTextCap),
+        label(QStringLiteral("Label99"), QStringLiteral("免电脑空中改写设置的安全密语："), {6120, 2865, 2760, 240}),
+        textBox(QStringLiteral("Text61"), {8940, 2835, 1455, 285})
+            .initialFrom(QStringLiteral("InitialPassphrase"), QStringLiteral("青松明月")).labelled(QStringLiteral("安全密语"))
+            .secretValue().text(265, PassphraseCap),
+        label(QStringLiteral("Label100"), passphraseHelp(), {6120, 3300, 5280, 1800}).colours(Colour::Red),
+        button(QStringLiteral("Command19"), QStringLiteral("立即写入本页设置"), {9720, 7335, 1635, 510}).withRole(ButtonRole::WritePage),
+    };
 }
 
 PageSpec build()
@@ -31,90 +94,14 @@ PageSpec build()
     page.id = QStringLiteral("7");
     page.title = QStringLiteral("报警设置 1");
     page.writeButton = QStringLiteral("Command19");
-    page.settings.push_back(textSetting(QStringLiteral("Text48"), QStringLiteral("12脚报警：室内有人进入，请查看！"),
-                                        QStringLiteral("12脚报警短信内容")));
-    for (int n = 1; n <= 6; ++n)
-        page.settings.push_back(textSetting(QStringLiteral("Text%1").arg(48 + n), {}, QStringLiteral("短信报警号码%1").arg(n)));
-    for (int n = 1; n <= 6; ++n)
-        page.settings.push_back(textSetting(QStringLiteral("Text%1").arg(54 + n), {}, QStringLiteral("拨号报警号码%1").arg(n)));
-    page.settings.push_back(optionSetting(QStringLiteral("Option27"), false, QStringLiteral("alarmMode")));
-    page.settings.push_back(optionSetting(QStringLiteral("Option28"), false, QStringLiteral("alarmMode")));
-    page.settings.push_back(optionSetting(QStringLiteral("Option29"), true, QStringLiteral("alarmMode")));
-    page.settings.push_back(checkSetting(QStringLiteral("Check5"), true, QStringLiteral("报警喇叭")));
-    for (const Setting &setting : page.settings)
-        page.saveKeys << setting.storeKey;
-    // The passphrase is never saved by the page: every run starts from the tool's initial passphrase.
-    page.initialValues = {keyedText(QStringLiteral("Text61"), QStringLiteral("InitialPassphrase"), QStringLiteral("青松明月"),
-                                    QStringLiteral("安全密语"))};
-
-    // Bytes 128 to 167 are never written.
-    FrameSpec frame{CommandCode::Alarm1, FrameLength::Alarm1, {}};
-    frame.fields = {
-        textField(8, QStringLiteral("Text48"), AlarmTextCap),
-        phoneField(168, QStringLiteral("Text49")),
-        phoneField(176, QStringLiteral("Text50")),
-        phoneField(184, QStringLiteral("Text51")),
-        phoneField(192, QStringLiteral("Text52")),
-        phoneField(200, QStringLiteral("Text53")),
-        phoneField(208, QStringLiteral("Text54")),
-        phoneField(216, QStringLiteral("Text55")),
-        phoneField(224, QStringLiteral("Text56")),
-        phoneField(232, QStringLiteral("Text57")),
-        phoneField(240, QStringLiteral("Text58")),
-        phoneField(248, QStringLiteral("Text59")),
-        phoneField(256, QStringLiteral("Text60")),
-        choiceField(264, {{QStringLiteral("Option27"), 0x00}, {QStringLiteral("Option28"), 0x80}, {QStringLiteral("Option29"), 0xFF}}),
-        textField(265, QStringLiteral("Text61"), PassphraseCap),
-        // Ticked (siren on) is 0x00 on the wire.
-        {273, Encoding::InvertedCheckFlag, QStringLiteral("Check5")},
-    };
-    page.frames = {frame};
+    page.frames = {FrameSpec{CommandCode::Alarm1, FrameLength::Alarm1, {}}};
     page.pollInterval = std::chrono::milliseconds(14);
-    page.pollLimit = 100;
-
     page.view.container = QStringLiteral("Frame7");
     page.view.geometry = {30, 360, 11715, 8295};
-    // Left half: the two number blocks, the alarm mode and the siren. Right half: the pin-12 text and
-    // the passphrase. Number boxes read left to right, then top to bottom.
-    page.view.items = {
-        heading(QStringLiteral("Label72"), QStringLiteral("防盗短信报警号码"), {360, 300, 2400, 285}),
-        {QStringLiteral("Label43"), WidgetKind::Label, QStringLiteral("所有防区报警时，都向以下1-6个用户手机或小灵通发送报警短信"),
-         {360, 645, 5400, 240}},
-        {QStringLiteral("Text49"), WidgetKind::TextBox, {}, {600, 960, 1575, 285}},
-        {QStringLiteral("Text50"), WidgetKind::TextBox, {}, {2400, 960, 1575, 285}},
-        {QStringLiteral("Text51"), WidgetKind::TextBox, {}, {600, 1350, 1575, 285}},
-        {QStringLiteral("Text52"), WidgetKind::TextBox, {}, {2400, 1350, 1575, 285}},
-        {QStringLiteral("Text53"), WidgetKind::TextBox, {}, {600, 1740, 1575, 285}},
-        {QStringLiteral("Text54"), WidgetKind::TextBox, {}, {2400, 1740, 1575, 285}},
-        heading(QStringLiteral("Label4"), QStringLiteral("防盗拨号报警号码"), {360, 2250, 2400, 285}),
-        {QStringLiteral("Label44"), WidgetKind::Label, QStringLiteral("所有防区报警时，都向以下1-6个用户手机或小灵通拨号报警"),
-         {360, 2610, 5400, 240}},
-        {QStringLiteral("Text55"), WidgetKind::TextBox, {}, {600, 2940, 1575, 285}},
-        {QStringLiteral("Text56"), WidgetKind::TextBox, {}, {2400, 2940, 1575, 285}},
-        {QStringLiteral("Text57"), WidgetKind::TextBox, {}, {600, 3330, 1575, 285}},
-        {QStringLiteral("Text58"), WidgetKind::TextBox, {}, {2400, 3330, 1575, 285}},
-        {QStringLiteral("Text59"), WidgetKind::TextBox, {}, {600, 3720, 1575, 285}},
-        {QStringLiteral("Text60"), WidgetKind::TextBox, {}, {2400, 3720, 1575, 285}},
-        heading(QStringLiteral("Label47"), QStringLiteral("报警方式选择"), {360, 4230, 2400, 285}),
-        {QStringLiteral("Option27"), WidgetKind::OptionButton, QStringLiteral("所有防区报警时，只发短消息，不拨打电话。"),
-         {480, 4590, 5280, 255}},
-        {QStringLiteral("Option28"), WidgetKind::OptionButton,
-         QStringLiteral("12管脚报警时，只拨打电话，不发短消息。其它防区报警时，只发短消息，不拨打电话。"), {480, 4920, 5280, 480}},
-        {QStringLiteral("Option29"), WidgetKind::OptionButton, QStringLiteral("所有防区报警时，既发短消息，又拨打电话。"),
-         {480, 5460, 5280, 255}},
-        heading(QStringLiteral("Label70"), QStringLiteral("报警声音设置"), {360, 5910, 2400, 285}),
-        {QStringLiteral("Check5"), WidgetKind::CheckBox,
-         QStringLiteral("所有防区报警时，吸合第1路继电器驱动外接高响度报警喇叭发出报警声音。此外，设防/解防状态变换时会有短音提示。"),
-         {480, 6270, 5280, 480}},
-        heading(QStringLiteral("Label66"), QStringLiteral("有线报警防区设置"), {6120, 300, 2400, 285}),
-        {QStringLiteral("Label71"), WidgetKind::Label,
-         QStringLiteral("GSM报警器的12管脚有线报警传感器被触发时，需发送的短消息报警内容（最多60个汉字）："), {6120, 645, 5280, 480}},
-        {QStringLiteral("Text48"), WidgetKind::MultiLineTextBox, {}, {6120, 1200, 5280, 1335}},
-        {QStringLiteral("Label99"), WidgetKind::Label, QStringLiteral("免电脑空中改写设置的安全密语："), {6120, 2865, 2760, 240}},
-        {QStringLiteral("Text61"), WidgetKind::TextBox, {}, {8940, 2835, 1455, 285}},
-        {QStringLiteral("Label100"), WidgetKind::Label, passphraseHelp(), {6120, 3300, 5280, 1800}, Colour::Red},
-        withRole({QStringLiteral("Command19"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9720, 7335, 1635, 510}}, ButtonRole::WritePage),
-    };
+    ControlList rows = leftHalf();
+    const ControlList right = rightHalf();
+    rows.insert(rows.end(), right.begin(), right.end());
+    derivePage(page, rows);
     return page;
 }
 

@@ -12,66 +12,68 @@ constexpr int RecordLength = 48;
 constexpr int RecordTextCap = 40;
 constexpr int RecordNumberOffset = 40;
 
-QString textName(int n)
-{
-    return QStringLiteral("Text%1").arg(n);
-}
-
-// One record of a frame: the text box (0 for an empty record) and the box of the number that
-// receives it (0 when the record carries no number; its eight bytes then stay 0xFF, as an empty
-// number packs).
-struct Record
-{
-    int text = 0;
-    int number = 0;
-};
-
-std::vector<Field> recordFields(std::initializer_list<Record> records)
-{
-    std::vector<Field> fields;
-    int offset = FirstRecordOffset;
-    for (const Record &record : records) {
-        if (record.text != 0)
-            fields.push_back(textField(offset, textName(record.text), RecordTextCap));
-        if (record.number != 0)
-            fields.push_back(phoneField(offset + RecordNumberOffset, textName(record.number)));
-        offset += RecordLength;
-    }
-    return fields;
-}
-
-// Label, text box and default text of each alarm text, as the columns list them.
+// Each alarm text as its column lists it: caption label, text box, caption, default text and its
+// record (frame and place in it); stored as Tttt<n>.
 struct AlarmText
 {
     const char16_t *label;
     int text;
     const char16_t *caption;
+    const char16_t *defaultText;
+    int frame;
+    int record;
 };
 
 const AlarmText wiredTexts[] = {
-    {u"Label21", 21, u"11管脚有报警触发时，需发送的短消息报警内容："},
-    {u"Label19", 19, u"14管脚有报警触发时，需发送的短消息报警内容："},
-    {u"Label18", 18, u"15管脚有报警触发时，需发送的短消息报警内容："},
-    {u"Label14", 14, u"16管脚有报警触发时，需发送的短消息报警内容："},
-    {u"Label13", 13, u"17管脚有报警触发时，需发送的短消息报警内容："},
+    {u"Label21", 21, u"11管脚有报警触发时，需发送的短消息报警内容：", u"11脚有线传感器报警，请查看！", 3, 1},
+    {u"Label19", 19, u"14管脚有报警触发时，需发送的短消息报警内容：", u"14脚报警：电网现在时间已来电！", 3, 0},
+    {u"Label18", 18, u"15管脚有报警触发时，需发送的短消息报警内容：", u"15脚报警：电缆线被人剪断，请查看！", 2, 4},
+    {u"Label14", 14, u"16管脚有报警触发时，需发送的短消息报警内容：", u"16脚报警：变压器铁箱被撬开，请查看！", 2, 1},
+    {u"Label13", 13, u"17管脚有报警触发时，需发送的短消息报警内容：", u"17脚报警：电力线已断电，请查看！", 2, 0},
 };
 
 const AlarmText wirelessTexts[2][5] = {
     {
-        {u"Label1", 1, u"01号无线报警传感器需发送的报警短信内容："},
-        {u"Label2", 2, u"02号无线报警传感器需发送的报警短信内容："},
-        {u"Label3", 3, u"03号无线报警传感器需发送的报警短信内容："},
-        {u"Label4", 4, u"04号无线报警传感器需发送的报警短信内容："},
-        {u"Label6", 6, u"05号无线报警传感器需发送的报警短信内容："},
+        {u"Label1", 1, u"01号无线报警传感器需发送的报警短信内容：", u"01号：你家的东面窗户有人进入，请查看！", 0, 0},
+        {u"Label2", 2, u"02号无线报警传感器需发送的报警短信内容：", u"02号无线传感器报警，请查看！", 0, 1},
+        {u"Label3", 3, u"03号无线报警传感器需发送的报警短信内容：", u"03号无线传感器报警，请查看！", 0, 2},
+        {u"Label4", 4, u"04号无线报警传感器需发送的报警短信内容：", u"04号无线传感器报警，请查看！", 0, 3},
+        {u"Label6", 6, u"05号无线报警传感器需发送的报警短信内容：", u"05号无线传感器报警，请查看！", 0, 4},
     },
     {
-        {u"Label7", 7, u"06号无线报警传感器需发送的报警短信内容："},
-        {u"Label8", 8, u"07号无线报警传感器需发送的报警短信内容："},
-        {u"Label9", 9, u"08号无线报警传感器需发送的报警短信内容："},
-        {u"Label11", 11, u"09号无线报警传感器需发送的报警短信内容："},
-        {u"Label12", 12, u"10号无线烟雾传感器或18脚有线烟雾传感器需发送的报警短信内容："},
+        {u"Label7", 7, u"06号无线报警传感器需发送的报警短信内容：", u"06号无线传感器报警，请查看！", 1, 0},
+        {u"Label8", 8, u"07号无线报警传感器需发送的报警短信内容：", u"07号无线传感器报警，请查看！", 1, 1},
+        {u"Label9", 9, u"08号无线报警传感器需发送的报警短信内容：", u"08号无线传感器报警，请查看！", 1, 2},
+        {u"Label11", 11, u"09号无线报警传感器需发送的报警短信内容：", u"09号无线传感器报警，请查看！", 1, 3},
+        {u"Label12", 12, u"10号无线烟雾传感器或18脚有线烟雾传感器需发送的报警短信内容：", u"10号无线烟感或18脚有线烟感报警！", 1, 4},
     },
 };
+
+// The two emergency texts and the numbers that receive them, in the third frame's middle records.
+struct Emergency
+{
+    int text;
+    const char16_t *defaultText;
+    const char16_t *label;
+    int number;
+    int record;
+};
+
+const Emergency emergencies[] = {
+    {16, u"和平路9号512室被抢劫，紧急求救！", u"Label46", 46, 2},
+    {17, u"和平路9号512室被抢劫，帮我打110！", u"Label47", 47, 3},
+};
+
+int recordOffset(int record)
+{
+    return FirstRecordOffset + RecordLength * record;
+}
+
+Control alarmBox(int n, Twips geometry, const char16_t *defaultText, int frame, int record)
+{
+    return multiLineBox(textName(n), geometry)
+        .storedAs(QStringLiteral("Tttt%1").arg(n)).byDefault(QString::fromUtf16(defaultText)).text(recordOffset(record), RecordTextCap, frame);
+}
 
 // Layout, in twips. Four columns of equal width: the wired pins, the two halves of the wireless
 // sensors and the emergency texts, which sit in a frame that reaches down to the pointer lines.
@@ -95,59 +97,46 @@ int captionLines(const QString &caption, int width)
     return qMax(1, (twips + width - 1) / width);
 }
 
-ViewItem heading(const QString &name, const QString &caption, Twips geometry)
+Control edge(int number, Twips geometry, const QString &colour, int width)
 {
-    ViewItem item{name, WidgetKind::Label, caption, geometry, Colour::Blue};
-    item.fontPoints = 10.5;
-    return item;
-}
-
-ViewItem line(int number, Twips geometry, const QString &colour, int width)
-{
-    ViewItem item{QStringLiteral("Line%1").arg(number), WidgetKind::Line, {}, geometry, colour};
-    item.lineWidth = width;
-    return item;
+    return line(QStringLiteral("Line%1").arg(number), geometry, colour, width);
 }
 
 // One column of alarm texts, top to bottom: each caption above its multi-line box. Returns the
 // bottom of the last box.
-int addColumn(PageView &view, const AlarmText (&texts)[5], int left)
+int addColumn(ControlList &rows, const AlarmText (&texts)[5], int left)
 {
     int top = FirstEntryTop;
     int bottom = top;
     for (const AlarmText &entry : texts) {
         const QString caption = QString::fromUtf16(entry.caption);
         const int captionHeight = captionLines(caption, ColumnWidth) * LineHeight;
-        view.items.push_back({QString::fromUtf16(entry.label), WidgetKind::Label, caption, {left, top, ColumnWidth, captionHeight}});
+        rows.push_back(label(QString::fromUtf16(entry.label), caption, {left, top, ColumnWidth, captionHeight}));
         const int boxTop = top + captionHeight + CaptionGap;
-        view.items.push_back({textName(entry.text), WidgetKind::MultiLineTextBox, {}, {left, boxTop, ColumnWidth, AlarmBoxHeight}});
+        rows.push_back(alarmBox(entry.text, {left, boxTop, ColumnWidth, AlarmBoxHeight}, entry.defaultText, entry.frame, entry.record));
         bottom = boxTop + AlarmBoxHeight;
         top = bottom + EntryGap;
     }
     return bottom;
 }
 
-PageView buildView()
+ControlList controls()
 {
-    PageView view;
-    view.container = QStringLiteral("Form2");
-    // Placed 105 twips right of and 800 below the main window's top-left corner.
-    view.geometry = {105, 800, 11640, 8295};
-
-    view.items.push_back(heading(QStringLiteral("Label10"), QStringLiteral("有线报警防区设置"), {ColumnLefts[0], HeadingTop, ColumnWidth, HeadingHeight}));
-    view.items.push_back(heading(QStringLiteral("Label17"), QStringLiteral("无线报警防区设置"),
-                                 {ColumnLefts[1], HeadingTop, ColumnLefts[2] + ColumnWidth - ColumnLefts[1], HeadingHeight}));
-    view.items.push_back(heading(QStringLiteral("Label20"), QStringLiteral("防抢紧急求救按钮设置"), {ColumnLefts[3], HeadingTop, ColumnWidth, HeadingHeight}));
-
-    const int wiredBottom = addColumn(view, wiredTexts, ColumnLefts[0]);
-    addColumn(view, wirelessTexts[0], ColumnLefts[1]);
-    const int smokeBottom = addColumn(view, wirelessTexts[1], ColumnLefts[2]);
+    ControlList rows = {
+        heading(QStringLiteral("Label10"), QStringLiteral("有线报警防区设置"), {ColumnLefts[0], HeadingTop, ColumnWidth, HeadingHeight}),
+        heading(QStringLiteral("Label17"), QStringLiteral("无线报警防区设置"),
+                {ColumnLefts[1], HeadingTop, ColumnLefts[2] + ColumnWidth - ColumnLefts[1], HeadingHeight}),
+        heading(QStringLiteral("Label20"), QStringLiteral("防抢紧急求救按钮设置"), {ColumnLefts[3], HeadingTop, ColumnWidth, HeadingHeight}),
+    };
+    const int wiredBottom = addColumn(rows, wiredTexts, ColumnLefts[0]);
+    addColumn(rows, wirelessTexts[0], ColumnLefts[1]);
+    const int smokeBottom = addColumn(rows, wirelessTexts[1], ColumnLefts[2]);
 
     // The pins 18 and 19 have no boxes of their own: their label points at the smoke text and at
     // the emergency frame.
     const QString pointerCaption = QStringLiteral("18管脚、19管脚有线短信报警内容");
     const Twips pointer{ColumnLefts[0], wiredBottom + 240, ColumnWidth, captionLines(pointerCaption, ColumnWidth) * LineHeight};
-    view.items.push_back({QStringLiteral("Label22"), WidgetKind::Label, pointerCaption, pointer, Colour::Purple});
+    rows.push_back(label(QStringLiteral("Label22"), pointerCaption, pointer).colours(Colour::Purple));
 
     // The emergency frame runs from below its heading down past the smoke text's box, so that a
     // straight line from Label22 reaches it without crossing a box.
@@ -156,9 +145,9 @@ PageView buildView()
     const int frameTop = HeadingTop + HeadingHeight + 60;
     const int frameBottom = smokeBottom + 180;
     int lineNumber = 1;
-    for (const Twips &edge : {Twips{frameLeft, frameTop, frameRight - frameLeft, 0}, Twips{frameLeft, frameBottom, frameRight - frameLeft, 0},
+    for (const Twips &side : {Twips{frameLeft, frameTop, frameRight - frameLeft, 0}, Twips{frameLeft, frameBottom, frameRight - frameLeft, 0},
                               Twips{frameLeft, frameTop, 0, frameBottom - frameTop}, Twips{frameRight, frameTop, 0, frameBottom - frameTop}})
-        view.items.push_back(line(lineNumber++, edge, Colour::Blue, 2));
+        rows.push_back(edge(lineNumber++, side, Colour::Blue, 2));
 
     // Each pointer line ends on its target's edge: the middle of the smoke box's bottom, and the
     // frame's left edge just above its corner.
@@ -166,8 +155,8 @@ PageView buildView()
     const int smokeBoxCentre = ColumnLefts[2] + ColumnWidth / 2;
     const int smokeLineTop = pointer.top + 180;
     const int frameLineTop = pointer.top + 360;
-    view.items.push_back(line(lineNumber++, {pointerRight, smokeLineTop, smokeBoxCentre - pointerRight, smokeBottom - smokeLineTop}, Colour::Purple, 3));
-    view.items.push_back(line(lineNumber++, {pointerRight, frameLineTop, frameLeft - pointerRight, frameBottom - 60 - frameLineTop}, Colour::Purple, 3));
+    rows.push_back(edge(lineNumber++, {pointerRight, smokeLineTop, smokeBoxCentre - pointerRight, smokeBottom - smokeLineTop}, Colour::Purple, 3));
+    rows.push_back(edge(lineNumber++, {pointerRight, frameLineTop, frameLeft - pointerRight, frameBottom - 60 - frameLineTop}, Colour::Purple, 3));
 
     // The emergency texts, spread evenly over the frame.
     const QString emergencyCaption = QStringLiteral("按下19管脚有线紧急按钮或11号无线紧急按钮，可以发送以下两组求救短信给特定的两个手机号码：");
@@ -179,24 +168,26 @@ PageView buildView()
     const int gap = (frameBottom - frameTop - contentHeight) / 6;
     const int left = ColumnLefts[3];
     int top = frameTop + gap;
-    view.items.push_back({QStringLiteral("Label16"), WidgetKind::Label, emergencyCaption, {left, top, ColumnWidth, emergencyCaptionHeight}});
+    rows.push_back(label(QStringLiteral("Label16"), emergencyCaption, {left, top, ColumnWidth, emergencyCaptionHeight}));
     top += emergencyCaptionHeight + gap;
-    const struct { int text; const char16_t *label; int number; } emergencies[] = {{16, u"Label46", 46}, {17, u"Label47", 47}};
-    for (const auto &emergency : emergencies) {
-        view.items.push_back({textName(emergency.text), WidgetKind::MultiLineTextBox, {}, {left, top, ColumnWidth, EmergencyBoxHeight}});
+    for (const Emergency &emergency : emergencies) {
+        rows.push_back(alarmBox(emergency.text, {left, top, ColumnWidth, EmergencyBoxHeight}, emergency.defaultText, 2, emergency.record));
         top += EmergencyBoxHeight + gap;
-        view.items.push_back({QString::fromUtf16(emergency.label), WidgetKind::Label, QStringLiteral("发送到"), {left, top + 45, SendToWidth, LineHeight}});
-        view.items.push_back({textName(emergency.number), WidgetKind::TextBox, {}, {left + SendToWidth, top, ColumnWidth - SendToWidth, NumberHeight}});
+        rows.push_back(label(QString::fromUtf16(emergency.label), QStringLiteral("发送到"), {left, top + 45, SendToWidth, LineHeight}));
+        rows.push_back(textBox(textName(emergency.number), {left + SendToWidth, top, ColumnWidth - SendToWidth, NumberHeight})
+                           .storedAs(QStringLiteral("Tttt%1").arg(emergency.number))
+                           .labelled(QStringLiteral("第%1组求救短信的接收手机号").arg(emergency.number - 45))
+                           .phone(recordOffset(emergency.record) + RecordNumberOffset, 2));
         top += NumberHeight + gap;
     }
 
     // Below the pointer lines: the help box, and the write button at the lower right.
     constexpr int BottomRowTop = 7560;
-    view.items.push_back({QStringLiteral("Label5"), WidgetKind::Label, QStringLiteral("帮助："), {ColumnLefts[1], BottomRowTop, 720, 300}, Colour::Red, Colour::Yellow});
-    view.items.push_back({QStringLiteral("Label15"), WidgetKind::Label, QStringLiteral("每条报警短信内容，不能超过20个汉字或字符。"),
-                          {ColumnLefts[1] + 720, BottomRowTop, 4320, 300}, Colour::Red, Colour::Yellow});
-    view.items.push_back(withRole({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9705, BottomRowTop + 60, 1635, 510}}, ButtonRole::WritePage));
-    return view;
+    rows.push_back(label(QStringLiteral("Label5"), QStringLiteral("帮助："), {ColumnLefts[1], BottomRowTop, 720, 300}).colours(Colour::Red, Colour::Yellow));
+    rows.push_back(label(QStringLiteral("Label15"), QStringLiteral("每条报警短信内容，不能超过20个汉字或字符。"), {ColumnLefts[1] + 720, BottomRowTop, 4320, 300})
+                       .colours(Colour::Red, Colour::Yellow));
+    rows.push_back(button(QStringLiteral("Command1"), QStringLiteral("立即写入本页设置"), {9705, BottomRowTop + 60, 1635, 510}).withRole(ButtonRole::WritePage));
+    return rows;
 }
 
 PageSpec build()
@@ -205,56 +196,21 @@ PageSpec build()
     page.id = QStringLiteral("8");
     page.title = QStringLiteral("报警设置 2 ");
     page.writeButton = QStringLiteral("Command1");
-
-    const struct { int n; const char16_t *defaultText; } stored[] = {
-        {1, u"01号：你家的东面窗户有人进入，请查看！"},
-        {2, u"02号无线传感器报警，请查看！"},
-        {3, u"03号无线传感器报警，请查看！"},
-        {4, u"04号无线传感器报警，请查看！"},
-        {6, u"05号无线传感器报警，请查看！"},
-        {7, u"06号无线传感器报警，请查看！"},
-        {8, u"07号无线传感器报警，请查看！"},
-        {9, u"08号无线传感器报警，请查看！"},
-        {11, u"09号无线传感器报警，请查看！"},
-        {12, u"10号无线烟感或18脚有线烟感报警！"},
-        {13, u"17脚报警：电力线已断电，请查看！"},
-        {14, u"16脚报警：变压器铁箱被撬开，请查看！"},
-        {16, u"和平路9号512室被抢劫，紧急求救！"},
-        {17, u"和平路9号512室被抢劫，帮我打110！"},
-        {18, u"15脚报警：电缆线被人剪断，请查看！"},
-        {19, u"14脚报警：电网现在时间已来电！"},
-        {21, u"11脚有线传感器报警，请查看！"},
-        {46, u""},
-        {47, u""},
-    };
-    for (const auto &entry : stored) {
-        const QString key = QStringLiteral("Tttt%1").arg(entry.n);
-        QString label;
-        if (entry.n == 46 || entry.n == 47)
-            label = QStringLiteral("第%1组求救短信的接收手机号").arg(entry.n - 45);
-        page.settings.push_back(keyedText(textName(entry.n), key, QString::fromUtf16(entry.defaultText), label));
-        page.saveKeys << key;
-    }
-
+    // The progress window appears after the first reply and runs only after the last. Records that
+    // carry no number keep its eight bytes 0xFF, as an empty number packs.
     const std::uint8_t codes[] = {CommandCode::Alarm2First, CommandCode::Alarm2Second, CommandCode::Alarm2Third, CommandCode::Alarm2Fourth};
-    const std::vector<Field> records[] = {
-        recordFields({{1}, {2}, {3}, {4}, {6}}),
-        recordFields({{7}, {8}, {9}, {11}, {12}}),
-        recordFields({{13}, {14}, {16, 46}, {17, 47}, {18}}),
-        recordFields({{19}, {21}, {}, {}, {}}),
-    };
-    // The progress window appears after the first reply and runs only after the last.
     const ProgressAfterReply progress[] = {ProgressAfterReply::ShowOnly, ProgressAfterReply::None, ProgressAfterReply::None,
                                            ProgressAfterReply::ShowAndStart};
     for (int i = 0; i < 4; ++i) {
-        FrameSpec frame{codes[i], FrameLength::Alarm2, records[i]};
+        FrameSpec frame{codes[i], FrameLength::Alarm2, {}};
         frame.progress = progress[i];
         page.frames.push_back(frame);
     }
     page.pollInterval = std::chrono::milliseconds(12);
-    page.pollLimit = 100;
-
-    page.view = buildView();
+    page.view.container = QStringLiteral("Form2");
+    // Placed 105 twips right of and 800 below the main window's top-left corner.
+    page.view.geometry = {105, 800, 11640, 8295};
+    derivePage(page, controls());
     return page;
 }
 

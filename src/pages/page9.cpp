@@ -13,11 +13,6 @@ constexpr int AddressCap = 16;
 constexpr int FrameNumberOffset = 8;
 constexpr int VoltageMaskOffset = 9;
 
-QString textName(int n)
-{
-    return QStringLiteral("Text%1").arg(n);
-}
-
 QString comboName(int n)
 {
     return QStringLiteral("Combo%1").arg(n);
@@ -81,57 +76,51 @@ const VoltageChannel voltageChannels[] = {
 constexpr int PhoneCount = 6;
 constexpr int FirstPhoneOffset = 10;
 
-Field field(Slot slot, Encoding encoding)
+// Where a text box's value goes: the alarm numbers and every channel's slots.
+std::vector<FieldPlace> textPlaces(int control)
 {
-    return Field{slot.offset, encoding, textName(slot.control), encoding == Encoding::Ucs2Text ? AddressCap : 0, {}};
-}
-
-Field relayField(Slot slot)
-{
-    return Field{slot.offset, Encoding::RelayChoice, comboName(slot.control), 0, {}};
-}
-
-void sortByOffset(std::vector<Field> &fields)
-{
-    std::sort(fields.begin(), fields.end(), [](const Field &a, const Field &b) { return a.offset < b.offset; });
-}
-
-std::vector<Field> firstFrameFields()
-{
-    std::vector<Field> fields;
-    for (int k = 1; k <= PhoneCount; ++k)
-        fields.push_back(phoneField(FirstPhoneOffset + 8 * (k - 1), textName(k)));
+    std::vector<FieldPlace> places;
+    auto add = [&](Slot slot, int frame, Encoding encoding) {
+        if (slot.control == control)
+            places.push_back(FieldPlace{frame, slot.offset, encoding, encoding == Encoding::Ucs2Text ? AddressCap : 0, 0});
+    };
+    if (control >= 1 && control <= PhoneCount)
+        places.push_back(FieldPlace{0, FirstPhoneOffset + 8 * (control - 1), Encoding::PackedPhone, 0, 0});
     for (const TemperatureChannel &channel : temperatureChannels) {
-        fields.push_back(field(channel.high, Encoding::PackedNumber));
-        fields.push_back(field(channel.low, Encoding::PackedNumber));
-        fields.push_back(relayField(channel.relayHigh));
-        fields.push_back(relayField(channel.relayLow));
+        add(channel.address, 1, Encoding::Ucs2Text);
+        add(channel.low, 0, Encoding::PackedNumber);
+        add(channel.high, 0, Encoding::PackedNumber);
     }
     for (const VoltageChannel &channel : voltageChannels) {
-        fields.push_back(field(channel.high, Encoding::PackedNumber));
-        fields.push_back(field(channel.low, Encoding::PackedNumber));
-        fields.push_back(relayField(channel.relayHigh));
-        fields.push_back(relayField(channel.relayLow));
-        fields.push_back(field(channel.unit, Encoding::UnitBytes));
-        fields.push_back(field(channel.displayLow, Encoding::PackedNumber));
-        fields.push_back(field(channel.displayHigh, Encoding::PackedNumber));
+        add(channel.sensorMin, 1, Encoding::PackedNumberShort);
+        add(channel.sensorMax, 1, Encoding::PackedNumberShort);
+        add(channel.displayLow, 0, Encoding::PackedNumber);
+        add(channel.displayHigh, 0, Encoding::PackedNumber);
+        add(channel.unit, 0, Encoding::UnitBytes);
+        add(channel.address, 1, Encoding::Ucs2Text);
+        add(channel.low, 0, Encoding::PackedNumber);
+        add(channel.high, 0, Encoding::PackedNumber);
     }
-    sortByOffset(fields);
-    return fields;
+    return places;
 }
 
-std::vector<Field> secondFrameFields()
+// Where a relay drop-down's choice goes: always the first frame.
+std::vector<FieldPlace> comboPlaces(int control)
 {
-    std::vector<Field> fields;
-    for (const TemperatureChannel &channel : temperatureChannels)
-        fields.push_back(field(channel.address, Encoding::Ucs2Text));
-    for (const VoltageChannel &channel : voltageChannels) {
-        fields.push_back(field(channel.address, Encoding::Ucs2Text));
-        fields.push_back(field(channel.sensorMin, Encoding::PackedNumberShort));
-        fields.push_back(field(channel.sensorMax, Encoding::PackedNumberShort));
+    std::vector<FieldPlace> places;
+    auto add = [&](Slot slot) {
+        if (slot.control == control)
+            places.push_back(FieldPlace{0, slot.offset, Encoding::RelayChoice, 0, 0});
+    };
+    for (const TemperatureChannel &channel : temperatureChannels) {
+        add(channel.relayLow);
+        add(channel.relayHigh);
     }
-    sortByOffset(fields);
-    return fields;
+    for (const VoltageChannel &channel : voltageChannels) {
+        add(channel.relayLow);
+        add(channel.relayHigh);
+    }
+    return places;
 }
 
 // A voltage channel counts as set up, and its bit is 1, when none of its four range texts is
@@ -171,8 +160,41 @@ struct LoadGroup
     std::vector<int> numbers;
 };
 
-constexpr int TextCount = 85;
-constexpr int ComboCount = 26;
+const LoadGroup loadGroups[] = {
+    {false, u"", {1, 2, 3, 4, 5, 6}},
+    {false, u"大庆1号油井", {7}},
+    {false, u"", {12, 15, 18, 21}},
+    {false, u"大庆6号油井", {27}},
+    {false, u"", {32, 40, 48, 56, 64, 72, 80}},
+    {false, u"", {8, 11, 14, 17, 20, 28, 31, 39, 47, 55, 63, 71, 79}},
+    {false, u"", {9, 10, 13, 16, 19, 29, 30, 38, 46, 54, 62, 70, 78}},
+    {true, u"无", {2, 3, 5, 7, 9, 11, 14, 16, 18, 20, 22, 24, 26}},
+    {true, u"无", {1, 4, 6, 8, 10, 12, 13, 15, 17, 19, 21, 23, 25}},
+    {false, u"0", {22, 37, 45, 53, 61, 69, 77, 85}},
+    {false, u"5", {23, 36, 44, 52, 60, 68, 76, 84}},
+    {false, u"0", {24, 35, 43, 51, 59, 67, 75, 83}},
+    {false, u"5.000", {25, 34, 42, 50, 58, 66, 74, 82}},
+    {false, u"V", {26, 33, 41, 49, 57, 65, 73, 81}},
+};
+
+QString defaultOf(bool combo, int control)
+{
+    for (const LoadGroup &group : loadGroups) {
+        if (group.combo == combo && std::find(group.numbers.begin(), group.numbers.end(), control) != group.numbers.end())
+            return QString::fromUtf16(group.defaultValue);
+    }
+    return {};
+}
+
+QStringList loadOrder()
+{
+    QStringList names;
+    for (const LoadGroup &group : loadGroups) {
+        for (int n : group.numbers)
+            names << (group.combo ? comboName(n) : textName(n));
+    }
+    return names;
+}
 
 // Layout, in twips: a top band with L1 to L5, a middle band with U1 to U4 and a lower band with U5
 // to U8, the bottom row with the alarm numbers, the note and the write button; blue lines frame the
@@ -204,28 +226,40 @@ QStringList relayItems()
     return items;
 }
 
+// The stored values are keyed Form6text<n> and Form6combo<n> as the load spells them; the save
+// spells them in lower case.
 class ViewBuilder
 {
 public:
-    explicit ViewBuilder(PageView &view) : m_view(view) {}
+    explicit ViewBuilder(ControlList &rows) : m_rows(rows) {}
 
     void caption(const QString &forControl, const QString &text, Twips geometry)
     {
-        m_view.items.push_back({forControl + QStringLiteral("Caption"), WidgetKind::Label, text, geometry});
+        m_rows.push_back(label(forControl + QStringLiteral("Caption"), text, geometry));
     }
     void unit(const QString &forControl, const QString &text, Twips geometry)
     {
-        m_view.items.push_back({forControl + QStringLiteral("Unit"), WidgetKind::Label, text, geometry});
+        m_rows.push_back(label(forControl + QStringLiteral("Unit"), text, geometry));
     }
     void box(int control, Twips geometry)
     {
-        m_view.items.push_back({textName(control), WidgetKind::TextBox, {}, geometry});
+        Control row = textBox(textName(control), geometry)
+                          .storedAs(QStringLiteral("Form6text%1").arg(control))
+                          .savedAs(QStringLiteral("form6text%1").arg(control))
+                          .byDefault(defaultOf(false, control));
+        if (control <= PhoneCount)
+            row = std::move(row).labelled(QStringLiteral("第%1个上下限超限短信报警号码").arg(control));
+        row.fields = textPlaces(control);
+        m_rows.push_back(row);
     }
     void combo(int control, Twips geometry)
     {
-        ViewItem item{comboName(control), WidgetKind::ComboBox, {}, geometry};
-        item.items = relayItems();
-        m_view.items.push_back(item);
+        Control row = comboBox(comboName(control), geometry, relayItems())
+                          .storedAs(QStringLiteral("Form6combo%1").arg(control))
+                          .savedAs(QStringLiteral("form6combo%1").arg(control))
+                          .byDefault(defaultOf(true, control));
+        row.fields = comboPlaces(control);
+        m_rows.push_back(row);
     }
     // A caption with its box (and the unit after it) on one row.
     void boxRow(int left, int top, int captionWidth, int boxWidth, int control, const QString &text, const QString &unitText = {})
@@ -242,7 +276,7 @@ public:
     }
 
 private:
-    PageView &m_view;
+    ControlList &m_rows;
 };
 
 void addTemperatureColumn(ViewBuilder &builder, const TemperatureChannel &channel, int left)
@@ -290,13 +324,10 @@ void addVoltageColumn(ViewBuilder &builder, const VoltageChannel &channel, int l
     builder.comboRow(left, top + 15, CaptionWidth, channel.relayHigh.control, name + QStringLiteral("上限报警时打开"));
 }
 
-PageView buildView()
+ControlList controls()
 {
-    PageView view;
-    view.container = QStringLiteral("Form6");
-    // Placed 105 twips right of and 800 below the main window's top-left corner.
-    view.geometry = {105, 800, 11640, 8295};
-    ViewBuilder builder(view);
+    ControlList rows;
+    ViewBuilder builder(rows);
 
     int left = Margin;
     for (const TemperatureChannel &channel : temperatureChannels) {
@@ -307,31 +338,28 @@ PageView buildView()
         addVoltageColumn(builder, voltageChannels[i], Margin + (i % 4) * VoltageColumnPitch, i < 4 ? MiddleBandTop : LowerBandTop);
 
     // Alarm numbers: two rows of three under their caption.
-    view.items.push_back({QStringLiteral("Label1"), WidgetKind::Label, QStringLiteral("上下限超限短信报警号码"), {Margin, BottomRowTop, 2400, RowHeight}});
+    rows.push_back(label(QStringLiteral("Label1"), QStringLiteral("上下限超限短信报警号码"), {Margin, BottomRowTop, 2400, RowHeight}));
     constexpr int PhoneWidth = 1380;
     for (int k = 1; k <= PhoneCount; ++k) {
         const int column = (k - 1) % 3;
         const int row = (k - 1) / 3;
         builder.box(k, {Margin + column * (PhoneWidth + 60), BottomRowTop + 300 + row * 300, PhoneWidth, RowHeight + 30});
     }
-    view.items.push_back({QStringLiteral("Label6"), WidgetKind::Label,
-                          QStringLiteral("本页是对GSM报警器外接的测量A/D转换板参数设置。增配了A/D转换板可以短信遥测13路温度、湿度、压力、流量、电压、电流等物理量。并具有上下限超限短信报警。"),
-                          {4560, BottomRowTop + 30, 5160, 960}, Colour::Red, Colour::Yellow});
-    view.items.push_back(withRole({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页设置"), {9870, 7620, 1635, 510}}, ButtonRole::WritePage));
+    rows.push_back(label(QStringLiteral("Label6"),
+                         QStringLiteral("本页是对GSM报警器外接的测量A/D转换板参数设置。增配了A/D转换板可以短信遥测13路温度、湿度、压力、流量、电压、电流等物理量。并具有上下限超限短信报警。"),
+                         {4560, BottomRowTop + 30, 5160, 960})
+                       .colours(Colour::Red, Colour::Yellow));
+    rows.push_back(button(QStringLiteral("Command1"), QStringLiteral("立即写入本页设置"), {9870, 7620, 1635, 510}).withRole(ButtonRole::WritePage));
 
     int lineNumber = 1;
-    auto addLine = [&](Twips geometry) {
-        ViewItem item{QStringLiteral("Line%1").arg(lineNumber++), WidgetKind::Line, {}, geometry, Colour::Blue};
-        item.lineWidth = 2;
-        view.items.push_back(item);
-    };
+    auto addLine = [&](Twips geometry) { rows.push_back(line(QStringLiteral("Line%1").arg(lineNumber++), geometry, Colour::Blue, 2)); };
     addLine({FrameLeft, FrameTop, FrameRight - FrameLeft, 0});
     addLine({FrameLeft, FrameBottom, FrameRight - FrameLeft, 0});
     addLine({FrameLeft, FrameTop, 0, FrameBottom - FrameTop});
     addLine({FrameRight, FrameTop, 0, FrameBottom - FrameTop});
     for (int y : BandSeparators)
         addLine({FrameLeft, y, FrameRight - FrameLeft, 0});
-    return view;
+    return rows;
 }
 
 PageSpec build()
@@ -340,52 +368,21 @@ PageSpec build()
     page.id = QStringLiteral("9");
     page.title = QStringLiteral("A/D转换板设置");
     page.writeButton = QStringLiteral("Command1");
-
-    const LoadGroup loadOrder[] = {
-        {false, u"", {1, 2, 3, 4, 5, 6}},
-        {false, u"大庆1号油井", {7}},
-        {false, u"", {12, 15, 18, 21}},
-        {false, u"大庆6号油井", {27}},
-        {false, u"", {32, 40, 48, 56, 64, 72, 80}},
-        {false, u"", {8, 11, 14, 17, 20, 28, 31, 39, 47, 55, 63, 71, 79}},
-        {false, u"", {9, 10, 13, 16, 19, 29, 30, 38, 46, 54, 62, 70, 78}},
-        {true, u"无", {2, 3, 5, 7, 9, 11, 14, 16, 18, 20, 22, 24, 26}},
-        {true, u"无", {1, 4, 6, 8, 10, 12, 13, 15, 17, 19, 21, 23, 25}},
-        {false, u"0", {22, 37, 45, 53, 61, 69, 77, 85}},
-        {false, u"5", {23, 36, 44, 52, 60, 68, 76, 84}},
-        {false, u"0", {24, 35, 43, 51, 59, 67, 75, 83}},
-        {false, u"5.000", {25, 34, 42, 50, 58, 66, 74, 82}},
-        {false, u"V", {26, 33, 41, 49, 57, 65, 73, 81}},
-    };
-    for (const LoadGroup &group : loadOrder) {
-        for (int n : group.numbers) {
-            const QString defaultValue = QString::fromUtf16(group.defaultValue);
-            if (group.combo) {
-                page.settings.push_back(keyedText(comboName(n), QStringLiteral("Form6combo%1").arg(n), defaultValue));
-            } else {
-                const QString label = n <= PhoneCount ? QStringLiteral("第%1个上下限超限短信报警号码").arg(n) : QString();
-                page.settings.push_back(keyedText(textName(n), QStringLiteral("Form6text%1").arg(n), defaultValue, label));
-            }
-        }
-    }
-    for (int n = 1; n <= TextCount; ++n)
-        page.saveKeys << QStringLiteral("form6text%1").arg(n);
-    for (int n = 1; n <= ComboCount; ++n)
-        page.saveKeys << QStringLiteral("form6combo%1").arg(n);
-
     // The board answers each frame with a whole frame's worth of bytes, and needs about two
     // seconds after the first before it takes the second.
-    FrameSpec first{CommandCode::AdBoard, FrameLength::AdBoardFirst, firstFrameFields(), firstFrameRule};
+    FrameSpec first{CommandCode::AdBoard, FrameLength::AdBoardFirst, {}, firstFrameRule};
     first.replyBytes = FrameLength::AdBoardFirst;
     first.pauseSleeps = 200;
     first.pauseInterval = std::chrono::milliseconds(10);
-    FrameSpec second{CommandCode::AdBoard, FrameLength::AdBoardSecond, secondFrameFields(), secondFrameRule};
+    FrameSpec second{CommandCode::AdBoard, FrameLength::AdBoardSecond, {}, secondFrameRule};
     second.replyBytes = FrameLength::AdBoardSecond;
     page.frames = {first, second};
     page.pollInterval = std::chrono::milliseconds(12);
     page.pollLimit = 200;
-
-    page.view = buildView();
+    page.view.container = QStringLiteral("Form6");
+    // Placed 105 twips right of and 800 below the main window's top-left corner.
+    page.view.geometry = {105, 800, 11640, 8295};
+    derivePage(page, controls(), loadOrder());
     return page;
 }
 

@@ -11,6 +11,15 @@ QString pageDisplayName(const PageSpec &page)
     return QStringLiteral("第%1页 %2").arg(page.id, page.title.trimmed());
 }
 
+QString portOptionName(int number)
+{
+    for (const Control &control : portPage().controls) {
+        if (control.portNumber == number && number != 0)
+            return control.name;
+    }
+    return {};
+}
+
 const PageSpec *pageById(const QString &id)
 {
     for (const PageSpec *page : writablePages()) {

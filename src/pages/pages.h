@@ -23,6 +23,9 @@ const PageSpec &ringRelays1To7Window(); // the window opened from page 4
 // How messages name a page: "第6页 短信数传设置", or the ring window's own caption.
 QString pageDisplayName(const PageSpec &page);
 
+// The option of page 1 that chooses COM<number> (1..6); empty for any other number.
+QString portOptionName(int number);
+
 // "2".."9" or "ring"; nullptr for anything else.
 const PageSpec *pageById(const QString &id);
 // Pages 2 to 7, in the order the batch writes them.

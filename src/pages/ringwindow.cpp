@@ -7,8 +7,6 @@ namespace gsmalarm {
 
 namespace {
 
-constexpr int NumberBoxes = 21;
-
 QString helpText()
 {
     const QStringList paragraphs = {
@@ -37,6 +35,46 @@ QString helpText()
     return text;
 }
 
+// Text<n> is stored as WWWW<n> and goes to byte 8 * n.
+Control number(int n, Twips geometry, const QString &label)
+{
+    return textBox(textName(n), geometry).storedAs(QStringLiteral("WWWW%1").arg(n)).labelled(label).phone(8 * n);
+}
+
+// Relays 1 to 6: Text1..Text12, open then close, one row each in the left column.
+ControlList leftColumn()
+{
+    const QStringList relays = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
+                                QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六")};
+    ControlList rows;
+    for (int i = 0; i < 12; ++i) {
+        const QString action = i % 2 == 0 ? QStringLiteral("打开") : QStringLiteral("关闭");
+        const QString text = QStringLiteral("%1第%2路继电器的来电号码").arg(action, relays.at(i / 2));
+        const int top = 360 + 540 * i;
+        rows.push_back(label(QStringLiteral("Label%1").arg(i + 1), text + u'：', {240, top + 22, 2610, 240}));
+        rows.push_back(number(i + 1, {2940, top, 1575, 285}, text));
+    }
+    return rows;
+}
+
+// Relay 7: Text19..Text21 open; Text16..Text18 close, then Text13..Text15 in the row below. Numbered
+// as they read.
+ControlList relay7()
+{
+    const int columns[] = {4800, 6480, 8160};
+    const QString open = QStringLiteral("打开第七路继电器的来电号码");
+    const QString close = QStringLiteral("关闭第七路继电器的来电号码");
+    ControlList rows = {label(QStringLiteral("Label13"), QStringLiteral("以下电话打来，都能打开第七路继电器："), {4800, 300, 3420, 240})};
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(number(19 + i, {columns[i], 600, 1575, 285}, open + QString::number(i + 1)));
+    rows.push_back(label(QStringLiteral("Label14"), QStringLiteral("以下电话打来，都能关闭第七路继电器："), {4800, 1080, 3420, 240}));
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(number(16 + i, {columns[i], 1380, 1575, 285}, close + QString::number(i + 1)));
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(number(13 + i, {columns[i], 1770, 1575, 285}, close + QString::number(i + 4)));
+    return rows;
+}
+
 PageSpec build()
 {
     PageSpec page;
@@ -44,60 +82,22 @@ PageSpec build()
     page.title = QStringLiteral("第1-7路继电器振铃遥控设置");
     page.writeButton = QStringLiteral("Command1");
     page.clearsIdentity = false;
-
-    // Relays 1 to 6: Text1..Text12, open then close, one row each in the left column.
-    const QStringList relays = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
-                                QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六")};
-    QStringList labels;
-    for (const QString &relay : relays) {
-        labels << QStringLiteral("打开第%1路继电器的来电号码").arg(relay) << QStringLiteral("关闭第%1路继电器的来电号码").arg(relay);
-    }
-    // Relay 7: Text13..Text18 close (the lower row first), Text19..Text21 open. Numbered as they read.
-    const QString close7 = QStringLiteral("关闭第七路继电器的来电号码");
-    const QString open7 = QStringLiteral("打开第七路继电器的来电号码");
-    labels << close7 + u'4' << close7 + u'5' << close7 + u'6' << close7 + u'1' << close7 + u'2' << close7 + u'3'
-           << open7 + u'1' << open7 + u'2' << open7 + u'3';
-
-    FrameSpec frame{CommandCode::RingRelays1To7, FrameLength::RingRelays1To7, {}};
-    for (int n = 1; n <= NumberBoxes; ++n) {
-        const QString box = QStringLiteral("Text%1").arg(n);
-        const QString key = QStringLiteral("WWWW%1").arg(n);
-        page.settings.push_back(keyedText(box, key, {}, labels.at(n - 1)));
-        page.saveKeys << key;
-        frame.fields.push_back(phoneField(8 * n, box));
-    }
-    page.frames = {frame};
-    page.pollInterval = std::chrono::milliseconds(10);
-    page.pollLimit = 100;
-
+    page.frames = {FrameSpec{CommandCode::RingRelays1To7, FrameLength::RingRelays1To7, {}}};
     // Placed 100 right of and below the main window's top-left corner.
     page.view.container = QStringLiteral("Form5");
     page.view.geometry = {100, 100, 11730, 8430};
-    for (int i = 0; i < 12; ++i) {
-        const int top = 360 + 540 * i;
-        page.view.items.push_back({QStringLiteral("Label%1").arg(i + 1), WidgetKind::Label, labels.at(i) + u'：',
-                                   {240, top + 22, 2610, 240}});
-        page.view.items.push_back({QStringLiteral("Text%1").arg(i + 1), WidgetKind::TextBox, {}, {2940, top, 1575, 285}});
-    }
-    const int columns[] = {4800, 6480, 8160};
-    page.view.items.push_back({QStringLiteral("Label13"), WidgetKind::Label, QStringLiteral("以下电话打来，都能打开第七路继电器："),
-                               {4800, 300, 3420, 240}});
-    for (int i = 0; i < 3; ++i)
-        page.view.items.push_back({QStringLiteral("Text%1").arg(19 + i), WidgetKind::TextBox, {}, {columns[i], 600, 1575, 285}});
-    page.view.items.push_back({QStringLiteral("Label14"), WidgetKind::Label, QStringLiteral("以下电话打来，都能关闭第七路继电器："),
-                               {4800, 1080, 3420, 240}});
-    for (int i = 0; i < 3; ++i)
-        page.view.items.push_back({QStringLiteral("Text%1").arg(16 + i), WidgetKind::TextBox, {}, {columns[i], 1380, 1575, 285}});
-    for (int i = 0; i < 3; ++i)
-        page.view.items.push_back({QStringLiteral("Text%1").arg(13 + i), WidgetKind::TextBox, {}, {columns[i], 1770, 1575, 285}});
-    const std::vector<ViewItem> items = {
-        {QStringLiteral("Label15"), WidgetKind::Label, QStringLiteral("GSM报警器只有第7路和第8路能振铃遥控。"), {4800, 2250, 4200, 240},
-         Colour::Red},
-        {QStringLiteral("Label17"), WidgetKind::Label, helpText(), {4800, 2580, 6720, 4620}, Colour::Red, Colour::Yellow},
-        withRole({QStringLiteral("Command2"), WidgetKind::Button, QStringLiteral("退出本页"), {7680, 7380, 1455, 510}}, ButtonRole::ClosePage),
-        withRole({QStringLiteral("Command1"), WidgetKind::Button, QStringLiteral("立即写入本页"), {9360, 7380, 1875, 510}}, ButtonRole::WritePage),
+
+    ControlList rows = leftColumn();
+    const ControlList right = relay7();
+    rows.insert(rows.end(), right.begin(), right.end());
+    const ControlList bottom = {
+        label(QStringLiteral("Label15"), QStringLiteral("GSM报警器只有第7路和第8路能振铃遥控。"), {4800, 2250, 4200, 240}).colours(Colour::Red),
+        label(QStringLiteral("Label17"), helpText(), {4800, 2580, 6720, 4620}).colours(Colour::Red, Colour::Yellow),
+        button(QStringLiteral("Command2"), QStringLiteral("退出本页"), {7680, 7380, 1455, 510}).withRole(ButtonRole::ClosePage),
+        button(QStringLiteral("Command1"), QStringLiteral("立即写入本页"), {9360, 7380, 1875, 510}).withRole(ButtonRole::WritePage),
     };
-    page.view.items.insert(page.view.items.end(), items.begin(), items.end());
+    rows.insert(rows.end(), bottom.begin(), bottom.end());
+    derivePage(page, rows);
     return page;
 }
 

@@ -57,13 +57,6 @@ struct ViewItem
     ButtonRole role = ButtonRole::None; // Button only
 };
 
-// A table row with its button role, for rows written as braced lists.
-inline ViewItem withRole(ViewItem item, ButtonRole role)
-{
-    item.role = role;
-    return item;
-}
-
 struct PageView
 {
     QString container; // "Frame2".."Frame7", "Form2", "Form5", "Form6", "Frame1"

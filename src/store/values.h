@@ -22,6 +22,7 @@ struct Setting
     QString defaultValue; // in the value's in-memory form ("True", "0", a text)
     QString group;        // option buttons of one group share a name; choosing one clears the others
     QString label;        // what the user calls it, for messages
+    bool multiLine = false; // a text shown in a multi-line box; any other text keeps one line
 };
 
 using SettingList = std::vector<Setting>;
