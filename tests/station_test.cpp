@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 
@@ -361,6 +364,133 @@ TEST_F(StationTest, TraceOfAPage7WriteHidesThePassphrase)
                     .match(trace)
                     .hasMatch())
         << qPrintable(trace);
+}
+
+// A log that goes while the line runs comes back with its header, and the numbering goes on.
+TEST_F(StationTest, ALogDeletedWhileTheLineRunsIsCreatedAgain)
+{
+    startSimulator({QStringLiteral("--away-after"), QStringLiteral("0x37:500")});
+    QProcess station;
+    startCtl(station, {QStringLiteral("station"), QStringLiteral("--log"), logPath, QStringLiteral("--count"), QStringLiteral("2")});
+    ASSERT_TRUE(waitUntil([&] { return logRows().size() == 1; }, 10000));
+    ASSERT_TRUE(QFile::remove(logPath));
+    ASSERT_TRUE(station.waitForFinished(20000));
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(station.readAllStandardError()).contains(QStringLiteral("已重新建立（含表头）")));
+    const QStringList rows = logRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.first().startsWith(QStringLiteral("2,"))) << qPrintable(rows.first());
+}
+
+// Arguments that cannot work are refused before anything is opened or allocated.
+TEST_F(StationTest, UnusableArgumentsAreRefusedAtOnce)
+{
+    const QString fifo = path(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"log on a FIFO", {"station", "--log", fifo}, QStringLiteral("这不是普通文件")},
+        {"log on a device", {"station", "--log", "/dev/null"}, QStringLiteral("这不是普通文件")},
+        {"trace on a FIFO", {"station", "--trace", fifo}, QStringLiteral("这不是普通文件")},
+        {"query traced to a FIFO", {"query", "--trace", fifo}, QStringLiteral("这不是普通文件")},
+        {"a huge page range", {"station", "--pages", "2-2000000000"}, QStringLiteral("没有可写入的第 “2000000000” 页")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+                                          c.arguments + QStringList{QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir}, 5000);
+        ASSERT_TRUE(run.finished) << "it hung";
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_TRUE(run.err.contains(c.message)) << qPrintable(run.err);
+    }
+}
+
+// The station log and the trace on a full disk: a Chinese message, a failure exit, no row cut in two.
+TEST_F(StationTest, AFullDiskStopsTheLineWithAMessage)
+{
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QByteArray mountPath = QFile::encodeName(mountPoint.path());
+    if (::geteuid() != 0 || ::mount("tmpfs", mountPath.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const std::unique_ptr<void, std::function<void(void *)>> unmount(reinterpret_cast<void *>(1), [&](void *) {
+        ::umount2(mountPath.constData(), MNT_DETACH);
+    });
+    const QString log = mountPoint.filePath(QStringLiteral("line.csv"));
+    const QString trace = mountPoint.filePath(QStringLiteral("trace.txt"));
+    const QByteArray earlierTrace = QByteArray(4096 - 300, 'x') + '\n';
+    // A log that ends exactly at the end of a page, so that its next row needs a new one.
+    QByteArray earlier = (Header + QStringLiteral("\n1,2026-12-01T08:00:00+08:00,") + Imei + QStringLiteral(",PASS,2-7,2:ok,")).toUtf8();
+    earlier += QByteArray(4095 - earlier.size(), 'a') + '\n';
+    {
+        QFile file(log);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+        file.close();
+        QFile traceFile(trace);
+        ASSERT_TRUE(traceFile.open(QIODevice::WriteOnly));
+        // Room for the heading in its last page, not for the whole write.
+        traceFile.write(earlierTrace);
+        traceFile.close();
+        // Fill every block that is left, to the last byte.
+        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+    }
+    startSimulator({});
+    const QStringList common = {QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir};
+    const ProcessRun station = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+                                          QStringList{QStringLiteral("station"), QStringLiteral("--log"), log} + common, 15000);
+    ASSERT_TRUE(station.finished);
+    EXPECT_EQ(station.exitCode, 1);
+    EXPECT_TRUE(station.err.contains(QStringLiteral("无法写入记录文件 %1：磁盘已满").arg(log))) << qPrintable(station.err);
+    EXPECT_TRUE(station.err.contains(QStringLiteral("生产线已停止"))) << qPrintable(station.err);
+    EXPECT_EQ(readTextFile(log).toUtf8(), earlier);
+
+    const ProcessRun write = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+                                        QStringList{QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--trace"), trace} + common);
+    ASSERT_TRUE(write.finished);
+    EXPECT_NE(write.exitCode, 0);
+    EXPECT_TRUE(write.err.contains(QStringLiteral("无法写入通信记录文件 %1：磁盘已满").arg(trace))) << qPrintable(write.err);
+    // The trace ends after its last whole record.
+    const QByteArray traced = readTextFile(trace).toUtf8();
+    EXPECT_TRUE(traced.startsWith(earlierTrace + "==== ")) << traced.constData();
+    EXPECT_TRUE(traced.endsWith('\n')) << traced.constData();
+    EXPECT_LT(traced.size(), 4096);
+}
+
+// An echoing line sends page 7's passphrase back; the trace hides it there too.
+TEST_F(StationTest, TraceHidesThePassphraseEchoedBack)
+{
+    SettingsStore(storeDir).save(QStringLiteral("InitialPassphrase"), ValueKind::Text, QStringLiteral("秘密口令"));
+    startSimulator({QStringLiteral("--echo")});
+    const QString tracePath = path(QStringLiteral("trace.txt"));
+    const ProcessRun write = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+                                        {QStringLiteral("write"), QStringLiteral("7"), QStringLiteral("--trace"), tracePath,
+                                         QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir});
+    ASSERT_TRUE(write.finished);
+    const QString trace = readTextFile(tracePath);
+    // The received bytes as the trace shows them, in one line.
+    const qsizetype received = trace.indexOf(QStringLiteral("收到 "));
+    ASSERT_GE(received, 0) << qPrintable(trace);
+    QString hex;
+    for (const QString &line : trace.mid(received).split(QLatin1Char('\n')).mid(1)) {
+        if (!line.startsWith(QLatin1String("    0")))
+            break;
+        hex += line.section(QLatin1Char(':'), 1) + QLatin1Char(' ');
+    }
+    EXPECT_GE(hex.count(QStringLiteral("**")), 8) << qPrintable(hex);
+    // 秘密口令 in UTF-16, high byte first.
+    EXPECT_FALSE(hex.simplified().contains(QStringLiteral("79 D8 5B C6 53 E3 4E E4"))) << qPrintable(hex);
 }
 
 } // namespace

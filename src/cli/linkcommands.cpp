@@ -97,7 +97,11 @@ int runOnPort(const LinkOptions &options, const std::function<int(SerialPort &, 
         return ExitFailed;
     SettingsStore store = openStore(options.store);
     const QString path = choosePort(options.port, store);
-    return exchange(port.port(), store, path);
+    const int status = exchange(port.port(), store, path);
+    // A trace cut short (a full disk) is a failure too: the record the user asked for is not whole.
+    if (!port.traceIntact() && status == ExitOk)
+        return ExitFailed;
+    return status;
 }
 
 // Writes the pages in order, one line each; the batch pauses after every page.
