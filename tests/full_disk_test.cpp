@@ -1,10 +1,12 @@
 // Saves on a full disk: every one fails loudly and leaves the old file as it was. A small tmpfs
 // stands for the disk; mounting it needs root (CI runs as root), elsewhere the tests are skipped.
 #include "processtestsupport.h"
+#include "production/profile.h"
 #include "store/settingsstore.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,6 +105,52 @@ TEST_F(FullDisk, CommandsExitNonZeroAndLeaveTheirFilesAsTheyWere)
     EXPECT_NE(exported.exitCode, 0);
     EXPECT_TRUE(exported.err.contains(QStringLiteral("磁盘已满"))) << exported.err.toStdString();
     EXPECT_EQ(bytesOf(profile), goodProfile);
+}
+
+TEST_F(FullDisk, ImportOntoAFullOrNearlyFullDiskKeepsEveryOldValue)
+{
+    ASSERT_EQ(ctl({QStringLiteral("ports")}).exitCode, 0);
+    const QString oldProfile = m_mountPoint.path() + QStringLiteral("/old.txt");
+    ASSERT_EQ(ctl({QStringLiteral("export"), oldProfile}).exitCode, 0);
+    const ProfileParse old = parseProfile(bytesOf(oldProfile));
+    ASSERT_TRUE(old.ok());
+    // Every text longer than before, so that each new file needs room of its own.
+    ProfileValues values = old.values;
+    for (const ProfileSection &section : profileSections()) {
+        for (const Setting &setting : section.settings) {
+            if (setting.kind == ValueKind::Text)
+                values.insert(setting.storeKey, QStringLiteral("新的值 ") + setting.storeKey + QString(600, QLatin1Char('x')));
+        }
+    }
+    const QString newProfile = QDir::temp().filePath(QStringLiteral("full_disk_new_%1.txt").arg(::getpid()));
+    {
+        QFile file(newProfile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(formatProfile(values));
+    }
+    const auto check = [&](const char *when) {
+        const ProcessRun run = ctl({QStringLiteral("import"), newProfile});
+        EXPECT_NE(run.exitCode, 0) << when;
+        EXPECT_TRUE(run.err.contains(QStringLiteral("磁盘已满")) && run.err.contains(QStringLiteral("设置未作任何改动")))
+            << when << ": " << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QStringLiteral("已恢复"))) << when;
+        SettingsStore store(m_store);
+        EXPECT_EQ(readProfileValues(store), old.values) << when;
+        EXPECT_FALSE(QFileInfo::exists(m_store + QStringLiteral("/.gsmalarm-journal"))) << when;
+    };
+
+    // Room for a few dozen of the new files, not for all of them.
+    {
+        QFile spare(m_mountPoint.path() + QStringLiteral("/spare"));
+        ASSERT_TRUE(spare.open(QIODevice::WriteOnly));
+        spare.write(QByteArray(40 * 4096, 's'));
+    }
+    fill();
+    ASSERT_TRUE(QFile::remove(m_mountPoint.path() + QStringLiteral("/spare")));
+    check("nearly full");
+    fill();
+    check("full");
+    QFile::remove(newProfile);
 }
 
 } // namespace

@@ -135,7 +135,7 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
     const QByteArray target = QFile::encodeName(path);
     struct stat old {};
     const bool exists = ::lstat(target.constData(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode))
+    if (exists && S_ISDIR(old.st_mode))
         return failWith(reason, kindText(old.st_mode));
     const QString folder = QFileInfo(path).absolutePath();
     QByteArray temporary;

@@ -22,9 +22,9 @@ bool isOwnFileName(const QString &fileName);
 
 // Replaces the file at path with bytes, atomically: a temporary file beside it (".gsmalarm-tmp-…")
 // gets every byte, is synced to disk, and only then renamed over the old one. A symbolic link at
-// path is replaced, never written through. Refused when path names something other than a
-// regular file or a link (a folder, a device, a pipe). On any failure the old file stays as it
-// was and reason (when given) says why, in Chinese.
+// path is replaced, never written through, and so is a pipe or a device node (check first with
+// isRegularFileOrAbsent where that must not happen); a folder is refused. On any failure the old
+// file stays as it was and reason (when given) says why, in Chinese.
 // sync false leaves the writing out to the system (a default that can be written again).
 bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason = nullptr, bool sync = true);
 

@@ -321,8 +321,9 @@ SettingsStore::TogetherResult SettingsStore::saveTogether(const std::vector<Entr
         return fail({}, m_folder, reason);
     const QString journal = m_folder + QLatin1Char('/') + JournalName;
     QDir(journal).removeRecursively();
+    errno = 0;
     if (!QDir().mkdir(journal))
-        return fail({}, journal, systemErrorText(EACCES));
+        return fail({}, journal, systemErrorText(errno != 0 ? errno : EACCES));
     const auto abandon = [&](const QString &key, const QString &path, const QString &why) {
         QDir(journal).removeRecursively();
         return fail(key, path, why);
