@@ -305,6 +305,40 @@ TEST_F(WindowTest, WriteSendsThePagesFramesAndSavesItsValues)
     EXPECT_EQ(stored(QStringLiteral("Check3"), ValueKind::Check, QStringLiteral("0")), QStringLiteral("1"));
 }
 
+TEST_F(WindowTest, ValuesChangedByAnotherProgramAreReloadedNotOverwritten)
+{
+    startSimulator();
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(5);
+    ASSERT_EQ(find<QLineEdit>(form1.panel(6), "Text47")->text(), QString());
+
+    // Another program (a command-line import) changes the store while the window is open: its
+    // value file, and the generation naming another process as the writer.
+    {
+        QFile value(storeDir + QStringLiteral("/Text47.cck"));
+        ASSERT_TRUE(value.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        value.write("13900000000\r\n");
+        QFile generation(storeDir + QStringLiteral("/.gsmalarm-generation"));
+        ASSERT_TRUE(generation.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        generation.write("1 imported\n");
+    }
+
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.panel(6), "Command16")->click();
+    ASSERT_TRUE(waitForExchange());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages.front().text.contains(QStringLiteral("另一个程序"))) << qPrintable(messages.messages.front().text);
+    EXPECT_TRUE(received().empty()) << "nothing was sent with values read before the change";
+    EXPECT_EQ(find<QLineEdit>(form1.panel(6), "Text47")->text(), QStringLiteral("13900000000"));
+    EXPECT_EQ(stored(QStringLiteral("Text47")), QStringLiteral("13900000000"));
+
+    // Once reloaded, the next write goes ahead.
+    find<QAbstractButton>(form1.panel(6), "Command16")->click();
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(received().size(), 1u);
+}
+
 TEST_F(WindowTest, BatchWritesPages2To7InOrder)
 {
     startSimulator();

@@ -217,6 +217,7 @@ MainWindow::MainWindow(QWidget *parent)
     for (int page = 1; page <= 7; ++page)
         m_panels[page - 1]->setValues(loadPageValues(m_store, panelPage(page)));
     m_comPortMap.load(m_store);
+    rememberStoreGeneration();
 
     // The devices behind COM1..COM6, beside the options.
     std::array<int, 6> optionTops{};
@@ -275,6 +276,25 @@ void MainWindow::reloadFromStore()
         m_adBoardWindow->setValues(loadPageValues(m_store, adBoardPage()));
     if (m_ringWindow)
         m_ringWindow->setValues(loadPageValues(m_store, ringRelays1To7Window()));
+    rememberStoreGeneration();
+}
+
+void MainWindow::rememberStoreGeneration()
+{
+    m_storeGeneration = m_store.generation();
+    m_store.guardAgainstChangesSince(m_storeGeneration);
+}
+
+bool MainWindow::reloadIfStoreChangedElsewhere()
+{
+    const QString now = m_store.generation();
+    if (now == m_storeGeneration || !SettingsStore::isForeignGeneration(now))
+        return false;
+    reloadFromStore();
+    showMessage(QStringLiteral("设置已被改变"),
+                QStringLiteral("设置文件夹中的设置已被另一个程序改变（例如用命令行导入了设置档案）。\n"
+                               "窗口已重新读入这些设置，这次没有写入设备，也没有保存；请检查后再写入。"));
+    return true;
 }
 
 bool MainWindow::startExchange(ExchangeRunner::Job job)
@@ -504,15 +524,17 @@ void MainWindow::setInputsLocked(bool locked)
 
 void MainWindow::startWrite(const PageSpec &page, PageWidget *widget)
 {
-    if (!beginExchange())
+    if (reloadIfStoreChangedElsewhere() || !beginExchange())
         return;
     const ValueSet values = widget->values();
     const QString portName = choosePort();
     // Made here: a guard of a widget belongs on the widget's thread.
     const QPointer<QAbstractButton> button = widget->button(ButtonRole::WritePage);
     const QString folder = m_store.folder();
-    const bool started = m_exchange.start([this, &page, values, portName, button, folder](SerialPort &port, Clock &clock) {
+    const QString generation = m_storeGeneration;
+    const bool started = m_exchange.start([this, &page, values, portName, button, folder, generation](SerialPort &port, Clock &clock) {
         SettingsStore store(folder);
+        store.guardAgainstChangesSince(generation);
         WindowWriteFeedback feedback(this, button);
         const WriteResult result = runWriteTransaction(page, values, portName, port, clock, feedback, store);
         if (!result.saved)
@@ -524,7 +546,7 @@ void MainWindow::startWrite(const PageSpec &page, PageWidget *widget)
 
 void MainWindow::startBatch()
 {
-    if (!beginExchange())
+    if (reloadIfStoreChangedElsewhere() || !beginExchange())
         return;
     struct PageWrite
     {
@@ -549,8 +571,10 @@ void MainWindow::startBatch()
     // the options meanwhile, so it is the same for all six.
     const QString portName = choosePort();
     const QString folder = m_store.folder();
-    m_exchange.start([this, writes, portName, folder, batchButton](SerialPort &port, Clock &clock) {
+    const QString generation = m_storeGeneration;
+    m_exchange.start([this, writes, portName, folder, batchButton, generation](SerialPort &port, Clock &clock) {
         SettingsStore store(folder);
+        store.guardAgainstChangesSince(generation);
         QString saveProblem;
         for (const PageWrite &write : writes) {
             WindowWriteFeedback feedback(this, write.button);

@@ -106,6 +106,11 @@ private:
     void positionNear(QWidget *window, int rightTwips, int belowTwips) const;
 
     SettingsStore m_store;
+    // The store's generation when the window last read it: another program's change since then
+    // (an import from the command line) must not be overwritten by values read before it.
+    QString m_storeGeneration;
+    void rememberStoreGeneration();
+    bool reloadIfStoreChangedElsewhere();
     bool m_storeUsable = true;
     bool m_storeProblemShown = false;
     QPointer<QMessageBox> m_storeProblemBox;
