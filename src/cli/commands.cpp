@@ -100,10 +100,19 @@ const std::vector<CliCommand> &cliCommands()
                          "that cannot be sent."),
           {portOption(), storeOption(), traceOption()}},
          runBatch},
-        {{QStringLiteral("ports"), {}, QStringLiteral("show where COM1-COM6 lead and the serial ports present;\n--set changes the map"),
+        {{QStringLiteral("ports"), {}, QStringLiteral("show where COM1-COM6 lead and the serial ports present;\n--set changes the map, --find looks for the device"),
           QStringLiteral("Example: gsmalarmctl ports --set COM1 /dev/ttyUSB0\n"
-                         "Exit status: 0 shown, 1 the map could not be saved, 2 bad usage."),
-          {storeOption(), {QStringLiteral("set"), QStringLiteral("COMn PATH"), QStringLiteral("let COMn (COM1-COM6) lead to the device PATH")}}},
+                         "--find asks every serial port present and every path COM1-COM6 lead to, one\n"
+                         "after another, for the device's identity (nothing else is sent; a port another\n"
+                         "program holds is left alone), and prints one line per port.\n"
+                         "Exit status: 0 shown (--find: exactly one device answered), 1 the map could not\n"
+                         "be saved (--find: no device answered), 2 bad usage, 3 (--find) several devices\n"
+                         "answered: nothing is chosen."),
+          {storeOption(), {QStringLiteral("set"), QStringLiteral("COMn PATH"), QStringLiteral("let COMn (COM1-COM6) lead to the device PATH")},
+           {QStringLiteral("find"), {}, QStringLiteral("look for the device on every port")},
+           {QStringLiteral("use"), {}, QStringLiteral("with --find: choose the one device found as page 1's COM port\n"
+                                                       "(and point a COM option at it where none does)")},
+           {QStringLiteral("com-only"), {}, QStringLiteral("with --find: ask only the paths COM1-COM6 lead to")}}},
          runPorts},
         {{QStringLiteral("station"), {},
           QStringLiteral("production line: wait for a device, write the pages with the stored values,\n"

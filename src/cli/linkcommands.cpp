@@ -2,6 +2,7 @@
 #include "cli/linkcommands.h"
 
 #include "cli/commands.h"
+#include "cli/findports.h"
 #include "cli/productioncommands.h"
 #include "link/comportmap.h"
 #include "link/identityquery.h"
@@ -176,6 +177,16 @@ int runBatch(const ParsedCommand &command)
 
 int runPorts(const ParsedCommand &command)
 {
+    if (command.isSet(QStringLiteral("find"))) {
+        if (command.isSet(QStringLiteral("set")))
+            return command.usageError(QStringLiteral("--find and --set do not go together"));
+        if (!command.positional().isEmpty())
+            return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
+        SettingsStore store = openStore(command.value(QStringLiteral("store")));
+        return findPorts(store, command.isSet(QStringLiteral("use")), command.isSet(QStringLiteral("com-only")));
+    }
+    if (command.isSet(QStringLiteral("use")) || command.isSet(QStringLiteral("com-only")))
+        return command.usageError(QStringLiteral("--use and --com-only go with --find"));
     std::optional<std::pair<int, QString>> change;
     const QStringList arguments = command.positional();
     if (const std::optional<QString> com = command.value(QStringLiteral("set"))) {

@@ -2,6 +2,9 @@
 
 #include "frame/commandframe.h"
 #include "link/identityquery.h"
+#include "pages/pages.h"
+#include "store/settingsstore.h"
+#include "store/values.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -209,6 +212,32 @@ PortChoice choosePortFor(const ProbeResult &device, const std::vector<ProbeResul
     }
     choice.mapChanged = true;
     return choice;
+}
+
+void choosePortOption(ValueSet &portPageValues, int number)
+{
+    if (number >= 1 && number <= ComPortMap::PortCount)
+        portPageValues.setChosen(QStringLiteral("Option%1").arg(29 + number), true, portPage().settings);
+}
+
+bool savePortChoice(SettingsStore &store, const PortChoice &choice, QString *failure)
+{
+    if (choice.mapChanged) {
+        ComPortMap map;
+        map.load(store);
+        map.setPath(choice.comNumber, choice.path);
+        if (!map.save(store)) {
+            *failure = store.lastFailure() ? store.lastFailure()->message() : QString();
+            return false;
+        }
+    }
+    ValueSet values = loadPageValues(store, portPage());
+    choosePortOption(values, choice.comNumber);
+    if (!savePageValues(store, portPage(), values)) {
+        *failure = saveFailureMessage(store, portPage());
+        return false;
+    }
+    return true;
 }
 
 } // namespace gsmalarm

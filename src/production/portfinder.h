@@ -15,6 +15,9 @@
 
 namespace gsmalarm {
 
+class SettingsStore;
+class ValueSet;
+
 // A port worth asking: a serial port present on this machine, or a path a COM option leads to.
 struct PortCandidate
 {
@@ -112,5 +115,12 @@ struct PortChoice
 // or is in use, then the first that leads nowhere.
 PortChoice choosePortFor(const ProbeResult &device, const std::vector<ProbeResult> &results, const ComPortMap &map,
                          int currentNumber);
+
+// Chooses COM option number (1..6) among page 1's values.
+void choosePortOption(ValueSet &portPageValues, int number);
+
+// Makes the choice the stored one: page 1's COM option and, when changed, the COM map. False when a
+// value could not be saved; failure then says which.
+bool savePortChoice(SettingsStore &store, const PortChoice &choice, QString *failure);
 
 } // namespace gsmalarm

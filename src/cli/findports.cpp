@@ -1,0 +1,77 @@
+// gsmalarmctl ports --find [--use]: which port leads to the device.
+#include "cli/findports.h"
+
+#include "cli/commands.h"
+#include "link/comportmap.h"
+#include "link/qtserialport.h"
+#include "pages/pages.h"
+#include "production/portfinder.h"
+#include "store/settingsstore.h"
+
+namespace gsmalarm {
+
+namespace {
+
+class PrintingFinderFeedback : public PortFinderFeedback
+{
+public:
+    void probing(int index, int count, const PortCandidate &port) override
+    {
+        printError(QStringLiteral("（%1/%2）正在询问 %3 …").arg(index + 1).arg(count).arg(port.label()));
+    }
+    void probed(int, int, const ProbeResult &result) override
+    {
+        printLine(QStringLiteral("%1：%2").arg(result.port.label(), result.summary()));
+    }
+};
+
+} // namespace
+
+int findPorts(SettingsStore &store, bool use, bool comOnly)
+{
+    ComPortMap map;
+    map.load(store);
+    const std::vector<PortCandidate> candidates =
+        portCandidates(map, comOnly ? std::vector<SerialPortDescription>{} : presentSerialPorts());
+    SystemClock clock;
+    PortFinder finder([] { return std::make_unique<QtSerialPort>(); }, clock);
+    PrintingFinderFeedback feedback;
+    const std::vector<ProbeResult> results = finder.run(candidates, feedback);
+    const std::vector<const ProbeResult *> devices = devicesFound(results);
+
+    if (devices.empty()) {
+        printLine(QStringLiteral("没有找到报警器。请检查报警器已起动（LED0亮）、串口电缆已接好，"
+                                 "USB转串口线插上后再试。"));
+        return ExitFailed;
+    }
+    if (devices.size() > 1) {
+        QStringList where;
+        for (const ProbeResult *device : devices)
+            where << device->port.path;
+        printLine(QStringLiteral("找到 %1 台报警器（%2），没有选用任何串口：只接一台再查找，"
+                                 "或用 gsmalarmctl ports --set COMn PATH 自己选。")
+                      .arg(devices.size())
+                      .arg(where.join(QStringLiteral("、"))));
+        return ExitSeveralDevices;
+    }
+    const ProbeResult &device = *devices.front();
+    const int current = choosePortNumber(loadPageValues(store, portPage()), 1);
+    const PortChoice choice = choosePortFor(device, results, map, current);
+    const QString target = choice.mapChanged
+        ? QStringLiteral("%1（并把 %1 对应到 %2）").arg(ComPortMap::comName(choice.comNumber), choice.path)
+        : QStringLiteral("%1（%2）").arg(ComPortMap::comName(choice.comNumber), choice.path);
+    if (!use) {
+        printLine(QStringLiteral("找到 1 台报警器：%1。用 gsmalarmctl ports --find --use 选用 %2。")
+                      .arg(device.port.path, target));
+        return ExitOk;
+    }
+    QString failure;
+    if (!savePortChoice(store, choice, &failure)) {
+        printError(QStringLiteral("无法保存串口选择：%1").arg(failure));
+        return ExitFailed;
+    }
+    printLine(QStringLiteral("找到 1 台报警器：%1，已选用 %2。").arg(device.port.path, target));
+    return ExitOk;
+}
+
+} // namespace gsmalarm
