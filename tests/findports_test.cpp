@@ -116,7 +116,7 @@ protected:
 
 TEST_F(FindPortsTest, OneDeviceAmongASilentAnEchoingAndAMissingLineIsFoundAndChosen)
 {
-    connect({Line::Silent, Line::Echo, Line::Missing, Line::Device});
+    ASSERT_NO_FATAL_FAILURE(connect({Line::Silent, Line::Echo, Line::Missing, Line::Device}));
     const ProcessRun run = find(true);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -152,7 +152,7 @@ TEST_F(FindPortsTest, NoneOrSeveralDevicesChooseNothing)
         SCOPED_TRACE(c.name);
         simulators.clear();
         lineKinds.clear();
-        connect(c.lines);
+        ASSERT_NO_FATAL_FAILURE(connect(c.lines));
         const QMap<QString, QByteArray> before = storeContents();
         const ProcessRun run = find(true);
         EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.out + run.err);

@@ -4,6 +4,7 @@
 #include "app/controls.h"
 #include "app/helpwindow.h"
 #include "app/pageview.h"
+#include "app/portfinderpanel.h"
 #include "app/portmappanel.h"
 #include "app/productioncontrols.h"
 #include "app/progresswindow.h"
@@ -242,6 +243,9 @@ MainWindow::MainWindow(QWidget *parent)
                 m_portMapPanel->setCurrentPort(index + 1);
         }
     }
+
+    // The search for the device's port, in page 1's free left column.
+    m_portFinder = new PortFinderPanel(this, page1);
 
     // Profiles, the traffic trace and the station, in page 1's free lower part.
     m_production = new ProductionControls(this, page1);
@@ -482,6 +486,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
             window->close();
     }
     event->accept();
+}
+
+void MainWindow::choosePortDevice(const PortChoice &choice)
+{
+    if (choice.mapChanged) {
+        m_comPortMap.setPath(choice.comNumber, choice.path);
+        m_portMapPanel->updatePaths();
+        m_store.clearFailure();
+        if (!m_comPortMap.save(m_store))
+            noteStoreProblem(QStringLiteral("COM口设置：") + m_store.lastFailure()->message());
+    }
+    // Chosen as a click would choose it; like any port choice it is stored at the exit.
+    if (auto *option = m_panels[0]->control<QAbstractButton>(QStringLiteral("Option%1").arg(29 + choice.comNumber)))
+        option->setChecked(true);
+    m_portMapPanel->setCurrentPort(choice.comNumber);
 }
 
 // Part of the link's rule: each chosen option sets the number, none chosen keeps it.

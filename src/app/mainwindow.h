@@ -22,7 +22,9 @@ class QTabBar;
 namespace gsmalarm {
 
 struct PageSpec;
+class PortFinderPanel;
 class PortMapPanel;
+struct PortChoice;
 class ProductionControls;
 class TraceLog;
 
@@ -73,6 +75,10 @@ public:
     // A long exchange (the station), run like a write: inputs locked until it ends.
     bool startExchange(ExchangeRunner::Job job);
     bool isExchangeStopRequested() const { return m_exchange.isStopRequested(); }
+    // Page 1's port as the port finder found it: the COM option chosen and, where needed, its map entry.
+    void choosePortDevice(const PortChoice &choice);
+    PortFinderPanel *portFinder() const { return m_portFinder; }
+    PortMapPanel *portMapPanel() const { return m_portMapPanel; }
 
 Q_SIGNALS:
     // The exit tab has saved the port choice; the program ends.
@@ -121,6 +127,7 @@ private:
     QFrame *m_tabBody = nullptr;
     std::array<PageWidget *, 7> m_panels{};
     PortMapPanel *m_portMapPanel = nullptr;
+    PortFinderPanel *m_portFinder = nullptr;
     QPointer<PageWidget> m_alarm2Window;
     QPointer<PageWidget> m_adBoardWindow;
     QPointer<PageWidget> m_ringWindow;

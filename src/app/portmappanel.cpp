@@ -2,7 +2,10 @@
 
 #include "link/comportmap.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +17,21 @@ namespace {
 constexpr int PathColumnWidth = 150;
 constexpr int EditorLeft = 166;
 constexpr int EditorWidth = 196;
+constexpr std::chrono::seconds CablePoll{2};
+
+// A COM's device is there when the system lists it or, on systems with device files, its path exists.
+bool devicePresent(const QString &path, const std::vector<SerialPortDescription> &present)
+{
+    for (const SerialPortDescription &port : present) {
+        if (port.path == path)
+            return true;
+    }
+#ifdef Q_OS_UNIX
+    return QFileInfo::exists(path);
+#else
+    return false;
+#endif
+}
 
 } // namespace
 
@@ -68,6 +86,30 @@ PortMapPanel::PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops
     refreshPorts();
     updatePaths();
     setCurrentPort(1);
+
+    auto *poll = new QTimer(this);
+    poll->setObjectName(QStringLiteral("PortPathPoll"));
+    connect(poll, &QTimer::timeout, this, &PortMapPanel::followCables);
+    poll->start(CablePoll);
+}
+
+QStringList PortMapPanel::listedPorts() const
+{
+    QStringList items;
+    for (int index = 0; index < m_editor->count(); ++index)
+        items << m_editor->itemText(index);
+    return items;
+}
+
+void PortMapPanel::followCables()
+{
+    QStringList present;
+    for (const SerialPortDescription &port : presentSerialPorts())
+        present << port.summary();
+    // Rebuilt only when something changed: the user may be picking from it.
+    if (present != m_present && !m_editor->view()->isVisible())
+        refreshPorts();
+    updatePaths();
 }
 
 void PortMapPanel::setCurrentPort(int number)
@@ -83,19 +125,31 @@ void PortMapPanel::refreshPorts()
 {
     const QString typed = m_editor->currentText();
     m_editor->clear();
-    for (const SerialPortDescription &port : presentSerialPorts())
+    m_present.clear();
+    for (const SerialPortDescription &port : presentSerialPorts()) {
         m_editor->addItem(port.summary(), port.path);
+        m_present << port.summary();
+    }
     m_editor->setCurrentIndex(-1);
     m_editor->setEditText(typed.isEmpty() ? m_map.path(m_current) : typed);
 }
 
 void PortMapPanel::updatePaths()
 {
+    const std::vector<SerialPortDescription> present = presentSerialPorts();
     for (int index = 0; index < 6; ++index) {
         QLabel *label = m_pathLabels[index];
         const QString path = m_map.path(index + 1);
-        label->setText(label->fontMetrics().elidedText(QStringLiteral("→ ") + path, Qt::ElideMiddle, PathColumnWidth));
-        label->setToolTip(path);
+        const bool there = devicePresent(path, present);
+        const QString missing = QStringLiteral("（未接上）");
+        const int room = PathColumnWidth - (there ? 0 : label->fontMetrics().horizontalAdvance(missing));
+        label->setText(label->fontMetrics().elidedText(QStringLiteral("→ ") + path, Qt::ElideMiddle, room)
+                       + (there ? QString() : missing));
+        label->setToolTip(there ? path : QStringLiteral("%1：这个设备现在不在（USB转串口线拔出了？）").arg(path));
+        label->setProperty("devicePresent", there);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, there ? QColor(0x50, 0x50, 0x50) : QColor(0xC0, 0x00, 0x00));
+        label->setPalette(palette);
     }
 }
 

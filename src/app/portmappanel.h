@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -26,6 +27,11 @@ public:
     int currentPort() const { return m_current; }
     void refreshPorts();
     void updatePaths();
+    // Looks at the ports present again: the list follows adapters plugged in and pulled out
+    // (called every two seconds), and a COM whose device is gone is marked.
+    void followCables();
+    // The list as it stands, for the editor's drop-down.
+    QStringList listedPorts() const;
 
 Q_SIGNALS:
     void mapChanged();
@@ -38,6 +44,7 @@ private:
     std::array<QLabel *, 6> m_pathLabels{};
     QLabel *m_editorCaption = nullptr;
     QComboBox *m_editor = nullptr;
+    QStringList m_present; // the summaries of the ports listed
 };
 
 } // namespace gsmalarm

@@ -98,8 +98,25 @@ QString SerialPortDescription::summary() const
     return parts.isEmpty() ? path : QStringLiteral("%1  %2").arg(path, parts.join(QStringLiteral("，")));
 }
 
+namespace {
+
+std::function<std::vector<SerialPortDescription>()> &serialPortLister()
+{
+    static std::function<std::vector<SerialPortDescription>()> lister;
+    return lister;
+}
+
+} // namespace
+
+void setSerialPortLister(std::function<std::vector<SerialPortDescription>()> lister)
+{
+    serialPortLister() = std::move(lister);
+}
+
 std::vector<SerialPortDescription> presentSerialPorts()
 {
+    if (const auto &lister = serialPortLister())
+        return lister();
     std::vector<SerialPortDescription> ports;
     const QList<QSerialPortInfo> infos = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : infos) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace gsmalarm {
@@ -58,6 +59,11 @@ struct SerialPortDescription
     QString summary() const;
 };
 
+// The serial ports present, as the system lists them (or as setSerialPortLister says).
 std::vector<SerialPortDescription> presentSerialPorts();
+
+// Replaces the system's list, for tests that plug and pull adapters without hardware; an empty
+// function restores the system's list.
+void setSerialPortLister(std::function<std::vector<SerialPortDescription>()> lister);
 
 } // namespace gsmalarm

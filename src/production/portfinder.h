@@ -90,12 +90,15 @@ public:
 
     // From any thread.
     void requestStop() { m_stopRequested = true; }
-    bool stopRequested() const { return m_stopRequested; }
+    // A further reason to stop, asked between ports (a window closing).
+    void setStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
+    bool stopRequested() const { return m_stopRequested || (m_stopCheck && m_stopCheck()); }
 
 private:
     PortFactory m_makePort;
     Clock &m_clock;
     std::atomic<bool> m_stopRequested{false};
+    std::function<bool()> m_stopCheck;
 };
 
 // The results that found the device.
