@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -45,9 +44,8 @@ protected:
                 if (line == Line::Silent)
                     behaviour = {QStringLiteral("--silent"), QStringLiteral("all")};
                 else if (line == Line::Echo)
-                    behaviour = {QStringLiteral("--echo")};
+                    behaviour = {QStringLiteral("--echo")}; // a loop-back plug: no device
                 ASSERT_TRUE(simulator->start(behaviour)) << "simulator " << number << " did not come up";
-                lineKinds[simulator.get()] = line;
                 simulators.push_back(std::move(simulator));
             }
             const ProcessRun set = ctl({QStringLiteral("ports"), QStringLiteral("--set"), QStringLiteral("COM%1").arg(number), path});
@@ -84,23 +82,12 @@ protected:
         return contents;
     }
 
-    // Every line was asked its identity once, and heard nothing else.
-    void expectOnlyIdentityQueries()
+    // Every line heard the identity query once, and nothing else.
+    void expectOnlyIdentityQueries() const
     {
         for (const auto &simulator : simulators) {
             const QString log = simulator->log();
-            SCOPED_TRACE(qPrintable(log));
-            if (lineKinds[simulator.get()] == Line::Echo) {
-                int echoed = 0;
-                const QRegularExpression echo(QStringLiteral("ECHO (\\d+) bytes"));
-                for (auto it = echo.globalMatch(log); it.hasNext();)
-                    echoed += it.next().captured(1).toInt();
-                EXPECT_EQ(echoed, 8);
-                continue;
-            }
-            const std::vector<ReceivedFrame> frames = receivedFrames(log);
-            ASSERT_EQ(frames.size(), 1u);
-            EXPECT_EQ(frames.front().code, 0x31);
+            EXPECT_EQ(heardBytes(log), QStringLiteral("43 4F 4D 53 4D 53 41 31")) << qPrintable(log);
         }
     }
 
@@ -111,7 +98,6 @@ protected:
 
     QString storeDir = m_folder.filePath(QStringLiteral("store"));
     std::vector<std::unique_ptr<SimulatorProcess>> simulators;
-    std::map<SimulatorProcess *, Line> lineKinds;
 };
 
 TEST_F(FindPortsTest, OneDeviceAmongASilentAnEchoingAndAMissingLineIsFoundAndChosen)
@@ -151,7 +137,6 @@ TEST_F(FindPortsTest, NoneOrSeveralDevicesChooseNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         simulators.clear();
-        lineKinds.clear();
         ASSERT_NO_FATAL_FAILURE(connect(c.lines));
         const QMap<QString, QByteArray> before = storeContents();
         const ProcessRun run = find(true);

@@ -57,7 +57,7 @@ protected:
                 if (line == Line::Silent)
                     behaviour = {QStringLiteral("--silent"), QStringLiteral("all")};
                 else if (line == Line::Echo)
-                    behaviour = {QStringLiteral("--echo")};
+                    behaviour = {QStringLiteral("--echo")}; // a loop-back plug: no device
                 ASSERT_TRUE(simulator->start(behaviour));
                 simulators.push_back(std::move(simulator));
             }
@@ -76,14 +76,12 @@ protected:
         return window->panel(1)->findChild<QAbstractButton *>(QStringLiteral("Option%1").arg(29 + number));
     }
 
-    // Every simulated line heard the identity query once, and nothing else.
+    // Every line heard the identity query once, and nothing else.
     void expectOnlyIdentityQueries() const
     {
         for (const auto &simulator : simulators) {
             const QString log = simulator->log();
-            for (const ReceivedFrame &frame : receivedFrames(log))
-                EXPECT_EQ(frame.code, 0x31) << qPrintable(log);
-            EXPECT_LE(receivedFrames(log).size(), 1u) << qPrintable(log);
+            EXPECT_EQ(heardBytes(log), QStringLiteral("43 4F 4D 53 4D 53 41 31")) << qPrintable(log);
         }
     }
 
@@ -123,6 +121,10 @@ TEST_F(PortFinderWindowTest, FindsTheOneDeviceAmongLinesThatAreNotAndChoosesItsC
     EXPECT_EQ(window->portMapPanel()->currentPort(), 4);
     EXPECT_EQ(window->comPortMap().path(4), path(QStringLiteral("tty4")));
     expectOnlyIdentityQueries();
+    // The README's picture of the search: GSMALARM_FINDER_SCREENSHOT=docs/screenshots/port-finder.png
+    if (const QString picture = qEnvironmentVariable("GSMALARM_FINDER_SCREENSHOT"); !picture.isEmpty()) {
+        EXPECT_TRUE(window->grab().save(picture));
+    }
 
     // The identity query now reaches the device without another click on the options.
     MessageCatcher messages;
@@ -147,7 +149,7 @@ TEST_F(PortFinderWindowTest, TwoDevicesAreNamedButNotChosenAndAStopEndsBetweenPo
     ASSERT_TRUE(waitUntil([&] { return finder->resultList()->count() == 0 && finder->isSearching(); }));
     finder->stopButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !finder->isSearching(); }, 15000));
-    EXPECT_LT(finder->resultList()->count(), 6);
+    EXPECT_LE(finder->resultList()->count(), 1);
     EXPECT_TRUE(finder->statusLabel()->text().contains(QStringLiteral("已停止"))) << qPrintable(finder->statusLabel()->text());
     EXPECT_TRUE(option(1)->isChecked());
 }

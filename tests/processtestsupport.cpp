@@ -60,6 +60,17 @@ std::vector<ReceivedFrame> receivedFrames(const QString &log, bool *wellFormed)
     return frames;
 }
 
+QString heardBytes(const QString &log)
+{
+    static const QRegularExpression echo(QStringLiteral(R"(ECHO \d+ bytes: ([0-9A-F ]+))"));
+    QStringList bytes;
+    for (const ReceivedFrame &frame : receivedFrames(log))
+        bytes << frame.hex.trimmed();
+    for (auto it = echo.globalMatch(log); it.hasNext();)
+        bytes << it.next().captured(1).trimmed();
+    return bytes.join(QLatin1Char(' '));
+}
+
 SimulatorProcess::SimulatorProcess(QString program, QString link, QString logPath)
     : m_link(std::move(link)), m_logPath(std::move(logPath))
 {

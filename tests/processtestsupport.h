@@ -45,6 +45,10 @@ struct ReceivedFrame
 // followed by its bytes.
 std::vector<ReceivedFrame> receivedFrames(const QString &log, bool *wellFormed = nullptr);
 
+// Every byte a simulated line took in, as hex pairs: the frames it received and, in --echo mode,
+// what it sent back.
+QString heardBytes(const QString &log);
+
 // The simulated device, reachable through a symbolic link to its pseudo-terminal. Ends with the
 // object if still running.
 class SimulatorProcess

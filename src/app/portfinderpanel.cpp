@@ -200,7 +200,7 @@ void PortFinderPanel::searchEnded()
     const QString asked = stopped ? QStringLiteral("已停止：问了 %1 个串口，").arg(m_found.size())
                                   : QStringLiteral("问了 %1 个串口，").arg(m_found.size());
     if (devices.empty()) {
-        m_status->setText(asked + QStringLiteral("没有找到报警器。请检查报警器已起动、电缆已接好。"));
+        m_status->setText(asked + QStringLiteral("没有找到报警器：请检查报警器已起动、电缆已接好。"));
         return;
     }
     if (devices.size() > 1) {
@@ -208,7 +208,7 @@ void PortFinderPanel::searchEnded()
         return;
     }
     const ProbeResult &device = *devices.front();
-    m_status->setText(asked + QStringLiteral("找到 1 台报警器：%1。").arg(device.port.path));
+    m_status->setText(asked + QStringLiteral("找到 1 台报警器。"));
     if (stopped)
         return; // the ports not asked may hold another one
     const int current = choosePortNumber(m_window->panel(1)->values(), m_window->portNumber());

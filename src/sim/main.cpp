@@ -265,7 +265,7 @@ public:
     bool receive(const QByteArray &bytes)
     {
         if (m_options.echo) {
-            m_log.event(QStringLiteral("ECHO %1 bytes").arg(bytes.size()));
+            m_log.event(QStringLiteral("ECHO %1 bytes: %2").arg(bytes.size()).arg(toHexPairs(bytes)));
             sendPaced(bytes, Clock::now());
             return true;
         }
