@@ -1,5 +1,6 @@
 // Checks that hold for every page table: the layouts, the save lists and the views agree with
 // each other. The bytes of each page are checked in its own test file.
+#include "pages/framedecoder.h"
 #include "pages/pages.h"
 
 #include <QSet>
@@ -163,4 +164,84 @@ TEST(SmsDataTransferPage, RefusalNamesFieldAndCharacter)
     EXPECT_TRUE(frames.empty());
     EXPECT_TRUE(error->message().contains(QStringLiteral("Text47")));
     EXPECT_TRUE(error->message().contains(QStringLiteral("第4个字符空格")));
+}
+
+// Values packed and decoded come back as they were: every field of every page, from the defaults
+// and from a case that sets values of its own. Page 5's delays are its own rule, not fields; they
+// and page 9's rule bytes are covered by the repacked frames matching. Number texts are digits here:
+// the A/D board's number encoding keeps only the low four bits of other characters.
+TEST(PageTables, ValuesComeBackFromTheirFrames)
+{
+    struct Case
+    {
+        const char *page;
+        std::vector<std::pair<const char *, const char16_t *>> texts;
+        std::vector<const char *> chosen;
+        std::vector<std::pair<const char *, int>> checks;
+    };
+    const Case cases[] = {
+        {"2", {{"Text3", u"全开"}, {"Text14", u"关五"}, {"Text21", u"13912345678"}, {"Text26", u"0123456789ABCDE9"}}, {"Option2"}, {}},
+        {"3", {{"Text27", u"13800138000"}, {"Text32", u"1"}}, {"Option5"}, {}},
+        {"4", {{"Text33", u"139"}, {"Text38", u"13800000000"}}, {"Option6"}, {{"Check1", 1}, {"Check4", 1}}},
+        {"5", {{"Text39", u"30"}, {"Text46", u"65535"}}, {"Option10", "Option24"}, {}},
+        {"6", {{"Text47", u"13912345678"}}, {"Option26"}, {{"Check2", 1}, {"Check3", 0}}},
+        {"7", {{"Text48", u"有人进入\r\n请查看"}, {"Text60", u"110"}, {"Text61", u"密语四字"}}, {"Option28"}, {{"Check5", 0}}},
+        {"8", {{"Text1", u"东面窗户"}, {"Text46", u"13900000001"}, {"Text47", u"13900000002"}, {"Text21", u""}}, {}, {}},
+        {"9",
+         {{"Text1", u"13912345678"}, {"Text7", u"一号井"}, {"Text8", u"123456"}, {"Text22", u"0"}, {"Text23", u"5"}, {"Text24", u"100"},
+          {"Text25", u"5000"}, {"Text26", u"MPa"}, {"Text85", u"12"}, {"Combo1", u"J8"}, {"Combo26", u"J1"}},
+         {},
+         {}},
+        {"ring", {{"Text1", u"13912345678"}, {"Text21", u"0571"}}, {}, {}},
+    };
+    for (const Case &test : cases) {
+        const PageSpec *page = pageById(QString::fromLatin1(test.page));
+        ASSERT_TRUE(page) << test.page;
+        SettingList all = page->settings;
+        all.insert(all.end(), page->initialValues.begin(), page->initialValues.end());
+        for (bool withCase : {false, true}) {
+            ValueSet values = ValueSet::defaults(all);
+            if (page->id == QLatin1String("9")) {
+                for (const Setting &setting : all) {
+                    if (values.text(setting.control) == QLatin1String("5.000"))
+                        values.setText(setting.control, QStringLiteral("5000"));
+                }
+            }
+            if (withCase) {
+                for (const auto &[control, text] : test.texts)
+                    values.setText(QString::fromLatin1(control), QString::fromUtf16(text));
+                for (const char *control : test.chosen)
+                    values.setChosen(QString::fromLatin1(control), true, all);
+                for (const auto &[control, state] : test.checks)
+                    values.setChecked(QString::fromLatin1(control), state);
+            }
+            std::vector<CommandFrame> frames;
+            ASSERT_FALSE(packPage(*page, values, &frames)) << test.page;
+            std::vector<QByteArray> bytes;
+            for (const CommandFrame &frame : frames)
+                bytes.push_back(frame.bytes());
+            const ValueSet decoded = decodePageValues(*page, bytes);
+            for (const FrameSpec &layout : page->frames) {
+                for (const Field &field : layout.fields) {
+                    if (field.encoding == Encoding::Choice) {
+                        for (const OptionByte &option : field.options)
+                            EXPECT_EQ(decoded.isChosen(option.control), values.isChosen(option.control))
+                                << "page " << test.page << " " << option.control.toStdString();
+                    } else if (field.encoding == Encoding::CheckFlag || field.encoding == Encoding::InvertedCheckFlag) {
+                        EXPECT_EQ(decoded.checkState(field.source), values.checkState(field.source)) << "page " << test.page << " " << field.source.toStdString();
+                    } else {
+                        EXPECT_EQ(decoded.text(field.source), values.text(field.source)) << "page " << test.page << " " << field.source.toStdString();
+                    }
+                }
+            }
+            // What the device receives from the decoded values is what it received before.
+            ValueSet repacked = values;
+            for (auto it = decoded.all().begin(); it != decoded.all().end(); ++it)
+                repacked.setText(it.key(), it.value());
+            std::vector<CommandFrame> again;
+            ASSERT_FALSE(packPage(*page, repacked, &again)) << test.page;
+            for (std::size_t i = 0; i < frames.size(); ++i)
+                EXPECT_EQ(again[i].bytes(), frames[i].bytes()) << "page " << test.page << " frame " << i;
+        }
+    }
 }

@@ -20,6 +20,24 @@ int hexValue(QChar c)
     return -1;
 }
 
+std::uint8_t byteAt(const QByteArray &bytes, int offset)
+{
+    return offset >= 0 && offset < bytes.size() ? std::uint8_t(bytes.at(offset)) : 0xFF;
+}
+
+QString nibbles(const QByteArray &bytes, int offset, int width)
+{
+    QString digits;
+    for (int i = 0; i < width; ++i) {
+        const std::uint8_t byte = byteAt(bytes, offset + i);
+        digits += QString::number(byte >> 4, 16).toUpper();
+        digits += QString::number(byte & 0x0F, 16).toUpper();
+    }
+    while (digits.endsWith(QLatin1Char('F')))
+        digits.chop(1);
+    return digits;
+}
+
 } // namespace
 
 std::optional<EncodingError> packPhone(CommandFrame &frame, int offset, const QString &text)
@@ -40,6 +58,11 @@ std::optional<EncodingError> packPhone(CommandFrame &frame, int offset, const QS
     return std::nullopt;
 }
 
+QString decodePhone(const QByteArray &bytes, int offset)
+{
+    return nibbles(bytes, offset, PackedPhoneWidth);
+}
+
 void packUcs2Text(CommandFrame &frame, int offset, const QString &text, int capBytes)
 {
     const int characters = qMin(int(text.size()), capBytes / 2);
@@ -50,12 +73,33 @@ void packUcs2Text(CommandFrame &frame, int offset, const QString &text, int capB
     }
 }
 
+QString decodeUcs2Text(const QByteArray &bytes, int offset, int capBytes)
+{
+    QString text;
+    for (int i = 0; i + 1 < capBytes; i += 2) {
+        const auto code = char16_t(byteAt(bytes, offset + i) << 8 | byteAt(bytes, offset + i + 1));
+        if (code == 0xFFFF)
+            break;
+        text += QChar(code);
+    }
+    return text;
+}
+
 void packCheck(CommandFrame &frame, int offset, int checkState, std::uint8_t tickedValue, std::uint8_t clearValue)
 {
     if (checkState == 1)
         frame.set(offset, tickedValue);
     else if (checkState == 0)
         frame.set(offset, clearValue);
+}
+
+int decodeCheck(std::uint8_t byte, std::uint8_t tickedValue, std::uint8_t clearValue)
+{
+    if (byte == tickedValue)
+        return 1;
+    if (byte == clearValue)
+        return 0;
+    return -1;
 }
 
 std::optional<EncodingError> parseSeconds(const QString &text, int *clampedSeconds)
@@ -97,6 +141,11 @@ std::optional<EncodingError> packSecondsWord(CommandFrame &frame, int offset, co
     return std::nullopt;
 }
 
+int decodeSecondsWord(const QByteArray &bytes, int offset)
+{
+    return byteAt(bytes, offset) << 8 | byteAt(bytes, offset + 1);
+}
+
 void packNumber(CommandFrame &frame, int offset, const QString &text, int digits)
 {
     for (int k = 0; k < digits / 2; ++k) {
@@ -104,6 +153,11 @@ void packNumber(CommandFrame &frame, int offset, const QString &text, int digits
         const int low = 2 * k + 1 < text.size() ? text.at(2 * k + 1).unicode() & 0x0F : 0xF;
         frame.set(offset + k, std::uint8_t((high << 4) | low));
     }
+}
+
+QString decodeNumber(const QByteArray &bytes, int offset, int digits)
+{
+    return nibbles(bytes, offset, digits / 2);
 }
 
 bool isRelayChoiceItem(const QString &item)
@@ -120,11 +174,27 @@ std::uint8_t relayChoiceByte(const QString &item)
     return std::uint8_t(item.at(1).unicode() & 0xFF);
 }
 
+QString decodeRelayChoice(std::uint8_t byte)
+{
+    return byte == 0xFF ? QStringLiteral("无") : QStringLiteral("J") + QChar(byte);
+}
+
 void packUnit(CommandFrame &frame, int offset, const QString &text)
 {
     const int characters = qMin(int(text.size()), UnitBytesWidth);
     for (int k = 0; k < characters; ++k)
         frame.set(offset + k, std::uint8_t(text.at(k).unicode() & 0xFF));
+}
+
+QString decodeUnit(const QByteArray &bytes, int offset)
+{
+    QString unit;
+    for (int i = 0; i < UnitBytesWidth; ++i) {
+        const std::uint8_t byte = byteAt(bytes, offset + i);
+        if (byte != 0xFF)
+            unit += QChar(byte);
+    }
+    return unit;
 }
 
 } // namespace gsmalarm

@@ -2,6 +2,7 @@
 
 #include "frame/commandframe.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -31,31 +32,48 @@ inline constexpr int UnitBytesWidth = 3;
 inline constexpr std::uint8_t FlagOn = 0xFF;
 inline constexpr std::uint8_t FlagOff = 0x00;
 
+// Each encoding packs a text or state into a frame and decodes it back from the frame's bytes; a
+// byte beyond the frame's end reads as 0xFF.
+
 // Phone text as 16 hexadecimal nibbles in reading order; a missing character counts as F.
 // Only the first 16 characters are looked at; any of them that is not a hexadecimal digit refuses
 // the whole field, since the device would otherwise receive a number nobody typed.
 std::optional<EncodingError> packPhone(CommandFrame &frame, int offset, const QString &text);
+// The nibbles as upper-case hexadecimal digits, trailing F (the unused places) dropped.
+QString decodePhone(const QByteArray &bytes, int offset);
 
 // Free text as 16-bit codes, high byte first, at most capBytes / 2 code units; the rest stays 0xFF.
 void packUcs2Text(CommandFrame &frame, int offset, const QString &text, int capBytes);
+// The code units up to the first 0xFFFF or the cap.
+QString decodeUcs2Text(const QByteArray &bytes, int offset, int capBytes);
 
 // A check box: ticked (1) gives onValue, clear (0) offValue, the grey state (2) leaves 0xFF.
 void packCheck(CommandFrame &frame, int offset, int checkState, std::uint8_t tickedValue, std::uint8_t clearValue);
+// 1 for tickedValue, 0 for clearValue, -1 for any other byte.
+int decodeCheck(std::uint8_t byte, std::uint8_t tickedValue, std::uint8_t clearValue);
 
 // Seconds as an unsigned 16-bit word, high byte first, clamped to 0..65535.
 std::optional<EncodingError> packSecondsWord(CommandFrame &frame, int offset, const QString &text);
 std::optional<EncodingError> parseSeconds(const QString &text, int *clampedSeconds);
+int decodeSecondsWord(const QByteArray &bytes, int offset);
 
 // Number text of the A/D board: characters 1..digits as nibbles (low four bits of each code),
 // a missing position gives F. digits is 6 (three bytes) or 4 (two bytes).
 void packNumber(CommandFrame &frame, int offset, const QString &text, int digits);
+// The nibbles as hexadecimal digits, trailing F dropped: a text of decimal digits comes back as it
+// was; any other character comes back as the hexadecimal digit of its low four bits.
+QString decodeNumber(const QByteArray &bytes, int offset, int digits);
 
 // Relay drop-down item: "无" (or anything that is not one of the nine items) gives 0xFF,
 // "J1".."J8" the low byte of the second character's code.
 std::uint8_t relayChoiceByte(const QString &item);
 bool isRelayChoiceItem(const QString &item);
+// "无" for 0xFF, else "J" and the byte's character.
+QString decodeRelayChoice(std::uint8_t byte);
 
 // Unit text: characters 1..3 as the low byte of their codes, missing positions 0xFF.
 void packUnit(CommandFrame &frame, int offset, const QString &text);
+// The bytes that are not 0xFF, as characters.
+QString decodeUnit(const QByteArray &bytes, int offset);
 
 } // namespace gsmalarm

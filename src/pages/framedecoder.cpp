@@ -1,6 +1,7 @@
 #include "pages/framedecoder.h"
 
 #include "frame/commandframe.h"
+#include "pages/fieldcodec.h"
 #include "pages/pages.h"
 
 #include <algorithm>
@@ -27,99 +28,6 @@ FrameLocation locateFrame(const QByteArray &frame)
             if (layout.code == code && layout.length == frame.size())
                 return {page, int(i)};
         }
-    }
-    return {};
-}
-
-quint8 byteAt(const QByteArray &frame, int offset)
-{
-    return offset < frame.size() ? quint8(frame.at(offset)) : 0xFF;
-}
-
-// Hexadecimal nibbles in reading order; trailing F nibbles are the unused places.
-QString nibbles(const QByteArray &frame, int offset, int width)
-{
-    QString digits;
-    for (int i = 0; i < width; ++i) {
-        const quint8 byte = byteAt(frame, offset + i);
-        digits += QString::number(byte >> 4, 16).toUpper();
-        digits += QString::number(byte & 0x0F, 16).toUpper();
-    }
-    while (digits.endsWith(QLatin1Char('F')))
-        digits.chop(1);
-    return digits;
-}
-
-QString ucs2(const QByteArray &frame, int offset, int width)
-{
-    QString text;
-    for (int i = 0; i + 1 < width; i += 2) {
-        const quint16 code = quint16(byteAt(frame, offset + i) << 8 | byteAt(frame, offset + i + 1));
-        if (code == 0xFFFF)
-            break;
-        text += QChar(code);
-    }
-    return text;
-}
-
-QString hexByte(quint8 byte)
-{
-    return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
-}
-
-QString flag(quint8 byte, quint8 ticked)
-{
-    if (byte == ticked)
-        return hexByte(byte) + QStringLiteral("（勾选）");
-    if (byte == quint8(~ticked))
-        return hexByte(byte) + QStringLiteral("（不勾选）");
-    return hexByte(byte) + QStringLiteral("（？）");
-}
-
-QString quoted(const QString &text)
-{
-    return QStringLiteral("\"%1\"").arg(text);
-}
-
-QString fieldValue(const QByteArray &frame, const Field &field)
-{
-    const int offset = field.offset;
-    switch (field.encoding) {
-    case Encoding::PackedPhone:
-        return QStringLiteral("号码 ") + quoted(nibbles(frame, offset, PackedPhoneWidth));
-    case Encoding::Ucs2Text:
-        return QStringLiteral("文字 ") + quoted(ucs2(frame, offset, field.cap));
-    case Encoding::CheckFlag:
-        return flag(byteAt(frame, offset), FlagOn);
-    case Encoding::InvertedCheckFlag:
-        return flag(byteAt(frame, offset), FlagOff);
-    case Encoding::Choice: {
-        const quint8 byte = byteAt(frame, offset);
-        for (const OptionByte &option : field.options) {
-            if (option.value == byte)
-                return hexByte(byte) + QStringLiteral("（%1）").arg(option.control);
-        }
-        return hexByte(byte) + QStringLiteral("（未选）");
-    }
-    case Encoding::SecondsWord:
-        return QStringLiteral("%1 秒").arg(byteAt(frame, offset) << 8 | byteAt(frame, offset + 1));
-    case Encoding::PackedNumber:
-        return QStringLiteral("数值 ") + quoted(nibbles(frame, offset, PackedNumberWidth));
-    case Encoding::PackedNumberShort:
-        return QStringLiteral("数值 ") + quoted(nibbles(frame, offset, 2));
-    case Encoding::RelayChoice: {
-        const quint8 byte = byteAt(frame, offset);
-        return hexByte(byte) + (byte == 0xFF ? QStringLiteral("（无）") : QStringLiteral("（J%1）").arg(QChar(byte)));
-    }
-    case Encoding::UnitBytes: {
-        QString unit;
-        for (int i = 0; i < UnitBytesWidth; ++i) {
-            const quint8 byte = byteAt(frame, offset + i);
-            if (byte != 0xFF)
-                unit += QChar(byte);
-        }
-        return QStringLiteral("单位 ") + quoted(unit);
-    }
     }
     return {};
 }
@@ -167,37 +75,32 @@ int bytesNeededForLength(std::uint8_t code)
     return code == CommandCode::AdBoard ? FrameHeaderLength + 1 : FrameHeaderLength;
 }
 
+// The lengths come from the page tables; frames that share a code are told apart by their number.
 int commandFrameLength(std::uint8_t code, std::uint8_t frameNumber)
 {
-    switch (code) {
-    case CommandCode::IdentityQuery:
+    if (code == CommandCode::IdentityQuery)
         return FrameLength::IdentityQuery;
-    case CommandCode::SmsCommandsFirst:
-        return FrameLength::SmsCommandsFirst;
-    case CommandCode::SmsCommandsSecond:
-        return FrameLength::SmsCommandsSecond;
-    case CommandCode::Dtmf:
-        return FrameLength::Dtmf;
-    case CommandCode::RingRelay8:
-        return FrameLength::RingRelay8;
-    case CommandCode::RingRelays1To7:
-        return FrameLength::RingRelays1To7;
-    case CommandCode::RelayOutputs:
-        return FrameLength::RelayOutputs;
-    case CommandCode::SmsDataTransfer:
-        return FrameLength::SmsDataTransfer;
-    case CommandCode::Alarm1:
-        return FrameLength::Alarm1;
-    case CommandCode::Alarm2First:
-    case CommandCode::Alarm2Second:
-    case CommandCode::Alarm2Third:
-    case CommandCode::Alarm2Fourth:
-        return FrameLength::Alarm2;
-    case CommandCode::AdBoard:
-        return frameNumber == 2 ? FrameLength::AdBoardSecond : FrameLength::AdBoardFirst;
-    default:
-        return 0;
+    std::vector<const FrameSpec *> sharing;
+    for (const PageSpec *page : writablePages()) {
+        for (const FrameSpec &layout : page->frames) {
+            if (layout.code == code)
+                sharing.push_back(&layout);
+        }
     }
+    if (sharing.empty())
+        return 0;
+    const bool numbered = sharing.size() > 1 && frameNumber >= 1 && frameNumber <= sharing.size();
+    return sharing.at(numbered ? frameNumber - 1 : 0)->length;
+}
+
+ValueSet decodePageValues(const PageSpec &page, const std::vector<QByteArray> &frames)
+{
+    ValueSet values;
+    for (std::size_t i = 0; i < page.frames.size() && i < frames.size(); ++i) {
+        for (const Field &field : page.frames.at(i).fields)
+            codecOf(field.encoding).decode(frames.at(i), field, values);
+    }
+    return values;
 }
 
 QString describeFrame(const QByteArray &frame)
@@ -235,7 +138,7 @@ QStringList decodeFields(const QByteArray &frame, const HiddenFields &hidden)
                          .arg(field.offset)
                          .arg(field.offset + width - 1)
                          .arg(fieldName(*location.page, field),
-                              isHidden(*location.page, field, hidden) ? QStringLiteral("（已隐藏）") : fieldValue(frame, field));
+                              isHidden(*location.page, field, hidden) ? QStringLiteral("（已隐藏）") : codecOf(field.encoding).show(frame, field));
         }
     }
     // Bytes filled by a page's own rule (or by no table at all), shown as runs of raw bytes.

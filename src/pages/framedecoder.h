@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/page.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,9 @@ namespace gsmalarm {
 // The fixed length of a command's frame, from its code and, for the A/D board whose two frames
 // share one code, the frame number at offset 8. 0 for a code the device does not know.
 int commandFrameLength(std::uint8_t code, std::uint8_t frameNumber);
+// The values a page's frames carry, read back field by field (what a page's own rule fills is not
+// read back). Choices set the option whose byte the frame holds and clear the others.
+ValueSet decodePageValues(const PageSpec &page, const std::vector<QByteArray> &frames);
 // How many bytes past the header are needed before commandFrameLength can be asked.
 int bytesNeededForLength(std::uint8_t code);
 

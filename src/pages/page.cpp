@@ -1,5 +1,7 @@
 #include "page.h"
 
+#include "pages/fieldcodec.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -7,26 +9,7 @@ namespace gsmalarm {
 
 int fieldWidth(const Field &field)
 {
-    switch (field.encoding) {
-    case Encoding::PackedPhone:
-        return PackedPhoneWidth;
-    case Encoding::Ucs2Text:
-        return field.cap;
-    case Encoding::CheckFlag:
-    case Encoding::InvertedCheckFlag:
-    case Encoding::Choice:
-    case Encoding::RelayChoice:
-        return 1;
-    case Encoding::SecondsWord:
-        return SecondsWordWidth;
-    case Encoding::PackedNumber:
-        return PackedNumberWidth;
-    case Encoding::PackedNumberShort:
-        return 2;
-    case Encoding::UnitBytes:
-        return UnitBytesWidth;
-    }
-    return 0;
+    return codecOf(field.encoding).width(field);
 }
 
 namespace {
@@ -72,44 +55,8 @@ PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const Sett
 {
     *frame = CommandFrame(layout.code, layout.length);
     for (const Field &field : layout.fields) {
-        const QString text = values.text(field.source);
-        switch (field.encoding) {
-        case Encoding::PackedPhone:
-            if (auto error = packPhone(*frame, field.offset, text))
-                return failure(field.source, settings, *error);
-            break;
-        case Encoding::Ucs2Text:
-            packUcs2Text(*frame, field.offset, text, field.cap);
-            break;
-        case Encoding::CheckFlag:
-            packCheck(*frame, field.offset, values.checkState(field.source), FlagOn, FlagOff);
-            break;
-        case Encoding::InvertedCheckFlag:
-            packCheck(*frame, field.offset, values.checkState(field.source), FlagOff, FlagOn);
-            break;
-        case Encoding::Choice:
-            for (const OptionByte &option : field.options) {
-                if (values.isChosen(option.control))
-                    frame->set(field.offset, option.value);
-            }
-            break;
-        case Encoding::SecondsWord:
-            if (auto error = packSecondsWord(*frame, field.offset, text))
-                return failure(field.source, settings, *error);
-            break;
-        case Encoding::PackedNumber:
-            packNumber(*frame, field.offset, text, 6);
-            break;
-        case Encoding::PackedNumberShort:
-            packNumber(*frame, field.offset, text, 4);
-            break;
-        case Encoding::RelayChoice:
-            frame->set(field.offset, relayChoiceByte(text));
-            break;
-        case Encoding::UnitBytes:
-            packUnit(*frame, field.offset, text);
-            break;
-        }
+        if (auto error = codecOf(field.encoding).pack(*frame, field, values))
+            return failure(field.source, settings, *error);
     }
     if (layout.rule)
         return layout.rule(*frame, values, settings);
