@@ -10,6 +10,8 @@ sudo=""
 rm -f "$build"/gsmalarm_*.deb
 (cd "$build" && cpack -G DEB)
 deb=$(ls "$build"/gsmalarm_*.deb)
+# The package follows Debian's rules: any error or warning fails (the informational notes do not).
+lintian --fail-on error,warning "$deb"
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "$deb"
 
 scratch=$(mktemp -d)
@@ -25,6 +27,15 @@ trap cleanup EXIT
 test -f /usr/share/applications/gsmalarm.desktop
 test -f /usr/share/icons/hicolor/48x48/apps/gsmalarm.png
 test -f /usr/share/doc/gsmalarm/README.md
+test -f /usr/share/doc/gsmalarm/copyright
+# Every program has its manual page, and answers --version with the package's version.
+version=$(dpkg-query -W -f='${Version}' gsmalarm)
+for program in gsmalarm gsmalarmctl gsmalarm-sim; do
+    test -f "/usr/share/man/man1/$program.1.gz"
+done
+for program in gsmalarm gsmalarmctl; do
+    [ "$(/usr/bin/$program --version)" = "$program $version" ] || { echo "$program --version is not $version" >&2; exit 1; }
+done
 
 # The installed command line talks to the installed simulated device.
 /usr/bin/gsmalarm-sim --link "$scratch/tty" >"$scratch/sim.log" 2>&1 &

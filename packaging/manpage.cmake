@@ -1,0 +1,70 @@
+# Writes a program's manual page from its --help: cmake -DPROGRAM=path -DNAME=name -DVERSION=x
+# -DOUTPUT=file.1 [-DSUMMARY=text] -P manpage.cmake. The usage becomes the SYNOPSIS, the "NAME - summary" line the
+# NAME, the rest the DESCRIPTION; a program with commands gets each command's --help as well.
+# The text stays as the program prints it (no fill), so the page and --help cannot disagree.
+cmake_minimum_required(VERSION 3.25)
+
+function(run_help output)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} ${ARGN}
+                    OUTPUT_VARIABLE text RESULT_VARIABLE status ERROR_QUIET)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "${PROGRAM} ${ARGN} ended with ${status}")
+    endif()
+    set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Text as it stands, for roff: backslashes and hyphens escaped, no line read as a request.
+function(roff_text output text)
+    string(REPLACE "\\" "\\e" text "${text}")
+    string(REPLACE "-" "\\-" text "${text}")
+    string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
+    string(REGEX REPLACE "\n+$" "" text "${text}")
+    set(${output} "${text}" PARENT_SCOPE)
+endfunction()
+
+run_help(help --help)
+string(REGEX MATCH "^usage: [^\n]*(\n       [^\n]*)*" usage "${help}")
+string(LENGTH "${usage}" usage_length)
+string(SUBSTRING "${help}" ${usage_length} -1 rest)
+string(REGEX REPLACE "^\n+" "" rest "${rest}")
+string(REGEX MATCH "^[^\n]*" name_line "${rest}")
+string(LENGTH "${name_line}" name_length)
+string(SUBSTRING "${rest}" ${name_length} -1 description)
+string(REGEX REPLACE "^\n+" "" description "${description}")
+string(REGEX REPLACE "^usage: " "" usage "${usage}")
+string(REGEX REPLACE "\n +" "\n" usage "${usage}")
+if(NOT name_line MATCHES "^${NAME} - ")
+    # A help without the "NAME - summary" line: the summary given, the rest as it stands.
+    if(NOT SUMMARY)
+        message(FATAL_ERROR "${PROGRAM} --help: no \"${NAME} - summary\" line after the usage")
+    endif()
+    set(description "${rest}")
+    set(name_line "${NAME} - ${SUMMARY}")
+endif()
+
+string(TOUPPER "${NAME}" title)
+roff_text(name_line "${name_line}")
+roff_text(usage "${usage}")
+roff_text(description_roff "${description}")
+set(page ".TH ${title} 1 \"\" \"${NAME} ${VERSION}\" \"User Commands\"\n")
+string(APPEND page ".SH NAME\n${name_line}\n")
+string(APPEND page ".SH SYNOPSIS\n.nf\n${usage}\n.fi\n")
+string(APPEND page ".SH DESCRIPTION\n.nf\n${description_roff}\n.fi\n")
+
+# The commands: the lines of the "commands:" list that start with two spaces and a name.
+if(description MATCHES "(^|\n)commands:\n")
+    string(REGEX MATCH "commands:\n.*" list "${description}")
+    string(REGEX MATCHALL "\n  [a-z][a-z-]*" names "${list}")
+    string(APPEND page ".SH COMMANDS\n")
+    foreach(entry IN LISTS names)
+        string(STRIP "${entry}" command)
+        if(command STREQUAL "help")
+            continue()
+        endif()
+        run_help(command_help ${command} --help)
+        roff_text(command_help "${command_help}")
+        string(APPEND page ".SS ${command}\n.nf\n${command_help}\n.fi\n")
+    endforeach()
+endif()
+string(APPEND page ".SH VERSION\n${NAME} ${VERSION}\n")
+file(WRITE "${OUTPUT}" "${page}")
