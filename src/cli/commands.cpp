@@ -107,7 +107,8 @@ const std::vector<CliCommand> &cliCommands()
                          "program holds is left alone), and prints one line per port.\n"
                          "Exit status: 0 shown (--find: exactly one device answered), 1 the map could not\n"
                          "be saved (--find: no device answered), 2 bad usage, 3 (--find) several devices\n"
-                         "answered: nothing is chosen."),
+                         "answered: nothing is chosen; 130 (--find) stopped by Ctrl-C after the port\n"
+                         "being asked: nothing is chosen."),
           {storeOption(), {QStringLiteral("set"), QStringLiteral("COMn PATH"), QStringLiteral("let COMn (COM1-COM6) lead to the device PATH")},
            {QStringLiteral("find"), {}, QStringLiteral("look for the device on every port")},
            {QStringLiteral("use"), {}, QStringLiteral("with --find: choose the one device found as page 1's COM port\n"

@@ -8,9 +8,23 @@
 #include "production/portfinder.h"
 #include "store/settingsstore.h"
 
+#include <csignal>
+
 namespace gsmalarm {
 
 namespace {
+
+constexpr int ExitInterrupted = 130;
+
+volatile std::sig_atomic_t interrupted = 0;
+
+// Ctrl-C ends the search after the port being asked, which is closed as always; a second one
+// ends the program at once.
+void interruptSearch(int signal)
+{
+    interrupted = 1;
+    std::signal(signal, SIG_DFL);
+}
 
 class PrintingFinderFeedback : public PortFinderFeedback
 {
@@ -36,7 +50,17 @@ int findPorts(SettingsStore &store, bool use, bool comOnly)
     SystemClock clock;
     PortFinder finder([] { return std::make_unique<QtSerialPort>(); }, clock);
     PrintingFinderFeedback feedback;
+    interrupted = 0;
+    finder.setStopCheck([] { return interrupted != 0; });
+    std::signal(SIGINT, interruptSearch);
     const std::vector<ProbeResult> results = finder.run(candidates, feedback);
+    std::signal(SIGINT, SIG_DFL);
+    if (finder.stopRequested()) {
+        printLine(QStringLiteral("已停止：问了 %1 个串口（共 %2 个），没有选用任何串口。")
+                      .arg(results.size())
+                      .arg(candidates.size()));
+        return ExitInterrupted;
+    }
     const std::vector<const ProbeResult *> devices = devicesFound(results);
 
     if (devices.empty()) {
