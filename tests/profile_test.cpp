@@ -64,6 +64,8 @@ protected:
                     value = AwkwardTexts.at(n % AwkwardTexts.size());
                     if (n % 3 == 0)
                         value += QString::number(n); // so that a value landing on another key shows
+                    if (!setting.multiLine) // a one-line box holds no line break
+                        value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
                     break;
                 case ValueKind::Option:
                     value = setting.defaultValue == QLatin1String("True") ? QStringLiteral("False") : QStringLiteral("True");
@@ -206,6 +208,10 @@ TEST_F(ProfileTest, BadFilesAreRefusedWithTheLineNamed)
         {"unknown escape", replaceLine("qg =", "qg = \"a\\qb\""), "qg =", QStringLiteral("不认识的转义 \\q")},
         {"text after the value", replaceLine("k2 =", "k2 = \"a\" b"), "k2 =", QStringLiteral("多余的内容 “b”")},
         {"NUL the store cannot keep", replaceLine("Text47 =", "Text47 = \"a\\u{0}b\""), "Text47 =", QStringLiteral("U+0000")},
+        {"lone surrogate at the end", replaceLine("Text47 =", "Text47 = \"a\\u{D800}\""), "Text47 =", QStringLiteral("不成对的代理码位")},
+        {"line break in a one-line box", replaceLine("Text47 =", "Text47 = \"139\\r\\n\""), "Text47 =", QStringLiteral("单行文字")},
+        {"two COM ports", replaceLine("Option32 =", "Option32 = \"True\""), "Option32 =", QStringLiteral("只能选中一个COM口")},
+        {"no COM port", replaceLine("Option30 =", "Option30 = \"False\""), "Option35 =", QStringLiteral("一个也没有选中")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -117,6 +117,49 @@ TEST_F(StoreTest, ReadsLinesAsTheOldToolWroteThem)
     }
 }
 
+TEST_F(StoreTest, ValuesComeBackAsTheyWereWritten)
+{
+    // Files other tools wrote: code page 936 as Windows reads it (0x80 is the euro sign), and
+    // UTF-8 or UTF-16 behind a byte-order mark. Read, and left as they are.
+    const QString euro = QString::fromUtf8("\xE2\x82\xAC");
+    const struct { const char *what; QByteArray line; QString value; } read[] = {
+        {"euro sign of code page 936", "\x80 5\r\n", euro + QStringLiteral(" 5")},
+        {"euro inside GBK text", "\xD6\xD0\x80\r\n", QStringLiteral("中") + euro},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\n", QStringLiteral("中文")},
+        {"UTF-16LE with a byte-order mark", QByteArray("\xFF\xFE\x2D\x4E\x87\x65\r\0\n\0", 10), QStringLiteral("中文")},
+        {"UTF-16BE with a byte-order mark", QByteArray("\xFE\xFF\x4E\x2D\x65\x87\0\r\0\n", 10), QStringLiteral("中文")},
+    };
+    for (const auto &c : read) {
+        writeBytes(QStringLiteral("Key.cck"), c.line);
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, QStringLiteral("default")), c.value) << c.what;
+        EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), c.line) << c.what;
+    }
+    // A byte-order mark followed by what does not decode: someone else's file, left alone.
+    for (const QByteArray &line : {QByteArray("\xEF\xBB\xBF\xFF\xFE\r\n"), QByteArray("\xFF\xFE\x41")}) {
+        writeBytes(QStringLiteral("Key.cck"), line);
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, QStringLiteral("default")), QStringLiteral("default"));
+        EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), line) << "not overwritten";
+    }
+    // What GBK holds is written as before; the euro sign as GB18030 spells it.
+    ASSERT_TRUE(m_store.save(QStringLiteral("Key"), ValueKind::Text, QStringLiteral("中") + euro));
+    EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), QByteArray("\xD6\xD0\xA2\xE3\r\n"));
+
+    // A one-line box takes its file's first line; a multi-line box the whole text.
+    writeBytes(QStringLiteral("Key.cck"), "139\r\n\r\n");
+    Setting oneLine = textSetting(QStringLiteral("Key"));
+    EXPECT_EQ(m_store.load(oneLine), QStringLiteral("139"));
+    oneLine.multiLine = true;
+    EXPECT_EQ(m_store.load(oneLine), QStringLiteral("139\r\n"));
+    EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), QByteArray("139\r\n\r\n"));
+
+    // What could not be read back is not written: the old file stays, and the failure says why.
+    writeBytes(QStringLiteral("Key.cck"), "old\r\n");
+    EXPECT_FALSE(m_store.save(QStringLiteral("Key"), ValueKind::Text, QString(SettingsStore::MaximumFileSize, QLatin1Char('x'))));
+    ASSERT_TRUE(m_store.lastFailure().has_value());
+    EXPECT_TRUE(m_store.lastFailure()->reason.contains(QStringLiteral("太长"))) << qPrintable(m_store.lastFailure()->reason);
+    EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), QByteArray("old\r\n"));
+}
+
 TEST_F(StoreTest, UnusableFilesAreResetToTheDefault)
 {
     const struct { const char *what; ValueKind kind; QByteArray content; } cases[] = {

@@ -129,6 +129,10 @@ bool normalise(const Setting &setting, const QString &value, QString *normalised
         return false;
     }
     case ValueKind::Text:
+        if (!setting.multiLine && (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))) {
+            *error = QStringLiteral("%1 是单行文字，不能含换行（\\n 或 \\r）。").arg(describe(setting));
+            return false;
+        }
         if (const QString reason = unstorableTextReason(value); !reason.isEmpty()) {
             *error = QStringLiteral("%1 的文字%2。").arg(describe(setting), reason);
             return false;
@@ -159,7 +163,7 @@ ProfileValues readProfileValues(SettingsStore &store)
     ProfileValues values;
     for (const ProfileSection &section : profileSections()) {
         for (const Setting &setting : section.settings)
-            values.insert(setting.storeKey, store.load(setting.storeKey, setting.kind, setting.defaultValue));
+            values.insert(setting.storeKey, store.load(setting));
     }
     return values;
 }

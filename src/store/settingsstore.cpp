@@ -569,15 +569,21 @@ void SettingsStore::rememberName(const QString &path)
         m_namesByFoldedName->insert(name.toCaseFolded(), name);
 }
 
-QString SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue)
+QString SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine)
 {
     const Session session(*this);
     const QString path = pathFor(key);
     QString content;
     QString value;
     const ReadResult read = readContent(path, &content);
-    if (read == ReadResult::Value && parse(kind, content, &value))
+    if (read == ReadResult::Value && parse(kind, content, &value)) {
+        if (kind == ValueKind::Text && !multiLine) {
+            static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
+            if (const qsizetype end = value.indexOf(lineEnd); end >= 0)
+                value.truncate(end);
+        }
         return value;
+    }
     // Missing or unusable: the default, written so that the file shows what the control shows.
     // A file in another encoding that does not decode is someone's and stays as it is.
     if (read == ReadResult::Missing)
@@ -610,7 +616,7 @@ void SettingsStore::loadInto(ValueSet &values, const SettingList &settings)
 {
     const ListScope scope(*this);
     for (const Setting &setting : settings) {
-        const QString value = load(setting.storeKey, setting.kind, setting.defaultValue);
+        const QString value = load(setting);
         if (setting.kind == ValueKind::Option)
             values.setChosen(setting.control, value == QLatin1String("True"), settings);
         else

@@ -83,7 +83,10 @@ public:
 
     // The stored value in its in-memory form. A missing file is first written with the default;
     // a file that is empty, unreadable or does not convert is reset to the default and rewritten.
-    QString load(const QString &key, ValueKind kind, const QString &defaultValue);
+    // multiLine false keeps a text's first line only (a line break in a one-line box's file is
+    // not part of its value); the file itself is left as it is.
+    QString load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine = true);
+    QString load(const Setting &setting) { return load(setting.storeKey, setting.kind, setting.defaultValue, setting.multiLine); }
 
     // Replaces the file's content atomically (temporary file, then rename). False on failure,
     // with the old file untouched and lastFailure() saying which value and why.
