@@ -133,8 +133,8 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
     return result;
 }
 
-PacedLine::PacedLine(QString folder, int replyDelayMs)
-    : m_folder(std::move(folder)), m_replyDelayMs(replyDelayMs)
+PacedLine::PacedLine(QString folder, int replyDelayMs, QStringList extra)
+    : m_folder(std::move(folder)), m_replyDelayMs(replyDelayMs), m_extra(std::move(extra))
 {
 }
 
@@ -158,8 +158,9 @@ bool PacedLine::start(QString *error)
     QDir().mkpath(m_folder);
     const QString simulatorLink = m_folder + QStringLiteral("/ttySIM");
     m_simulator.setProgram(QStringLiteral(GSMALARM_SIM_PATH));
-    m_simulator.setArguments({QStringLiteral("--pace"), QStringLiteral("--reply-delay"), QString::number(m_replyDelayMs),
-                              QStringLiteral("--link"), simulatorLink, QStringLiteral("--log"), simulatorLog()});
+    m_simulator.setArguments(QStringList{QStringLiteral("--pace"), QStringLiteral("--reply-delay"), QString::number(m_replyDelayMs),
+                                         QStringLiteral("--link"), simulatorLink, QStringLiteral("--log"), simulatorLog()}
+                             + m_extra);
     m_simulator.setStandardOutputFile(QProcess::nullDevice());
     m_simulator.start();
     if (!m_simulator.waitForStarted(5000)) {

@@ -52,7 +52,8 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments, c
 class PacedLine
 {
 public:
-    PacedLine(QString folder, int replyDelayMs);
+    // extra: further options of the simulated device.
+    PacedLine(QString folder, int replyDelayMs, QStringList extra = {});
     ~PacedLine();
 
     bool start(QString *error);
@@ -64,6 +65,7 @@ public:
 private:
     QString m_folder;
     int m_replyDelayMs;
+    QStringList m_extra;
     QProcess m_simulator;
     QProcess m_relay;
 };

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 
 namespace gsmalarm::bench {
 
@@ -61,41 +63,62 @@ Row lineRow(const QString &what, const Sample &sample, const Floor &floor)
     return row;
 }
 
-bool stationAvailable(const Options &options)
+// Time per device on the production line, from plug-in to PASS: one station runs while the
+// simulated device is taken off after its page 7 and put back (as the next device) 0.5 s later.
+// Plug-in is the simulator's BACK (on the machine's monotonic clock), PASS the moment the station
+// prints it. The floor: the identity request and its 16-byte reply, then the batch with its pauses.
+Row runStationBench(const Options &options, const QString &storeFolder, const Floor &batch)
 {
-    const QString usage = options.workFolder + QStringLiteral("/gsmalarmctl-usage.txt");
-    runProcess(options.ctlPath, {QStringLiteral("--help")}, {}, usage);
-    QFile file(usage);
-    return file.open(QIODevice::ReadOnly) && file.readAll().contains("gsmalarmctl station");
-}
-
-// One device through `gsmalarmctl station --count 1`: its identity query, pages 2 to 7 with their
-// pauses, the log row. The simulator's identity reply is 9 IMEI bytes and "SIM-1.0".
-Row runStationBench(const Options &options, const PacedLine &line, const QString &storeFolder, const Floor &batch)
-{
-    const int identityBytes = int(identityQueryFrame().bytes().size()) + 9 + 7;
+    const int identityBytes = int(identityQueryFrame().bytes().size()) + 16;
     const double floorMs = batch.ms + wireMilliseconds(identityBytes) + options.replyDelayMs;
-    const QString folder = QFileInfo(storeFolder).path();
-    const QString errors = folder + QStringLiteral("/station.err");
-    Sample perDevice;
-    bool allPassed = true;
-    for (int run = 0; run < options.runs; ++run) {
-        progress(QStringLiteral("station: run %1 of %2").arg(run + 1).arg(options.runs));
-        const QString log = folder + QStringLiteral("/station-%1.csv").arg(run);
-        QFile::remove(log);
-        const ProcessResult result = runProcess(options.ctlPath,
-                                                {QStringLiteral("station"), QStringLiteral("--count"), QStringLiteral("1"),
-                                                 QStringLiteral("--port"), line.path(), QStringLiteral("--store"), storeFolder,
-                                                 QStringLiteral("--log"), log},
-                                                {}, {}, errors);
-        allPassed = allPassed && result.exitCode == 0;
-        perDevice.add(result.wallMs);
+    const QString folder = options.workFolder + QStringLiteral("/station");
+    PacedLine line(folder, options.replyDelayMs, {QStringLiteral("--away-after"), QStringLiteral("0x37:500")});
+    QString error;
+    if (!line.start(&error)) {
+        progress(QStringLiteral("station: %1").arg(error));
+        return {};
     }
-    if (!allPassed)
-        progress(QStringLiteral("station: WARNING: a device did not pass; see %1").arg(errors));
-    Row row = lineRow(QStringLiteral("Station, one device (`gsmalarmctl station --count 1`: query + pages 2-7)"), perDevice,
-                      {floorMs, 0, {}});
-    return row;
+    const QString log = folder + QStringLiteral("/station.csv");
+    QFile::remove(log);
+    QProcess station;
+    station.setProgram(options.ctlPath);
+    station.setArguments({QStringLiteral("station"), QStringLiteral("--count"), QString::number(options.runs + 1), QStringLiteral("--port"),
+                          line.path(), QStringLiteral("--store"), storeFolder, QStringLiteral("--log"), log});
+    station.setStandardErrorFile(folder + QStringLiteral("/station.err"));
+    station.start();
+    std::vector<double> passes; // monotonic seconds
+    QByteArray pending;
+    const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::seconds(10 + 5 * options.runs);
+    while (station.state() != QProcess::NotRunning && SteadyClock::now() < deadline) {
+        station.waitForReadyRead(20);
+        pending += station.readAllStandardOutput();
+        const double now = std::chrono::duration<double>(SteadyClock::now().time_since_epoch()).count();
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            if (pending.startsWith("PASS"))
+                passes.push_back(now);
+            pending.remove(0, end + 1);
+        }
+    }
+    if (station.state() != QProcess::NotRunning) {
+        station.kill();
+        station.waitForFinished(2000);
+    }
+    line.stop();
+
+    // The first device was on the bench before the station started: its plug-in is not known.
+    std::vector<double> backs;
+    static const QRegularExpression back(QStringLiteral(R"(BACK monotonic (\d+\.\d+))"));
+    QFile simulatorLog(line.simulatorLog());
+    simulatorLog.open(QIODevice::ReadOnly);
+    for (auto it = back.globalMatch(QString::fromUtf8(simulatorLog.readAll())); it.hasNext();)
+        backs.push_back(it.next().captured(1).toDouble());
+    Sample perDevice;
+    for (std::size_t i = 1; i < passes.size() && i - 1 < backs.size(); ++i)
+        perDevice.add((passes.at(i) - backs.at(i - 1)) * 1000.0);
+    if (int(perDevice.count()) < options.runs)
+        progress(QStringLiteral("station: WARNING: %1 of %2 devices passed; see %3/station.err").arg(perDevice.count()).arg(options.runs).arg(folder));
+    return lineRow(QStringLiteral("Station, per device from plug-in to PASS (detection, query, pages 2-7; 0.5 s swaps)"), perDevice,
+                   {floorMs, 0, {}});
 }
 
 } // namespace
@@ -184,13 +207,8 @@ std::vector<Row> runLineBench(const Options &options)
     rows.push_back(lineRow(QStringLiteral("Page 9, core loop (runWriteTransaction)"), corePage9, page9));
     rows.push_back(lineRow(QStringLiteral("Page 9, `gsmalarmctl write 9` (whole process)"), cliPage9, page9));
 
-    if (stationAvailable(options)) {
-        rows.push_back(runStationBench(options, line, storeFolder, batch));
-    } else {
-        rows.push_back({QStringLiteral("1"), QStringLiteral("Station loop, time per device (pages 2-7)"),
-                        QStringLiteral("not yet available"), QStringLiteral("-"),
-                        QStringLiteral("floor %1 s").arg(batch.ms / 1000, 0, 'f', 3), QStringLiteral("-")});
-    }
+    line.stop();
+    rows.push_back(runStationBench(options, storeFolder, batch));
     return rows;
 }
 

@@ -18,7 +18,7 @@ constexpr int HiddenTrailingBytes = 7;
 // The production line's probe: quick enough to notice a device within a fraction of a second.
 constexpr std::chrono::milliseconds ProbePollInterval{5};
 constexpr int ProbePollLimit = 24;
-constexpr std::chrono::milliseconds ProbeQuietTime{20};
+constexpr std::chrono::milliseconds ProbeQuietTime{10};
 
 QString modelName()
 {
@@ -73,7 +73,8 @@ IdentityReading readIdentityReply(const QByteArray &reply)
     return reading;
 }
 
-IdentityProbe probeIdentity(const QString &portName, SerialPort &port, Clock &clock, const std::function<bool()> &giveUp)
+IdentityProbe probeIdentity(const QString &portName, SerialPort &port, Clock &clock, const std::function<bool()> &giveUp,
+                            bool keepOpenForDevice)
 {
     IdentityProbe probe;
     port.setPortName(portName);
@@ -99,18 +100,16 @@ IdentityProbe probeIdentity(const QString &portName, SerialPort &port, Clock &cl
     const int waiting = port.inBufferCount();
     if (waiting > 0)
         probe.received = port.input(waiting);
-    port.close();
-    if (probe.received.isEmpty()) {
+    if (probe.received.isEmpty())
         probe.state = LineState::Silent;
-        return probe;
-    }
-    probe.reading = readIdentityReply(probe.received);
-    if (probe.reading.shape != IdentityShape::Identity)
+    else if (probe.reading = readIdentityReply(probe.received); probe.reading.shape != IdentityShape::Identity)
         probe.state = LineState::NotADevice;
     else if (probe.reading.imei != expectedImei())
         probe.state = LineState::WrongIdentity;
     else
         probe.state = LineState::Device;
+    if (probe.state != LineState::Device || !keepOpenForDevice)
+        port.close();
     return probe;
 }
 

@@ -81,10 +81,11 @@ struct IdentityProbe
 };
 
 // A quick look for a device, for the production line: opens the port, sends the identity request,
-// waits at most about 120 ms for 16 bytes and 20 ms more for the line to stay quiet (a chattering
-// line sends on), reads what came and closes the port. giveUp ends the wait early.
+// waits at most about 120 ms for 16 bytes and 10 ms more for the line to stay quiet (a chattering
+// line sends on), reads what came and closes the port (left open for a device when asked, for
+// writing it at once). giveUp ends the wait early.
 IdentityProbe probeIdentity(const QString &portName, SerialPort &port, Clock &clock,
-                            const std::function<bool()> &giveUp = {});
+                            const std::function<bool()> &giveUp = {}, bool keepOpenForDevice = false);
 
 IdentityResult runIdentityQuery(const QString &portName, SerialPort &port, Clock &clock, IdentityFeedback &feedback);
 

@@ -34,6 +34,52 @@ public:
     void showError(const QString &, const QString &) override {}
 };
 
+// The port as the station lends it to one device's page writes: opened once for the device and
+// closed after its last page. A page's open and close find it open and only drop the input left
+// unread, as a close would; a line that is lost is closed for real, and the next page opens it anew.
+class DevicePort : public SerialPort
+{
+public:
+    explicit DevicePort(SerialPort &inner) : m_inner(inner) {}
+    ~DevicePort() override { m_inner.close(); }
+
+    void setPortName(const QString &name) override
+    {
+        if (!m_inner.isOpen())
+            m_inner.setPortName(name);
+    }
+    QString portName() const override { return m_inner.portName(); }
+    bool open(PortOpenError *error, QString *detail) override
+    {
+        if (m_inner.isOpen()) {
+            dropInput();
+            return true;
+        }
+        return m_inner.open(error, detail);
+    }
+    void close() override
+    {
+        if (m_inner.isOpen() && !dropInput())
+            m_inner.close();
+    }
+    bool isOpen() const override { return m_inner.isOpen(); }
+    bool output(const QByteArray &bytes) override { return m_inner.output(bytes); }
+    int inBufferCount() override { return m_inner.inBufferCount(); }
+    QByteArray input(int maxBytes) override { return m_inner.input(maxBytes); }
+
+private:
+    // False when the line is gone.
+    bool dropInput()
+    {
+        const int waiting = m_inner.inBufferCount();
+        if (waiting > 0)
+            m_inner.input(waiting);
+        return waiting >= 0;
+    }
+
+    SerialPort &m_inner;
+};
+
 QString csvField(const QString &text)
 {
     if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
@@ -226,7 +272,8 @@ bool Station::prepare(QString *error)
 
 int Station::run()
 {
-    bool present = false;
+    bool &present = m_present;
+    present = false;
     int misses = 0;
     int written = 0;
     m_feedback.waitingForDevice();
@@ -267,7 +314,11 @@ int Station::run()
 
 IdentityProbe Station::probe()
 {
-    return probeIdentity(m_options.portName, m_port, m_clock, [this] { return stopRequested(); });
+    // A device found is written at once on the port the probe opened.
+    const IdentityProbe found = probeIdentity(m_options.portName, m_port, m_clock, [this] { return stopRequested(); }, true);
+    if (found.state == LineState::Device && (m_present || stopRequested()))
+        m_port.close();
+    return found;
 }
 
 void Station::reportLine(const IdentityProbe &found)
@@ -319,6 +370,7 @@ void Station::writeDevice(const QString &imei)
     timer.start();
     FramesHash hash;
     QuietWriteFeedback quiet;
+    DevicePort port(m_port);
     for (const PageSpec *page : m_options.pages) {
         WriteResult result;
         result.framesTotal = int(page->frames.size());
@@ -332,7 +384,7 @@ void Station::writeDevice(const QString &imei)
         } else {
             for (const CommandFrame &frame : frames)
                 hash.add(frame);
-            result = writePackedFrames(*page, frames, m_options.portName, m_port, m_clock, quiet);
+            result = writePackedFrames(*page, frames, m_options.portName, port, m_clock, quiet);
         }
         record.outcomes.push_back(result.outcome);
         m_feedback.pageWritten(*page, result);

@@ -129,6 +129,7 @@ private:
     StationFeedback &m_feedback;
     std::atomic<bool> m_stop{false};
     int m_nextSequence = 1;
+    bool m_present = false; // a device answers and has been written
     bool m_logIntact = true;
     std::vector<StationRecord> m_records;
     QString m_lastProblem;

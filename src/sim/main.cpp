@@ -311,7 +311,9 @@ public:
         if (!m_awayFrom && m_awayUntil && *m_awayUntil <= now) {
             m_awayUntil.reset();
             m_input.clear();
-            m_log.event(QStringLiteral("BACK"));
+            // The monotonic clock too, which other processes on this machine share (the benchmark).
+            m_log.event(QStringLiteral("BACK monotonic %1").arg(
+                std::chrono::duration<double>(Clock::now().time_since_epoch()).count(), 0, 'f', 6));
         }
         if (m_options.chatterMs > 0 && m_nextChatter <= now) {
             static const QByteArray line("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
