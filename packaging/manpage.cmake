@@ -1,5 +1,5 @@
 # Writes a program's manual page from its --help: cmake -DPROGRAM=path -DNAME=name -DVERSION=x
-# -DOUTPUT=file.1 [-DSUMMARY=text] -P manpage.cmake. The usage becomes the SYNOPSIS, the "NAME - summary" line the
+# -DOUTPUT=file.1 -P manpage.cmake. The usage becomes the SYNOPSIS, the "NAME - summary" line the
 # NAME, the rest the DESCRIPTION; a program with commands gets each command's --help as well.
 # The text stays as the program prints it (no fill), so the page and --help cannot disagree.
 cmake_minimum_required(VERSION 3.25)
@@ -32,14 +32,9 @@ string(LENGTH "${name_line}" name_length)
 string(SUBSTRING "${rest}" ${name_length} -1 description)
 string(REGEX REPLACE "^\n+" "" description "${description}")
 string(REGEX REPLACE "^usage: " "" usage "${usage}")
-string(REGEX REPLACE "\n +" "\n" usage "${usage}")
+string(REGEX REPLACE "\n       " "\n" usage "${usage}")
 if(NOT name_line MATCHES "^${NAME} - ")
-    # A help without the "NAME - summary" line: the summary given, the rest as it stands.
-    if(NOT SUMMARY)
-        message(FATAL_ERROR "${PROGRAM} --help: no \"${NAME} - summary\" line after the usage")
-    endif()
-    set(description "${rest}")
-    set(name_line "${NAME} - ${SUMMARY}")
+    message(FATAL_ERROR "${PROGRAM} --help: no \"${NAME} - summary\" line after the usage")
 endif()
 
 string(TOUPPER "${NAME}" title)

@@ -31,6 +31,9 @@ std::vector<Program> programs()
 #ifdef GSMALARM_WINDOW_PATH
     list.push_back({QStringLiteral(GSMALARM_WINDOW_PATH), QStringLiteral("gsmalarm"), {QString()}});
 #endif
+#ifdef GSMALARM_SIM_PATH
+    list.push_back({QStringLiteral(GSMALARM_SIM_PATH), QStringLiteral("gsmalarm-sim"), {QString()}});
+#endif
     return list;
 }
 
@@ -83,7 +86,8 @@ TEST_F(CommandLineTest, HelpCommandShowsTheSameHelp)
             continue;
         const ProcessRun own = runProcess(Ctl, {command, QStringLiteral("--help")});
         EXPECT_EQ(runProcess(Ctl, {QStringLiteral("help"), command}).out, own.out) << qPrintable(command);
-        const QString usage = lines(own.out).first().mid(QStringLiteral("usage: gsmalarmctl ").size());
+        // The usage, as one line (--help breaks a long one).
+        const QString usage = own.out.section(QStringLiteral("\n\n"), 0, 0).simplified().mid(QStringLiteral("usage: gsmalarmctl ").size());
         EXPECT_TRUE(whole.out.contains(QStringLiteral("\n  ") + usage + QLatin1Char('\n'))) << usage.toStdString();
     }
 }
@@ -116,6 +120,10 @@ TEST_F(CommandLineTest, BadUsageNamesTheReasonAndPointsToHelp)
 #ifdef GSMALARM_WINDOW_PATH
     cases.push_back({QStringLiteral(GSMALARM_WINDOW_PATH), {QStringLiteral("--bogus")}, QStringLiteral("gsmalarm: unknown option '--bogus'"),
                      QStringLiteral("gsmalarm --help")});
+#endif
+#ifdef GSMALARM_SIM_PATH
+    cases.push_back({QStringLiteral(GSMALARM_SIM_PATH), {QStringLiteral("--late=0x36")}, QStringLiteral("gsmalarm-sim: bad value '0x36' for --late"),
+                     QStringLiteral("gsmalarm-sim --help")});
 #endif
     for (const Case &test : cases) {
         const ProcessRun run = runProcess(test.program, test.arguments);

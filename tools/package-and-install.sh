@@ -32,8 +32,6 @@ test -f /usr/share/doc/gsmalarm/copyright
 version=$(dpkg-query -W -f='${Version}' gsmalarm)
 for program in gsmalarm gsmalarmctl gsmalarm-sim; do
     test -f "/usr/share/man/man1/$program.1.gz"
-done
-for program in gsmalarm gsmalarmctl; do
     [ "$(/usr/bin/$program --version)" = "$program $version" ] || { echo "$program --version is not $version" >&2; exit 1; }
 done
 

@@ -77,6 +77,36 @@ QString commandPath(const ProgramSpec &program, const CommandSpec &command)
     return command.name.isEmpty() ? program.name : program.name + QLatin1Char(' ') + command.name;
 }
 
+// "usage: " and the usage line, broken before an option where it would pass 80 columns; the
+// lines after the first start under the first argument.
+QString usageHeader(const ProgramSpec &program, const CommandSpec &command)
+{
+    const QString line = usageLine(program, command);
+    const QString path = commandPath(program, command);
+    const QString indent(QStringLiteral("usage: ").size() + path.size() + 1, QLatin1Char(' '));
+    QString text = QStringLiteral("usage: ") + path;
+    qsizetype column = text.size();
+    const QString rest = line.mid(path.size());
+    // Words of the rest, an option's "[--name VALUE]" kept whole.
+    QStringList words;
+    for (const QString &word : rest.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!words.isEmpty() && words.last().startsWith(QLatin1Char('[')) && !words.last().endsWith(QLatin1Char(']')))
+            words.last() += QLatin1Char(' ') + word;
+        else
+            words << word;
+    }
+    for (const QString &word : words) {
+        if (column + 1 + word.size() > 80 && column > indent.size()) {
+            text += QLatin1Char('\n') + indent + word;
+            column = indent.size() + word.size();
+        } else {
+            text += QLatin1Char(' ') + word;
+            column += 1 + word.size();
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 QString programVersion()
@@ -117,7 +147,7 @@ const CommandSpec *findCommand(const ProgramSpec &program, const QString &name)
 QString programHelp(const ProgramSpec &program)
 {
     if (!program.hasSubcommands()) {
-        QString text = QStringLiteral("usage: %1\n\n%2 - %3\n").arg(usageLine(program, program.commands.front()), program.name, program.summary);
+        QString text = QStringLiteral("%1\n\n%2 - %3\n").arg(usageHeader(program, program.commands.front()), program.name, program.summary);
         if (!program.commands.front().details.isEmpty())
             text += program.commands.front().details + QLatin1Char('\n');
         text += QLatin1Char('\n') + optionsSection(program.commands.front(), true);
@@ -153,7 +183,7 @@ QString commandHelp(const ProgramSpec &program, const CommandSpec &command)
 {
     if (command.name.isEmpty())
         return programHelp(program);
-    QString text = QStringLiteral("usage: %1\n\n%2\n").arg(usageLine(program, command), command.summary);
+    QString text = QStringLiteral("%1\n\n%2\n").arg(usageHeader(program, command), command.summary);
     if (!command.details.isEmpty())
         text += command.details + QLatin1Char('\n');
     return text + QLatin1Char('\n') + optionsSection(command, true);

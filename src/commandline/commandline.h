@@ -73,6 +73,8 @@ public:
 
     bool isSet(const QString &name) const { return m_parser.isSet(name); }
     std::optional<QString> value(const QString &name) const;
+    // Every value of an option given more than once, in order.
+    QStringList values(const QString &name) const { return m_parser.values(name); }
     QStringList positional() const { return m_parser.positionalArguments(); }
 
     // Prints "program command: reason" and the pointer to --help; returns CommandLineUsage.

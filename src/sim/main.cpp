@@ -2,6 +2,7 @@
 // device does, logs each frame decoded by the page tables, and misbehaves on request.
 #include "devicereplies.h"
 
+#include "commandline/commandline.h"
 #include "pages/framedecoder.h"
 
 #include "frame/commandframe.h"
@@ -40,28 +41,39 @@ void requestStop(int)
     stopRequested = 1;
 }
 
-const char Usage[] =
-    "usage: gsmalarm-sim [--link PATH] [--log FILE] [--pace] [--reply-delay MS] [--garbage] [--imei DIGITS]\n"
-    "                    [--silent CODE] [--late CODE:MS] [--short CODE:N] [--bursts CODE[:GAPMS]] [--drop CODE]\n"
-    "  Opens a pseudo-terminal, prints its path and answers like the device.\n"
-    "  CODE: a command code such as 0x36, or 'all'. Options that take a CODE may be repeated.\n"
-    "  --link PATH      also reachable through the symbolic link PATH (removed on exit)\n"
-    "  --log FILE       write the log to FILE as well as to standard output\n"
-    "  --pace           send replies at the speed of a 9600 bit/s line (about 1.04 ms a byte)\n"
-    "  --reply-delay MS wait MS milliseconds before every reply\n"
-    "  --garbage        send junk bytes before and after every reply\n"
-    "  --imei DIGITS    the IMEI the identity query shows (an even number of hexadecimal digits;\n"
-    "                   default 123456789055559999)\n"
-    "  --silent CODE    never answer CODE\n"
-    "  --late CODE:MS   answer CODE MS milliseconds late\n"
-    "  --short CODE:N   answer CODE with N bytes too few\n"
-    "  --bursts CODE    answer CODE in two bursts with a gap (default 50 ms); one-byte replies grow to 30 bytes\n"
-    "  --drop CODE      hang up the line when CODE arrives, then exit\n"
-    "  --away-after CODE:MS  after answering CODE, be off the line for MS ms (answer nothing), then\n"
-    "                   come back as the next device; logs AWAY and BACK\n"
-    "  --identity HEX   answer the identity query with exactly these bytes (a reply of another shape)\n"
-    "  --echo           no device: a loopback plug that sends back every byte it receives\n"
-    "  --chatter MS     no device: a line that sends a text line every MS ms and answers nothing\n";
+// The simulator's command line, one row per option; --help and the manual page come from it.
+const ProgramSpec &simProgram()
+{
+    const auto option = [](const char *name, const char *value, const char *help) {
+        return OptionSpec{QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(help)};
+    };
+    static const ProgramSpec program{
+        QStringLiteral("gsmalarm-sim"),
+        QStringLiteral("simulated GSM alarm device on a pseudo-terminal"),
+        QStringLiteral("CODE: a command code such as 0x36, or 'all'. Options that take a CODE may be\n"
+                       "repeated. Exit status: 0 ended by a signal or --drop, 1 the pseudo-terminal, the\n"
+                       "link or the log could not be made, 2 bad usage.\n"
+                       "See also gsmalarmctl(1) and gsmalarm(1)."),
+        {{{}, {}, {},
+          QStringLiteral("Opens a pseudo-terminal, prints its path and answers like the device;\n"
+                         "logs every frame received, decoded, and misbehaves on request."),
+          {option("link", "PATH", "also reachable through the symbolic link PATH (removed on exit)"),
+           option("log", "FILE", "write the log to FILE as well as to standard output"),
+           option("pace", "", "send replies at the speed of a 9600 bit/s line (about 1.04 ms\na byte)"),
+           option("reply-delay", "MS", "wait MS milliseconds before every reply"),
+           option("garbage", "", "send junk bytes before and after every reply"),
+           option("imei", "DIGITS", "the IMEI the identity query shows (an even number of\nhexadecimal digits; default 123456789055559999)"),
+           option("silent", "CODE", "never answer CODE"),
+           option("late", "CODE:MS", "answer CODE MS milliseconds late"),
+           option("short", "CODE:N", "answer CODE with N bytes too few"),
+           option("bursts", "CODE[:GAPMS]", "answer CODE in two bursts with a gap (default 50 ms);\none-byte replies grow to 30 bytes"),
+           option("drop", "CODE", "hang up the line when CODE arrives, then exit"),
+           option("away-after", "CODE:MS", "after answering CODE, be off the line for MS ms (answer\nnothing), then come back as the next device; logs AWAY\nand BACK"),
+           option("identity", "HEX", "answer the identity query with exactly these bytes (a reply\nof another shape)"),
+           option("echo", "", "no device: a loopback plug that sends back every byte it\nreceives"),
+           option("chatter", "MS", "no device: a line that sends a text line every MS ms and\nanswers nothing")}}}};
+    return program;
+}
 
 struct Misbehaviour
 {
@@ -140,82 +152,73 @@ bool parseCodeAndNumber(const QString &text, int *code, int *number, bool number
     return true;
 }
 
-bool parseArguments(int argc, char *argv[], Options *options)
+// The options into *options; the exit status when the program is done (help, version, bad usage).
+std::optional<int> parseArguments(int argc, char *argv[], Options *options)
 {
-    for (int i = 1; i < argc; ++i) {
-        const QString name = QString::fromLocal8Bit(argv[i]);
-        const auto value = [&]() -> std::optional<QString> {
-            if (i + 1 >= argc)
-                return std::nullopt;
-            return QString::fromLocal8Bit(argv[++i]);
-        };
-        if (name == QLatin1String("--pace")) {
-            options->pace = true;
-        } else if (name == QLatin1String("--garbage")) {
-            options->garbage = true;
-        } else if (name == QLatin1String("--echo")) {
-            options->echo = true;
-        } else if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
-            std::fputs(Usage, stdout);
-            std::exit(0);
-        } else {
-            const std::optional<QString> argument = value();
-            if (!argument) {
-                std::fprintf(stderr, "gsmalarm-sim: %s needs a value\n", qPrintable(name));
-                return false;
-            }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ProgramSpec &program = simProgram();
+    ParsedCommand parsed;
+    if (const std::optional<int> done = parsed.parse(program, program.commands.front(), arguments))
+        return done;
+    if (!parsed.positional().isEmpty())
+        return parsed.usageError(QStringLiteral("unexpected argument '%1'").arg(parsed.positional().first()));
+    options->pace = parsed.isSet(QStringLiteral("pace"));
+    options->garbage = parsed.isSet(QStringLiteral("garbage"));
+    options->echo = parsed.isSet(QStringLiteral("echo"));
+    static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
+    // Every value of every option, in the order the options are listed.
+    for (const OptionSpec &spec : program.commands.front().options) {
+        if (spec.valueName.isEmpty())
+            continue;
+        const QString &name = spec.name;
+        for (const QString &argument : parsed.values(name)) {
             int code = 0;
             int number = 0;
             bool ok = true;
-            if (name == QLatin1String("--link")) {
-                options->link = *argument;
-            } else if (name == QLatin1String("--log")) {
-                options->logPath = *argument;
-            } else if (name == QLatin1String("--imei")) {
-                static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
-                ok = hexPairs.match(*argument).hasMatch();
-                options->imei = QByteArray::fromHex(argument->toLatin1());
-            } else if (name == QLatin1String("--identity")) {
-                static const QRegularExpression hexPairs(QStringLiteral("^([0-9A-Fa-f]{2})+$"));
-                ok = hexPairs.match(*argument).hasMatch();
-                options->identity = QByteArray::fromHex(argument->toLatin1());
-            } else if (name == QLatin1String("--chatter")) {
-                options->chatterMs = argument->toInt(&ok);
+            if (name == QLatin1String("link")) {
+                options->link = argument;
+            } else if (name == QLatin1String("log")) {
+                options->logPath = argument;
+            } else if (name == QLatin1String("imei")) {
+                ok = hexPairs.match(argument).hasMatch();
+                options->imei = QByteArray::fromHex(argument.toLatin1());
+            } else if (name == QLatin1String("identity")) {
+                ok = hexPairs.match(argument).hasMatch();
+                options->identity = QByteArray::fromHex(argument.toLatin1());
+            } else if (name == QLatin1String("chatter")) {
+                options->chatterMs = argument.toInt(&ok);
                 ok = ok && options->chatterMs > 0;
-            } else if (name == QLatin1String("--away-after")) {
-                ok = parseCodeAndNumber(*argument, &code, &number, true);
+            } else if (name == QLatin1String("away-after")) {
+                ok = parseCodeAndNumber(argument, &code, &number, true);
                 options->byCode[code].awayMs = number;
-            } else if (name == QLatin1String("--reply-delay")) {
-                options->replyDelayMs = argument->toInt(&ok);
+            } else if (name == QLatin1String("reply-delay")) {
+                options->replyDelayMs = argument.toInt(&ok);
                 ok = ok && options->replyDelayMs >= 0;
-            } else if (name == QLatin1String("--silent")) {
-                ok = parseCodeAndNumber(*argument, &code, &number, false);
+            } else if (name == QLatin1String("silent")) {
+                ok = parseCodeAndNumber(argument, &code, &number, false);
                 options->byCode[code].silent = true;
-            } else if (name == QLatin1String("--drop")) {
-                ok = parseCodeAndNumber(*argument, &code, &number, false);
+            } else if (name == QLatin1String("drop")) {
+                ok = parseCodeAndNumber(argument, &code, &number, false);
                 options->byCode[code].drop = true;
-            } else if (name == QLatin1String("--late")) {
-                ok = parseCodeAndNumber(*argument, &code, &number, true);
+            } else if (name == QLatin1String("late")) {
+                ok = parseCodeAndNumber(argument, &code, &number, true);
                 options->byCode[code].lateMs = number;
-            } else if (name == QLatin1String("--short")) {
-                ok = parseCodeAndNumber(*argument, &code, &number, true);
+            } else if (name == QLatin1String("short")) {
+                ok = parseCodeAndNumber(argument, &code, &number, true);
                 options->byCode[code].shortBy = number;
-            } else if (name == QLatin1String("--bursts")) {
+            } else if (name == QLatin1String("bursts")) {
                 number = 50;
-                ok = parseCodeAndNumber(*argument, &code, &number, false);
+                ok = parseCodeAndNumber(argument, &code, &number, false);
                 options->byCode[code].bursts = true;
                 options->byCode[code].burstGapMs = number;
-            } else {
-                std::fprintf(stderr, "gsmalarm-sim: unknown option %s\n%s", qPrintable(name), Usage);
-                return false;
             }
-            if (!ok) {
-                std::fprintf(stderr, "gsmalarm-sim: bad value '%s' for %s\n", qPrintable(*argument), qPrintable(name));
-                return false;
-            }
+            if (!ok)
+                return parsed.usageError(QStringLiteral("bad value '%1' for --%2").arg(argument, name));
         }
     }
-    return true;
+    return std::nullopt;
 }
 
 class Log
@@ -520,8 +523,8 @@ int openPty(QString *slavePath, int *slaveFd)
 int main(int argc, char *argv[])
 {
     Options options;
-    if (!parseArguments(argc, argv, &options))
-        return 2;
+    if (const std::optional<int> done = parseArguments(argc, argv, &options))
+        return *done;
 
     std::FILE *logFile = nullptr;
     if (!options.logPath.isEmpty()) {
