@@ -18,7 +18,7 @@ using namespace gsmalarm;
 
 namespace {
 
-enum class Line { Device, Silent, Echo, Missing };
+enum class Line { Device, Silent, Echo, Junk, Missing };
 
 class FindPortsTest : public ::testing::Test
 {
@@ -45,6 +45,8 @@ protected:
                     behaviour = {QStringLiteral("--silent"), QStringLiteral("all")};
                 else if (line == Line::Echo)
                     behaviour = {QStringLiteral("--echo")}; // a loop-back plug: no device
+                else if (line == Line::Junk)
+                    behaviour = {QStringLiteral("--identity"), QStringLiteral("4F4B0D0A")}; // a modem's "OK"
                 ASSERT_TRUE(simulator->start(behaviour)) << "simulator " << number << " did not come up";
                 simulators.push_back(std::move(simulator));
             }
@@ -100,9 +102,9 @@ protected:
     std::vector<std::unique_ptr<SimulatorProcess>> simulators;
 };
 
-TEST_F(FindPortsTest, OneDeviceAmongASilentAnEchoingAndAMissingLineIsFoundAndChosen)
+TEST_F(FindPortsTest, OneDeviceAmongASilentAnEchoingAJunkAndAMissingLineIsFoundAndChosen)
 {
-    ASSERT_NO_FATAL_FAILURE(connect({Line::Silent, Line::Echo, Line::Missing, Line::Device}));
+    ASSERT_NO_FATAL_FAILURE(connect({Line::Silent, Line::Echo, Line::Missing, Line::Device, Line::Junk}));
     const ProcessRun run = find(true);
     EXPECT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -111,6 +113,7 @@ TEST_F(FindPortsTest, OneDeviceAmongASilentAnEchoingAndAMissingLineIsFoundAndCho
     EXPECT_TRUE(lines[1].startsWith(comLine(2)) && lines[1].contains(QStringLiteral("不是报警器")));
     EXPECT_TRUE(lines[2].startsWith(comLine(3)) && lines[2].contains(QStringLiteral("不存在")));
     EXPECT_TRUE(lines[3].startsWith(comLine(4)) && lines[3].contains(QStringLiteral("123456789055559999")));
+    EXPECT_TRUE(lines[4].startsWith(comLine(5)) && lines[4].contains(QStringLiteral("不是报警器的回答（4 字节：4F 4B 0D 0A）")));
     EXPECT_TRUE(lines[6].contains(QStringLiteral("已选用 COM4")));
     expectOnlyIdentityQueries();
 
@@ -131,7 +134,7 @@ TEST_F(FindPortsTest, NoneOrSeveralDevicesChooseNothing)
         QString says;
     };
     const std::vector<Case> cases = {
-        {"none", {Line::Silent, Line::Echo}, 1, QStringLiteral("没有找到报警器")},
+        {"none", {Line::Silent, Line::Echo, Line::Junk}, 1, QStringLiteral("没有找到报警器")},
         {"two", {Line::Device, Line::Silent, Line::Device}, 3, QStringLiteral("找到 2 台报警器")},
     };
     for (const Case &c : cases) {

@@ -112,7 +112,13 @@ QString ProbeResult::summary() const
     case ProbeOutcome::Echo:
         return QStringLiteral("送回了查询本身（环回的插头或别的设备），不是报警器");
     case ProbeOutcome::OtherReply:
-        return QStringLiteral("有回答，但不是报警器的回答（读出“%1”）：别的设备或电缆不对，不选用").arg(imei);
+    {
+        // The bytes themselves: the IMEI field would show nothing of a short reply.
+        constexpr int Shown = 16;
+        const QString bytes = QString::fromLatin1(reply.left(Shown).toHex(' ').toUpper())
+            + (reply.size() > Shown ? QStringLiteral(" …") : QString());
+        return QStringLiteral("有回答，但不是报警器的回答（%1 字节：%2）：别的设备或电缆不对，不选用").arg(reply.size()).arg(bytes);
+    }
     case ProbeOutcome::Silent:
         return QStringLiteral("没有回答");
     case ProbeOutcome::Busy:
