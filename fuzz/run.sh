@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes each target for a given time, then folds what it found into the committed corpus.
-#   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]      (default: 600 s; page_packer store_reader)
+#   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]      (default: 600 s; page_packer store_reader profile_parser)
 # Builds the `fuzz` preset (clang, libFuzzer, ASan + UBSan) into $FUZZ_BUILD_DIR (default build-fuzz).
 # Each run starts from fuzz/corpus/<target>; at the end the corpus is minimised (only inputs that add
 # coverage are kept; files named finding-* are kept always: they reproduce fixed findings).
@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(page_packer store_reader)
+((${#targets[@]})) || targets=(page_packer store_reader profile_parser)
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 
 cmake --preset fuzz -B "$build" >/dev/null

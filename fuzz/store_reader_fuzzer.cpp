@@ -1,5 +1,6 @@
 // Any bytes in a value's file: a load gives a value of the value's kind, and the file then holds
-// either what it held (a usable value) or the default; a text that loads saves and loads back whole.
+// either what it held (a usable value) or the default (or, in another encoding that does not decode,
+// is left alone); a text that loads saves and loads back whole unless too long to read back.
 #include "fuzzcheck.h"
 
 #include "store/settingsstore.h"
@@ -80,11 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QByteArray after = fileBytes(path);
         require(after == content || (after == c.defaultBytes && value == c.defaultValue),
                 "the file is left alone or reset to the default");
-        require(store.load(QStringLiteral("key"), c.kind, c.otherDefault) == value, "a second load gives the same value");
+        // A file in another encoding that does not decode is left alone and gives the default each time.
+        const QString second = store.load(QStringLiteral("key"), c.kind, c.otherDefault);
+        require(second == value || (after == content && value == c.defaultValue && second == c.otherDefault),
+                "a second load gives the same value");
+        if (second != value)
+            continue;
 
         if (c.kind == ValueKind::Text) {
-            require(store.save(QStringLiteral("Key"), c.kind, value), "a loaded text can be saved");
-            require(store.load(QStringLiteral("Key"), c.kind, c.otherDefault) == value, "a saved text loads back whole");
+            // A text read from UTF-16 may take more bytes in GB18030 than the store reads back.
+            QByteArray bytes;
+            const bool fits = SettingsStore::encode(value, &bytes) && bytes.size() <= SettingsStore::MaximumFileSize;
+            require(store.save(QStringLiteral("Key"), c.kind, value) == fits, "a loaded text can be saved unless too long");
+            if (fits)
+                require(store.load(QStringLiteral("Key"), c.kind, c.otherDefault) == value, "a saved text loads back whole");
         }
     }
     return 0;
