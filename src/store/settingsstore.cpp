@@ -128,7 +128,9 @@ bool SettingsStore::prepare()
         return QDir().mkpath(m_folder);
     if (!info.isDir())
         return false;
-    const Session session(*this); // completes or undoes a journal left behind
+    // Completes or undoes a journal left behind; while another program holds the folder, that
+    // one settles it, and nobody waits here.
+    const Session session(*this, 0);
     removeStaleTemporaries(m_folder);
     return true;
 }
@@ -206,8 +208,12 @@ void SettingsStore::releaseLock()
         bumpGeneration();
     m_changed = false;
 #ifdef Q_OS_UNIX
-    if (m_lockFd >= 0)
+    if (m_lockFd >= 0) {
+        // The holder's name goes first, so that a lock taken by anything else is not blamed on us.
+        if (::ftruncate(m_lockFd, 0) != 0) {
+        }
         ::close(m_lockFd); // and with it the lock
+    }
 #endif
     m_lockFd = -1;
     m_lockBusy = false;
