@@ -145,7 +145,7 @@ TEST_F(PortFinderTest, EachKindOfPortIsTakenForWhatItIsAndOnlyAskedItsIdentity)
     const std::vector<Case> cases = {
         {"device", {PortOpenError::None, {}, DeviceReply}, ProbeOutcome::Device, QStringLiteral("123456789055559999"), 340ms},
         {"another IMEI", {PortOpenError::None, {}, QByteArray::fromHex("350000000000000001") + "ABCDEFG"},
-         ProbeOutcome::Device, QStringLiteral("350000000000000001"), 340ms},
+         ProbeOutcome::OtherNumber, QStringLiteral("350000000000000001"), 340ms},
         {"echo", {PortOpenError::None, {}, query}, ProbeOutcome::Echo, QStringLiteral("43"), 340ms},
         {"short", {PortOpenError::None, {}, QByteArray::fromHex("1234567890")}, ProbeOutcome::OtherReply, QString(), 340ms},
         {"hex letters", {PortOpenError::None, {}, QByteArray::fromHex("1234567890ABCDEF99") + "SIM-1.0"},

@@ -64,6 +64,7 @@ QColor outcomeColour(ProbeOutcome outcome)
     switch (outcome) {
     case ProbeOutcome::Device:
         return QColor(0x00, 0x80, 0x00);
+    case ProbeOutcome::OtherNumber:
     case ProbeOutcome::Echo:
     case ProbeOutcome::OtherReply:
     case ProbeOutcome::LineLost:

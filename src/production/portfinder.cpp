@@ -92,9 +92,10 @@ std::vector<PortCandidate> portCandidates(const ComPortMap &map, const std::vect
 
 ProbeOutcome classifyIdentityReply(const QByteArray &reply)
 {
-    switch (readIdentityReply(reply).shape) {
+    const IdentityReading reading = readIdentityReply(reply);
+    switch (reading.shape) {
     case IdentityShape::Identity:
-        return ProbeOutcome::Device;
+        return reading.imei == expectedImei() ? ProbeOutcome::Device : ProbeOutcome::OtherNumber;
     case IdentityShape::Echo:
         return ProbeOutcome::Echo;
     case IdentityShape::WrongLength:
@@ -109,6 +110,8 @@ QString ProbeResult::summary() const
     switch (outcome) {
     case ProbeOutcome::Device:
         return QStringLiteral("找到报警器：型号 %1，IMEI号 %2").arg(model, imei);
+    case ProbeOutcome::OtherNumber:
+        return QStringLiteral("回答的IMEI号是 %1，不是 %2：串口或电缆接错了，不选用").arg(imei, expectedImei());
     case ProbeOutcome::Echo:
         return QStringLiteral("送回了查询本身（环回的插头或别的设备），不是报警器");
     case ProbeOutcome::OtherReply:

@@ -34,7 +34,8 @@ struct PortCandidate
 std::vector<PortCandidate> portCandidates(const ComPortMap &map, const std::vector<SerialPortDescription> &present);
 
 enum class ProbeOutcome {
-    Device,       // a well-formed identity reply: an IMEI of 18 decimal digits and seven further bytes
+    Device,       // a well-formed identity reply showing the IMEI of a correctly connected device
+    OtherNumber,  // a well-formed identity reply with another number: a wrong port or cable
     Echo,         // our own query came back: a loop-back plug, or a modem echoing, not the device
     OtherReply,   // an answer of another shape: another device or a wrong cable
     Silent,       // opened, asked, no answer within the identity query's wait
@@ -56,7 +57,8 @@ struct ProbeResult
 
     bool answered() const
     {
-        return outcome == ProbeOutcome::Device || outcome == ProbeOutcome::Echo || outcome == ProbeOutcome::OtherReply;
+        return outcome == ProbeOutcome::Device || outcome == ProbeOutcome::OtherNumber || outcome == ProbeOutcome::Echo
+            || outcome == ProbeOutcome::OtherReply;
     }
     // One line for a list: what happened at this port, in Chinese.
     QString summary() const;
