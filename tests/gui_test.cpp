@@ -132,7 +132,7 @@ TEST_F(WindowTest, StoredValuesComeBackIntoTheirWidgets)
     const ValueSet page7 = form1.panel(7)->values();
     EXPECT_EQ(page7.text(QStringLiteral("Text48")), QStringLiteral("第一行\r\n第二行"));
     EXPECT_EQ(form1.panel(6)->values().checkState(QStringLiteral("Check2")), 2);
-    EXPECT_EQ(form1.panel(5)->values().text(QStringLiteral("Option9")), QStringLiteral("False"));
+    EXPECT_EQ(form1.panel(5)->values().storedForm(QStringLiteral("Option9")), QStringLiteral("False"));
 
     // Option groups that share a parent box do not clear each other.
     auto *relay1Timed = find<QAbstractButton>(form1.panel(5), "Option10");

@@ -543,9 +543,9 @@ TEST(ComPortMap, ChosenOptionsSetThePortNumberInOrder)
     for (const Case &c : cases) {
         ValueSet values;
         for (int n = 30; n <= 35; ++n)
-            values.setRaw(QStringLiteral("Option%1").arg(n), QStringLiteral("False"));
+            values.setChosen(QStringLiteral("Option%1").arg(n), false, {});
         for (int n : c.chosen)
-            values.setRaw(QStringLiteral("Option%1").arg(n), QStringLiteral("True"));
+            values.setChosen(QStringLiteral("Option%1").arg(n), true, {});
         EXPECT_EQ(choosePortNumber(values, c.previous), c.expected);
     }
     EXPECT_EQ(choosePortNumber(ValueSet::defaults(settings), 3), 1);

@@ -32,7 +32,7 @@ ValueSet startValues(const PageSpec &page)
 {
     ValueSet values = ValueSet::defaults(page.settings);
     for (const Setting &setting : page.initialValues)
-        values.setRaw(setting.control, setting.defaultValue);
+        values.setText(setting.control, setting.defaultValue);
     return values;
 }
 

@@ -237,7 +237,7 @@ TEST(PageTables, ValuesComeBackFromTheirFrames)
             // What the device receives from the decoded values is what it received before.
             ValueSet repacked = values;
             for (auto it = decoded.all().begin(); it != decoded.all().end(); ++it)
-                repacked.setText(it.key(), it.value());
+                repacked.copyFrom(decoded, it.key());
             std::vector<CommandFrame> again;
             ASSERT_FALSE(packPage(*page, repacked, &again)) << test.page;
             for (std::size_t i = 0; i < frames.size(); ++i)

@@ -99,8 +99,7 @@ PageWidget::PageWidget(const PageView &view, const SettingList &settings, QWidge
 
     fitCaptions();
 
-    for (const Setting &setting : m_settings)
-        m_lastValues.setRaw(setting.control, setting.defaultValue);
+    m_lastValues = ValueSet::defaults(m_settings);
 }
 
 // The pages were laid out for a narrower face than most machines have. A caption that needs more
@@ -285,8 +284,8 @@ void PageWidget::setValues(const ValueSet &values)
     for (const Setting &setting : m_settings) {
         if (!values.contains(setting.control))
             continue;
-        const QString value = values.raw(setting.control);
-        m_lastValues.setRaw(setting.control, value);
+        const QString value = values.text(setting.control);
+        m_lastValues.copyFrom(values, setting.control);
         QWidget *widget = control(setting.control);
         if (!widget)
             continue;
@@ -334,30 +333,29 @@ ValueSet PageWidget::values() const
     ValueSet values;
     for (const Setting &setting : m_settings) {
         QWidget *widget = control(setting.control);
-        QString value = m_lastValues.raw(setting.control);
-        if (widget) {
-            switch (setting.kind) {
-            case ValueKind::Text:
-                if (auto *edit = qobject_cast<QLineEdit *>(widget))
-                    value = edit->text();
-                else if (auto *multi = qobject_cast<QPlainTextEdit *>(widget))
-                    value = toStoredText(multi->toPlainText());
-                else if (auto *combo = qobject_cast<QComboBox *>(widget))
-                    value = combo->currentText();
-                break;
-            case ValueKind::Option:
-                if (auto *button = qobject_cast<QAbstractButton *>(widget))
-                    value = button->isChecked() ? QStringLiteral("True") : QStringLiteral("False");
-                break;
-            case ValueKind::Check:
-                if (auto *box = qobject_cast<QCheckBox *>(widget)) {
-                    const Qt::CheckState state = box->checkState();
-                    value = QString::number(state == Qt::PartiallyChecked ? 2 : state == Qt::Checked ? 1 : 0);
-                }
-                break;
+        values.copyFrom(m_lastValues, setting.control);
+        if (!widget)
+            continue;
+        switch (setting.kind) {
+        case ValueKind::Text:
+            if (auto *edit = qobject_cast<QLineEdit *>(widget))
+                values.setText(setting.control, edit->text());
+            else if (auto *multi = qobject_cast<QPlainTextEdit *>(widget))
+                values.setText(setting.control, toStoredText(multi->toPlainText()));
+            else if (auto *combo = qobject_cast<QComboBox *>(widget))
+                values.setText(setting.control, combo->currentText());
+            break;
+        case ValueKind::Option:
+            if (auto *button = qobject_cast<QAbstractButton *>(widget))
+                values.setChosen(setting.control, button->isChecked(), {});
+            break;
+        case ValueKind::Check:
+            if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+                const Qt::CheckState state = box->checkState();
+                values.setChecked(setting.control, state == Qt::PartiallyChecked ? 2 : state == Qt::Checked ? 1 : 0);
             }
+            break;
         }
-        values.setRaw(setting.control, value);
     }
     return values;
 }

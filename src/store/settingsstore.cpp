@@ -407,9 +407,8 @@ QString SettingsStore::savedLine(ValueKind kind, const QString &value)
     return value;
 }
 
-QString SettingsStore::defaultLine(ValueKind kind, const QString &defaultValue)
+QString SettingsStore::defaultLine(const QString &defaultValue)
 {
-    Q_UNUSED(kind);
     return defaultValue;
 }
 
@@ -593,9 +592,9 @@ QString SettingsStore::load(const QString &key, ValueKind kind, const QString &d
     // Missing or unusable: the default, written so that the file shows what the control shows.
     // A file in another encoding that does not decode is someone's and stays as it is.
     if (read == ReadResult::Missing)
-        createLine(path, defaultLine(kind, defaultValue));
+        createLine(path, defaultLine(defaultValue));
     else if (read != ReadResult::LeaveAlone && !m_lockBusy)
-        writeLine(path, defaultLine(kind, defaultValue));
+        writeLine(path, defaultLine(defaultValue));
     parse(kind, defaultValue, &value);
     return value;
 }
@@ -622,11 +621,7 @@ void SettingsStore::loadInto(ValueSet &values, const SettingList &settings)
 {
     const ListScope scope(*this);
     for (const Setting &setting : settings) {
-        const QString value = load(setting);
-        if (setting.kind == ValueKind::Option)
-            values.setChosen(setting.control, value == QLatin1String("True"), settings);
-        else
-            values.setRaw(setting.control, value);
+        values.setFromStoredForm(setting, load(setting), settings);
     }
 }
 
@@ -646,7 +641,7 @@ bool SettingsStore::saveList(const ValueSet &values, const SettingList &settings
         Q_ASSERT(setting);
         if (!setting)
             continue;
-        allWritten = save(key, setting->kind, values.raw(setting->control)) && allWritten;
+        allWritten = save(key, setting->kind, values.storedForm(setting->control)) && allWritten;
     }
     return allWritten;
 }

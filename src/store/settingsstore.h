@@ -120,7 +120,7 @@ public:
 
     // The line a save writes for a value, and the line a missing file gets as its default.
     static QString savedLine(ValueKind kind, const QString &value);
-    static QString defaultLine(ValueKind kind, const QString &defaultValue);
+    static QString defaultLine(const QString &defaultValue);
     // Converts a file's content to the in-memory form; false when it does not convert.
     static bool parse(ValueKind kind, const QString &content, QString *value);
 
