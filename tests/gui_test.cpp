@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTimer>
@@ -167,9 +169,10 @@ TEST_F(WindowTest, TabChangeKeepsEditsOfPanelsAndDropsThoseOfPages8And9)
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(window->objectName(), tab == 7 ? QStringLiteral("Form2") : QStringLiteral("Form6"));
         EXPECT_TRUE(window->isVisible());
-        EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
-        EXPECT_EQ((window->windowFlags() & Qt::WindowType_Mask), Qt::Tool);
-        EXPECT_EQ(window->pos() - form1.pos(), QPoint(7, 53));
+        // Part of Form1, over its page area: it moves, minimises and closes with it.
+        EXPECT_FALSE(window->isWindow());
+        EXPECT_EQ(window->parentWidget(), &form1);
+        EXPECT_EQ(window->geometry(), QRect(3, 24, 776, 553));
         for (int page = 1; page <= 7; ++page)
             EXPECT_FALSE(form1.panel(page)->isVisible());
         auto *text1 = find<QWidget>(window, "Text1");
@@ -260,20 +263,74 @@ TEST_F(WindowTest, HelpAndRingWindows)
     EXPECT_EQ(find<QLineEdit>(form1.ringWindow(), "Text3")->text(), QStringLiteral("13900000003"));
 }
 
-TEST_F(WindowTest, ProgressWindowRunsToThirteenAndIsReusedWhileOpen)
+TEST_F(WindowTest, ProgressWindowOnItsOwnRunsToThirteenAndCloses)
 {
-    MainWindow &form1 = open();
-    form1.showProgress(true);
-    ProgressWindow *progress = form1.progressWindow();
-    ASSERT_NE(progress, nullptr);
+    QPointer<ProgressWindow> progress = new ProgressWindow;
     EXPECT_EQ(progress->windowTitle(), QStringLiteral("通信等待,请稍后...."));
-    EXPECT_EQ(progress->pos() - form1.pos(), QPoint(249, 233));
-    form1.showProgress(true);
-    EXPECT_EQ(form1.progressWindow(), progress) << "a window still open is reused";
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 3000));
-    form1.showProgress(false);
-    ASSERT_NE(form1.progressWindow(), nullptr);
-    EXPECT_EQ(form1.progressWindow()->value(), 0) << "a new window starts at 0";
+    EXPECT_EQ(progress->value(), 0);
+    progress->show();
+    progress->startTimer();
+    EXPECT_TRUE(waitUntil([&] { return progress.isNull(); }, 3000)) << "closed, and gone, at 13";
+}
+
+// The progress window is up from the first frame to the end of the exchange, and its bar moves
+// meanwhile: during page 9's two-second pause, and between the pages of the batch.
+TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
+{
+    startSimulator();
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(8);
+    ASSERT_NE(form1.adBoardWindow(), nullptr);
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.adBoardWindow(), "Command1")->click();
+    // Page 9 waits 2 s after its first frame's reply; look at the window for a second of it.
+    ASSERT_TRUE(waitUntil([&] { return received().size() == 1u; }, 5000));
+    QSet<int> values;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1000) {
+        ProgressWindow *progress = form1.progressWindow();
+        ASSERT_NE(progress, nullptr) << "gone after " << clock.elapsed() << " ms of the pause";
+        EXPECT_TRUE(progress->isVisible());
+        EXPECT_EQ(progress->pos() - form1.pos(), QPoint(249, 233));
+        values.insert(progress->value());
+        waitUntil([] { return false; }, 20);
+    }
+    EXPECT_GE(values.size(), 5) << "the bar stood still";
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
+    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第9页 A/D转换板设置：写入成功（"))) << qPrintable(form1.resultText());
+
+    // Mid-batch: up at every look from the first frame to the end.
+    find<QAbstractButton>(form1.panel(1), "Command9")->click();
+    ASSERT_TRUE(waitUntil([&] { return received().size() >= 3u; }, 5000));
+    int looks = 0;
+    while (form1.isExchangeRunning()) {
+        ASSERT_NE(form1.progressWindow(), nullptr) << "gone mid-batch after " << received().size() << " frames";
+        EXPECT_TRUE(form1.progressWindow()->isVisible());
+        ++looks;
+        waitUntil([] { return false; }, 5);
+    }
+    EXPECT_GT(looks, 3);
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
+    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("写入2-7页：全部写入成功（"))) << qPrintable(form1.resultText());
+}
+
+// Page 8 shows the window after its first reply only; when a later frame goes unanswered the
+// window still closes.
+TEST_F(WindowTest, ProgressWindowClosesWhenAPage8FrameFails)
+{
+    startSimulator({QStringLiteral("--silent"), QStringLiteral("0x48")});
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(7);
+    ASSERT_NE(form1.alarm2Window(), nullptr);
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.alarm2Window(), "Command1")->click();
+    ASSERT_TRUE(waitForExchange());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
+    EXPECT_EQ(form1.resultText(), QStringLiteral("第8页 报警设置 2：设备无应答"));
 }
 
 TEST_F(WindowTest, WriteSendsThePagesFramesAndSavesItsValues)
@@ -290,9 +347,21 @@ TEST_F(WindowTest, WriteSendsThePagesFramesAndSavesItsValues)
     auto *write = find<QAbstractButton>(form1.panel(6), "Command16");
     write->click();
     EXPECT_TRUE(form1.isExchangeRunning());
-    EXPECT_FALSE(form1.tabBar()->isEnabled());
+    // Only what changes the values being sent is locked; the tabs can be looked through.
+    EXPECT_TRUE(form1.tabBar()->isEnabled());
+    EXPECT_FALSE(write->isEnabled());
     EXPECT_FALSE(find<QLineEdit>(form1.panel(6), "Text47")->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>(form1.panel(1), "Command9")->isEnabled());
+    EXPECT_TRUE(find<QWidget>(form1.panel(6), "Label68")->isEnabled()) << "labels stay readable";
+    form1.tabBar()->setCurrentIndex(1);
+    EXPECT_TRUE(form1.panel(2)->isVisible());
+    EXPECT_TRUE(find<QAbstractButton>(form1.panel(2), "Command3")->isEnabled()) << "help can be read meanwhile";
+    EXPECT_FALSE(find<QLineEdit>(form1.panel(2), "Text5")->isEnabled());
+    form1.tabBar()->setCurrentIndex(5);
     ASSERT_TRUE(waitForExchange());
+    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第6页 短信数传设置：写入成功（"))) << qPrintable(form1.resultText());
+    EXPECT_TRUE(form1.resultText().endsWith(QStringLiteral(" 秒）")));
+    EXPECT_TRUE(find<QLineEdit>(form1.panel(2), "Text5")->isEnabled());
 
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(write->isEnabled());
@@ -380,6 +449,36 @@ TEST_F(WindowTest, BatchWritesPages2To7InOrder)
     EXPECT_EQ(stored(QStringLiteral("Text27")), QStringLiteral("13711112222"));
 }
 
+// Without a port the batch stops after its first message; a silent device gets one per page.
+// Either way the result line lists every page.
+TEST_F(WindowTest, BatchStopsAtAMissingPortAndSumsUpEveryPage)
+{
+    pointCom1At(path(QStringLiteral("ttyUSB9")));
+    MainWindow &form1 = open();
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.panel(1), "Command9")->click();
+    ASSERT_TRUE(waitForExchange());
+    ASSERT_EQ(messages.messages.size(), 1u) << qPrintable(messages.titles().join(' '));
+    EXPECT_EQ(messages.messages.front().title, QStringLiteral("串口打开失败！"));
+    EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第2页 短信遥控设置"));
+    EXPECT_EQ(form1.resultText(), QStringLiteral("写入2-7页：第2页串口错误，第3页未写入，第4页未写入，第5页未写入，第6页未写入，第7页未写入"));
+    EXPECT_EQ(form1.progressWindow(), nullptr);
+}
+
+TEST_F(WindowTest, BatchAgainstASilentPageNamesItAndGoesOn)
+{
+    startSimulator({QStringLiteral("--silent"), QStringLiteral("0x36")});
+    MainWindow &form1 = open();
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.panel(1), "Command9")->click();
+    ASSERT_TRUE(waitForExchange(30000));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages.front().text, writeFailureText());
+    EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第6页 短信数传设置"));
+    EXPECT_EQ(form1.resultText(), QStringLiteral("写入2-7页：第2页成功，第3页成功，第4页成功，第5页成功，第6页无应答，第7页成功"));
+    EXPECT_EQ(received().size(), 7u - 1u + 1u) << "page 6's frame was sent, and page 7 after it";
+}
+
 TEST_F(WindowTest, IdentityQueryFillsModelAndImei)
 {
     startSimulator();
@@ -394,6 +493,8 @@ TEST_F(WindowTest, IdentityQueryFillsModelAndImei)
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QStringLiteral("GSM报警器"));
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text2")->text(), QStringLiteral("123456789055559999"));
     EXPECT_EQ(form1.progressWindow(), nullptr);
+    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("版本查询：型号 GSM报警器，IMEI 123456789055559999（")))
+        << qPrintable(form1.resultText());
 }
 
 TEST_F(WindowTest, SilentDeviceShowsTheFailureMessageAndStillSaves)
@@ -410,6 +511,8 @@ TEST_F(WindowTest, SilentDeviceShowsTheFailureMessageAndStillSaves)
     EXPECT_EQ(messages.messages.front().text, writeFailureText());
     EXPECT_EQ(messages.messages.front().icon, QMessageBox::Critical);
     EXPECT_EQ(messages.messages.front().buttons, 1);
+    EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第6页 短信数传设置"));
+    EXPECT_EQ(form1.resultText(), QStringLiteral("第6页 短信数传设置：设备无应答"));
     EXPECT_EQ(stored(QStringLiteral("Text47")), QStringLiteral("13600000000"));
     EXPECT_TRUE(find<QAbstractButton>(form1.panel(6), "Command16")->isEnabled());
 }
@@ -446,7 +549,7 @@ TEST_F(WindowTest, EventLoopKeepsTurningDuringAPage9Exchange)
     QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(clock.elapsed()); });
     find<QAbstractButton>(form6, adBoardPage().writeButton)->click();
     ASSERT_TRUE(form1.isExchangeRunning());
-    EXPECT_FALSE(form6->isEnabled()) << "its values cannot change while they are sent";
+    EXPECT_FALSE(find<QWidget>(form6, "Text1")->isEnabled()) << "its values cannot change while they are sent";
     clock.start();
     timer.start(50);
     // The silent device is given 200 polls of 12 ms; look at the first two seconds of it.
@@ -458,7 +561,7 @@ TEST_F(WindowTest, EventLoopKeepsTurningDuringAPage9Exchange)
         EXPECT_LT(ticks[index] - ticks[index - 1], 150) << "the timer stalled at tick " << index;
     ASSERT_TRUE(waitForExchange());
     EXPECT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(form6->isEnabled());
+    EXPECT_TRUE(find<QWidget>(form6, "Text1")->isEnabled());
 }
 
 TEST_F(WindowTest, ClosingDuringAnExchangeEndsItAndSavesTheValues)

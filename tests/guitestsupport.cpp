@@ -10,7 +10,7 @@ MessageCatcher::MessageCatcher()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        messages.push_back({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size())});
+        messages.push_back({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), box->informativeText()});
         // A box without OK is still closed, so that a wait never hangs on it; the test sees it in messages.
         if (QAbstractButton *ok = box->button(QMessageBox::Ok))
             ok->click();

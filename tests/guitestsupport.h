@@ -46,6 +46,7 @@ public:
         QString text;
         QMessageBox::Icon icon;
         int buttons;
+        QString informative; // the line under the text (the page a write failed on)
     };
 
     MessageCatcher();

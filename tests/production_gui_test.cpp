@@ -72,11 +72,13 @@ TEST_F(ProductionWindowTest, StationShowsPassWritesWhatThePanelsHoldAndTraces)
     ASSERT_TRUE(station->start());
     ASSERT_TRUE(waitUntil([&] { return station->verdict() == QLatin1String("PASS"); })) << qPrintable(station->verdict());
     EXPECT_EQ(station->shownImei(), QStringLiteral("IMEI 123456789055559999"));
-    EXPECT_FALSE(form1.panel(1)->isEnabled()) << "the main window stays locked while the line runs";
+    EXPECT_FALSE(form1.panel(1)->control(QStringLiteral("Command9"))->isEnabled()) << "the main window stays locked while the line runs";
+    EXPECT_FALSE(form1.panel(2)->control(QStringLiteral("Text5"))->isEnabled());
 
     station->stop();
     ASSERT_TRUE(waitUntil([&] { return !station->isRunning() && !form1.isExchangeRunning(); }));
-    EXPECT_TRUE(form1.panel(1)->isEnabled());
+    EXPECT_TRUE(form1.panel(1)->control(QStringLiteral("Command9"))->isEnabled());
+    EXPECT_TRUE(form1.panel(2)->control(QStringLiteral("Text5"))->isEnabled());
     EXPECT_EQ(station->passCount(), 1);
 
     const QStringList rows = readTextFile(path(QStringLiteral("station.csv"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

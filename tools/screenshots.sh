@@ -14,6 +14,6 @@ if ! fc-list :lang=zh-cn family | grep -q .; then
     exit 1
 fi
 
-cmake --build "$build" --target gsmalarm
+cmake --build "$build" --target gsmalarm-screenshots
 mkdir -p "$output"
-QT_QPA_PLATFORM=offscreen "$build/src/app/gsmalarm" --screenshots "$output" 2> >(grep -v 'This plugin does not support' >&2)
+QT_QPA_PLATFORM=offscreen "$build/tools/screenshots/gsmalarm-screenshots" "$output" 2> >(grep -v 'This plugin does not support' >&2)

@@ -28,8 +28,6 @@ public:
     explicit ExchangeRunner(SerialPortFactory factory, QObject *parent = nullptr);
     ~ExchangeRunner() override;
 
-    void setPortFactory(SerialPortFactory factory) { m_factory = std::move(factory); }
-
     bool isBusy() const { return m_thread != nullptr; }
     // False when an exchange is already running.
     bool start(Job job);

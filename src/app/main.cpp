@@ -1,6 +1,5 @@
 // gsmalarm: the settings window.
 #include "app/mainwindow.h"
-#include "app/screenshots.h"
 #include "commandline/commandline.h"
 
 #include <QApplication>
@@ -18,9 +17,7 @@ const gsmalarm::ProgramSpec &windowProgram()
                        "$XDG_DATA_HOME/woclc8g66, usually ~/.local/share/woclc8g66).\n"
                        "The Qt options (-platform, -style, ...) are accepted as well.\n"
                        "See also gsmalarmctl(1) and gsmalarm-sim(1)."),
-        {{{}, {}, {}, {},
-          {{QStringLiteral("screenshots"), QStringLiteral("DIR"),
-            QStringLiteral("render every page and window with factory values into PNG\nfiles in DIR, then exit")}}}}};
+        {{{}, {}, {}, {}, {}}}};
     return program;
 }
 
@@ -63,9 +60,6 @@ int main(int argc, char *argv[])
     if (!parsed.positional().isEmpty())
         return parsed.usageError(QStringLiteral("unexpected argument '%1'").arg(parsed.positional().first()));
     gsmalarm::setUpApplication();
-
-    if (const std::optional<QString> folder = parsed.value(QStringLiteral("screenshots")))
-        return gsmalarm::renderScreenshots(*folder);
 
     gsmalarm::MainWindow window;
     // The exit tab ends the program even if a window of ours is still up.

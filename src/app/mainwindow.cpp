@@ -7,6 +7,7 @@
 #include "app/portfinderpanel.h"
 #include "app/portmappanel.h"
 #include "app/productioncontrols.h"
+#include "app/exchangecontroller.h"
 #include "app/progresswindow.h"
 #include "link/identityquery.h"
 #include "link/qtserialport.h"
@@ -23,7 +24,10 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMoveEvent>
+#include <QPushButton>
 #include <QProxyStyle>
 #include <QTabBar>
 #include <QTimer>
@@ -34,13 +38,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto BatchPause = 50ms;
-
-// The panels of pages 1 to 7 on Form1, where a page table does not give its own.
-const Twips PanelGeometry[7] = {
-    {60, 330, 11685, 8250}, {60, 360, 11775, 8295}, {60, 360, 11715, 8280}, {60, 360, 11700, 8280},
-    {30, 390, 11730, 8295}, {30, 360, 11715, 8295}, {30, 360, 11715, 8295},
-};
+// Below the fixed layout: the last exchange's result and the "关于" button.
+constexpr int ResultLineHeight = 34;
+// Form2 and Form6 lie over the page area as the panels do: 105, 800 from Form1's outer corner
+// on a frame of a 4-pixel border and a 25-pixel caption.
+constexpr int PageWindowLeft = 45;
+constexpr int PageWindowTop = 360;
 
 const PageSpec &panelPage(int page)
 {
@@ -62,80 +65,13 @@ SettingList boundSettings(const PageSpec &page)
     return settings;
 }
 
-// A page window (Form2, Form5, Form6) or panel from its table, with fallbacks while a table is
-// still without its view.
-PageWidget *createPage(const PageSpec &page, const QString &fallbackName, const Twips &fallbackGeometry, QWidget *parent,
-                       Qt::WindowFlags flags = {})
+// A page window (Form2, Form5, Form6) or panel from its table, in its design state.
+PageWidget *createPage(const PageSpec &page, QWidget *parent, Qt::WindowFlags flags = {})
 {
-    PageView view = page.view;
-    if (view.container.isEmpty())
-        view.container = fallbackName;
-    if (view.geometry.width == 0 || view.geometry.height == 0)
-        view.geometry = fallbackGeometry;
-    auto *widget = new PageWidget(view, boundSettings(page), parent, flags);
-    widget->setValues(ValueSet::defaults(widget->settings())); // the design state
+    auto *widget = new PageWidget(page.view, boundSettings(page), parent, flags);
+    widget->setValues(ValueSet::defaults(widget->settings()));
     return widget;
 }
-
-// What a write shows, each call carried to the window's thread.
-class WindowWriteFeedback : public WriteFeedback
-{
-public:
-    WindowWriteFeedback(MainWindow *window, QPointer<QAbstractButton> button) : m_window(window), m_button(std::move(button)) {}
-
-    void setWriteButtonEnabled(bool enabled) override
-    {
-        runOnThreadOf(m_window, [&] {
-            if (m_button)
-                m_button->setEnabled(enabled);
-        });
-    }
-    void clearIdentity() override { runOnThreadOf(m_window, [&] { m_window->clearIdentity(); }); }
-    void showProgress(bool start) override { runOnThreadOf(m_window, [&] { m_window->showProgress(start); }); }
-    void showFailure(const QString &title, const QString &text) override
-    {
-        runOnThreadOf(m_window, [&] { m_window->showMessage(title, text); });
-    }
-    void showError(const QString &title, const QString &text) override
-    {
-        runOnThreadOf(m_window, [&] { m_window->showMessage(title, text); });
-    }
-
-private:
-    MainWindow *m_window;
-    QPointer<QAbstractButton> m_button;
-};
-
-class WindowIdentityFeedback : public IdentityFeedback
-{
-public:
-    WindowIdentityFeedback(MainWindow *window, QPointer<QAbstractButton> button) : m_window(window), m_button(std::move(button)) {}
-
-    void setQueryButtonEnabled(bool enabled) override
-    {
-        runOnThreadOf(m_window, [&] {
-            if (m_button)
-                m_button->setEnabled(enabled);
-        });
-    }
-    void openProgress() override { runOnThreadOf(m_window, [&] { m_window->openIdentityProgress(); }); }
-    void setProgressValue(int value) override { runOnThreadOf(m_window, [&] { m_window->setProgressValue(value); }); }
-    void closeProgress() override { runOnThreadOf(m_window, [&] { m_window->closeProgress(); }); }
-    void setModel(const QString &model) override { runOnThreadOf(m_window, [&] { m_window->setIdentity(&model, nullptr); }); }
-    void setImei(const QString &imei) override { runOnThreadOf(m_window, [&] { m_window->setIdentity(nullptr, &imei); }); }
-    void showFailure(const QString &title, const QString &text) override
-    {
-        runOnThreadOf(m_window, [&] { m_window->showMessage(title, text); });
-    }
-    void showError(const QString &title, const QString &text) override
-    {
-        runOnThreadOf(m_window, [&] { m_window->showMessage(title, text); });
-    }
-
-private:
-    MainWindow *m_window;
-    QPointer<QAbstractButton> m_button;
-};
 
 // The ten tab headers fit the strip's width only with less room around each caption than the
 // styles give by default.
@@ -162,19 +98,12 @@ QStringList MainWindow::tabCaptions()
 
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent)
-    , m_portFactory([] { return std::make_unique<QtSerialPort>(); })
-    , m_exchange([this]() -> std::unique_ptr<SerialPort> {
-        // Called on the exchange's thread; the factory and the trace change only between exchanges.
-        std::unique_ptr<SerialPort> port = m_portFactory();
-        if (m_traceLog)
-            return std::make_unique<TracingPort>(std::move(port), *m_traceLog);
-        return port;
-    })
+    , m_exchange(new ExchangeController(this))
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("GSM短信报警器设置软件 V5.3"));
     setWindowIcon(applicationIcon());
-    setFixedSize(twipsToPixels(11775), twipsToPixels(8655));
+    setFixedSize(twipsToPixels(11775), twipsToPixels(8655) + ResultLineHeight);
     move(twipsToPixels(60), twipsToPixels(345));
 
     // TabStrip1: the tab headers over a body that the panels cover.
@@ -199,9 +128,8 @@ MainWindow::MainWindow(QWidget *parent)
 
     for (int page = 1; page <= 7; ++page) {
         const PageSpec &pageSpec = panelPage(page);
-        PageWidget *panel = createPage(pageSpec, QStringLiteral("Frame%1").arg(page), PanelGeometry[page - 1], this);
-        const Twips &at = pageSpec.view.geometry.width ? pageSpec.view.geometry : PanelGeometry[page - 1];
-        panel->move(twipsToPixels(at.left), twipsToPixels(at.top));
+        PageWidget *panel = createPage(pageSpec, this);
+        panel->move(twipsToPixels(pageSpec.view.geometry.left), twipsToPixels(pageSpec.view.geometry.top));
         m_panels[page - 1] = panel;
         wireButtons(pageSpec, panel);
     }
@@ -250,8 +178,26 @@ MainWindow::MainWindow(QWidget *parent)
     // Profiles, the traffic trace and the station, in page 1's free lower part.
     m_production = new ProductionControls(this, page1);
 
+    // The last exchange's result, under the fixed layout.
+    m_result = new QLabel(this);
+    m_result->setObjectName(QStringLiteral("result"));
+    m_result->setGeometry(strip.left() + 4, twipsToPixels(8655) + 2, width() - strip.left() - 8 - 60, ResultLineHeight - 4);
+    m_result->setWordWrap(true);
+    m_result->setTextFormat(Qt::PlainText);
+    m_result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto *about = new QPushButton(QStringLiteral("关于"), this);
+    about->setObjectName(QStringLiteral("about"));
+    about->setGeometry(width() - 60, twipsToPixels(8655) + 3, 54, ResultLineHeight - 6);
+    connect(about, &QPushButton::clicked, this, &MainWindow::showAbout);
+
     connect(m_tabs, &QTabBar::currentChanged, this, &MainWindow::chooseTab);
-    connect(&m_exchange, &ExchangeRunner::finished, this, &MainWindow::endExchange);
+    connect(m_exchange, &ExchangeController::started, this, [this] { setInputsLocked(true); });
+    connect(m_exchange, &ExchangeController::finished, this, &MainWindow::endExchange);
+    connect(m_exchange, &ExchangeController::identityCleared, this, &MainWindow::clearIdentity);
+    connect(m_exchange, &ExchangeController::modelRead, this, [this](const QString &model) { m_model->setText(model); });
+    connect(m_exchange, &ExchangeController::imeiRead, this, [this](const QString &imei) { m_imei->setText(imei); });
+    connect(m_exchange, &ExchangeController::storeProblem, this, [this](const QString &problem) { noteStoreProblem(problem); });
+    connect(m_exchange, &ExchangeController::resultChanged, this, &MainWindow::showResult);
 
     if (!m_storeUsable)
         QTimer::singleShot(0, this, [this] { noteStoreProblem(); });
@@ -259,15 +205,59 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    if (m_exchange.isBusy()) {
-        m_exchange.requestStop();
-        m_exchange.waitForFinished();
+    if (m_exchange->isBusy()) {
+        m_exchange->requestStop();
+        m_exchange->waitForFinished();
     }
 }
 
 void MainWindow::setPortFactory(SerialPortFactory factory)
 {
-    m_portFactory = std::move(factory);
+    m_exchange->setPortFactory(std::move(factory));
+}
+
+void MainWindow::setTraceLog(TraceLog *log)
+{
+    m_exchange->setTraceLog(log);
+}
+
+bool MainWindow::isExchangeRunning() const
+{
+    return m_exchange->isBusy();
+}
+
+bool MainWindow::isExchangeStopRequested() const
+{
+    return m_exchange->isStopRequested();
+}
+
+ProgressWindow *MainWindow::progressWindow() const
+{
+    return m_exchange->progressWindow();
+}
+
+QString MainWindow::resultText() const
+{
+    return m_result->text();
+}
+
+void MainWindow::showResult(const QString &text, bool ok)
+{
+    m_result->setText(text);
+    QPalette palette = m_result->palette();
+    palette.setColor(QPalette::WindowText, ok ? QColor(0x00, 0x80, 0x00) : QColor(0xd0, 0x00, 0x00));
+    m_result->setPalette(palette);
+    const QStringList details = m_exchange->resultDetails();
+    m_result->setToolTip(details.isEmpty() ? text : details.join(QLatin1Char('\n')));
+}
+
+void MainWindow::showAbout()
+{
+    QMessageBox::about(this, QStringLiteral("关于"),
+                       QStringLiteral("GSM短信报警器设置软件 V5.3\n\n程序版本 %1\n\n"
+                                      "设置GSM报警器：查询型号和IMEI号，写入第1-9页设置，批量写入第2-7页，生产线写入。")
+                           .arg(QApplication::applicationVersion().isEmpty() ? QStringLiteral(GSMALARM_VERSION)
+                                                                              : QApplication::applicationVersion()));
 }
 
 void MainWindow::reloadFromStore()
@@ -303,13 +293,7 @@ bool MainWindow::reloadIfStoreChangedElsewhere()
 
 bool MainWindow::startExchange(ExchangeRunner::Job job)
 {
-    if (!beginExchange())
-        return false;
-    if (!m_exchange.start(std::move(job))) {
-        setInputsLocked(false);
-        return false;
-    }
-    return true;
+    return m_exchange->startJob(std::move(job));
 }
 
 PageWidget *MainWindow::panel(int page) const
@@ -398,12 +382,12 @@ void MainWindow::openPageWindow(int page)
     const PageSpec &pageSpec = alarm2 ? alarm2Page() : adBoardPage();
     QPointer<PageWidget> &slot = alarm2 ? m_alarm2Window : m_adBoardWindow;
     if (!slot) {
-        // Borderless and without a task-bar entry, over the page area.
-        slot = createPage(pageSpec, alarm2 ? QStringLiteral("Form2") : QStringLiteral("Form6"), {0, 0, 11640, 8295}, this,
-                          Qt::Tool | Qt::FramelessWindowHint);
-        slot->setWindowIcon(applicationIcon());
+        // Borderless, over the page area, and part of Form1: it moves, minimises and closes with it.
+        slot = createPage(pageSpec, this);
         slot->setWindowTitle(m_tabs->tabText(page - 1));
+        slot->setAutoFillBackground(true);
         wireButtons(pageSpec, slot);
+        slot->setInputsLocked(m_inputsLocked);
     }
     slot->show();
 }
@@ -413,7 +397,7 @@ void MainWindow::placeAndLoadPageWindow(int page)
     PageWidget *window = page == 8 ? m_alarm2Window : m_adBoardWindow;
     if (!window)
         return;
-    positionNear(window, 105, 800);
+    window->move(twipsToPixels(PageWindowLeft), twipsToPixels(PageWindowTop));
     window->raise();
     window->setValues(loadPageValues(m_store, page == 8 ? alarm2Page() : adBoardPage()));
 }
@@ -445,13 +429,14 @@ void MainWindow::openRingWindow()
         return;
     }
     const PageSpec &pageSpec = ringRelays1To7Window();
-    PageWidget *window = createPage(pageSpec, QStringLiteral("Form5"), {0, 0, 11730, 8430}, this, Qt::Window);
+    PageWidget *window = createPage(pageSpec, this, Qt::Window);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("第1-7路继电器振铃遥控设置"));
     window->setWindowIcon(applicationIcon());
     window->setFixedSize(window->size());
     m_ringWindow = window;
     wireButtons(pageSpec, window);
+    window->setInputsLocked(m_inputsLocked);
     window->setValues(loadPageValues(m_store, pageSpec));
     window->show();
     positionNear(window, 100, 100);
@@ -467,21 +452,54 @@ void MainWindow::exitThroughTab()
     close();
 }
 
+// The windows placed relative to Form1 keep their place when it moves.
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    const QPoint delta = event->pos() - event->oldPos();
+    for (QWidget *window : {static_cast<QWidget *>(m_ringWindow.data()), static_cast<QWidget *>(m_helpWindow.data()),
+                            static_cast<QWidget *>(m_exchange->progressWindow())}) {
+        if (window && window->isVisible())
+            window->move(window->pos() + delta);
+    }
+}
+
+// Minimised, Form1 takes its windows with it, and brings them back with it.
+void MainWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const QList<QWidget *> windows = {m_ringWindow.data(), m_helpWindow.data()};
+    if (isMinimized()) {
+        for (QWidget *window : windows) {
+            if (window && window->isVisible()) {
+                window->hide();
+                m_hiddenWithMe.append(window);
+            }
+        }
+    } else {
+        for (const QPointer<QWidget> &window : std::as_const(m_hiddenWithMe)) {
+            if (window)
+                window->show();
+        }
+        m_hiddenWithMe.clear();
+    }
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_exchange.isBusy()) {
+    if (m_exchange->isBusy()) {
         // End the exchange down its own path (port closed, values saved), then close.
         m_closeWhenIdle = true;
-        m_exchange.requestStop();
-        if (m_openMessage)
-            m_openMessage->done(QMessageBox::Ok);
+        m_exchange->requestStop();
         event->ignore();
         return;
     }
     // All windows go with the main one; the close box saves nothing.
     closePageWindows(true, true);
     for (QWidget *window : {static_cast<QWidget *>(m_ringWindow.data()), static_cast<QWidget *>(m_helpWindow.data()),
-                            static_cast<QWidget *>(m_progressWindow.data())}) {
+                            static_cast<QWidget *>(m_exchange->progressWindow())}) {
         if (window)
             window->close();
     }
@@ -510,14 +528,6 @@ QString MainWindow::choosePort()
     return m_comPortMap.path(m_portNumber);
 }
 
-bool MainWindow::beginExchange()
-{
-    if (m_exchange.isBusy())
-        return false;
-    setInputsLocked(true);
-    return true;
-}
-
 void MainWindow::endExchange()
 {
     setInputsLocked(false);
@@ -528,101 +538,52 @@ void MainWindow::endExchange()
     }
 }
 
-// Nothing may start a second exchange or change the values being sent; painting goes on.
+// Nothing may start a second exchange or change the values being sent; the tabs, the labels, the
+// help and the windows can still be looked at.
 void MainWindow::setInputsLocked(bool locked)
 {
-    m_tabs->setEnabled(!locked);
+    m_inputsLocked = locked;
     for (PageWidget *panel : m_panels)
-        panel->setEnabled(!locked);
-    for (QWidget *window : {static_cast<QWidget *>(m_alarm2Window.data()), static_cast<QWidget *>(m_adBoardWindow.data()),
-                            static_cast<QWidget *>(m_ringWindow.data())}) {
+        panel->setInputsLocked(locked);
+    for (PageWidget *window : {m_alarm2Window.data(), m_adBoardWindow.data(), m_ringWindow.data()}) {
         if (window)
-            window->setEnabled(!locked);
+            window->setInputsLocked(locked);
+    }
+    m_portMapPanel->setEnabled(!locked);
+    for (const char *name : {"traceSwitch", "exportProfile", "importProfile", "openStation"}) {
+        if (auto *control = m_panels[0]->findChild<QWidget *>(QLatin1String(name)))
+            control->setEnabled(!locked);
     }
 }
 
 void MainWindow::startWrite(const PageSpec &page, PageWidget *widget)
 {
-    if (reloadIfStoreChangedElsewhere() || !beginExchange())
+    if (m_exchange->isBusy() || reloadIfStoreChangedElsewhere())
         return;
-    const ValueSet values = widget->values();
-    const QString portName = choosePort();
-    // Made here: a guard of a widget belongs on the widget's thread.
-    const QPointer<QAbstractButton> button = widget->button(ButtonRole::WritePage);
-    const QString folder = m_store.folder();
-    const QString generation = m_storeGeneration;
-    const bool started = m_exchange.start([this, &page, values, portName, button, folder, generation](SerialPort &port, Clock &clock) {
-        SettingsStore store(folder);
-        store.guardAgainstChangesSince(generation);
-        WindowWriteFeedback feedback(this, button);
-        const WriteResult result = runWriteTransaction(page, values, portName, port, clock, feedback, store);
-        if (!result.saved)
-            runOnThreadOf(this, [this, problem = result.saveProblem] { noteStoreProblem(problem); });
-    });
-    if (!started)
-        setInputsLocked(false);
+    m_exchange->startWrite({&page, widget->values()}, choosePort(), m_store.folder(), m_storeGeneration);
 }
 
 void MainWindow::startBatch()
 {
-    if (reloadIfStoreChangedElsewhere() || !beginExchange())
+    if (m_exchange->isBusy() || reloadIfStoreChangedElsewhere())
         return;
-    struct PageWrite
-    {
-        const PageSpec *page;
-        ValueSet values;
-        QPointer<QAbstractButton> button;
-    };
-    std::vector<PageWrite> writes;
+    std::vector<ExchangeController::PageWrite> writes;
     for (const PageSpec *page : batchPages()) {
-        PageWidget *widget = nullptr;
-        for (int index = 1; index < 7; ++index) {
-            if (&panelPage(index + 1) == page)
-                widget = m_panels[index];
+        for (int number = 2; number <= 7; ++number) {
+            if (&panelPage(number) == page)
+                writes.push_back({page, m_panels[number - 1]->values()});
         }
-        if (widget)
-            writes.push_back({page, widget->values(), widget->button(ButtonRole::WritePage)});
     }
-    QPointer<QAbstractButton> batchButton = m_panels[0]->button(ButtonRole::Batch);
-    if (batchButton)
-        batchButton->setEnabled(false);
     // Every page write takes the port number by the rule, at its own start; nothing can change
     // the options meanwhile, so it is the same for all six.
-    const QString portName = choosePort();
-    const QString folder = m_store.folder();
-    const QString generation = m_storeGeneration;
-    m_exchange.start([this, writes, portName, folder, batchButton, generation](SerialPort &port, Clock &clock) {
-        SettingsStore store(folder);
-        store.guardAgainstChangesSince(generation);
-        QString saveProblem;
-        for (const PageWrite &write : writes) {
-            WindowWriteFeedback feedback(this, write.button);
-            const WriteResult result = runWriteTransaction(*write.page, write.values, portName, port, clock, feedback, store);
-            if (!result.saved && saveProblem.isEmpty())
-                saveProblem = result.saveProblem;
-            clock.sleep(BatchPause);
-            if (m_exchange.isStopRequested())
-                break;
-        }
-        runOnThreadOf(this, [this, batchButton, saveProblem] {
-            if (batchButton)
-                batchButton->setEnabled(true);
-            if (!saveProblem.isEmpty())
-                noteStoreProblem(saveProblem);
-        });
-    });
+    m_exchange->startBatch(writes, choosePort(), m_store.folder(), m_storeGeneration);
 }
 
 void MainWindow::startIdentityQuery()
 {
-    if (!beginExchange())
+    if (m_exchange->isBusy())
         return;
-    const QString portName = choosePort();
-    const QPointer<QAbstractButton> button = m_panels[0]->button(ButtonRole::IdentityQuery);
-    m_exchange.start([this, portName, button](SerialPort &port, Clock &clock) {
-        WindowIdentityFeedback feedback(this, button);
-        runIdentityQuery(portName, port, clock, feedback);
-    });
+    m_exchange->startIdentityQuery(choosePort());
 }
 
 void MainWindow::clearIdentity()
@@ -631,53 +592,6 @@ void MainWindow::clearIdentity()
         m_model->clear();
     if (m_imei)
         m_imei->clear();
-}
-
-void MainWindow::setIdentity(const QString *model, const QString *imei)
-{
-    if (model && m_model)
-        m_model->setText(*model);
-    if (imei && m_imei)
-        m_imei->setText(*imei);
-}
-
-void MainWindow::showProgress(bool startTimer)
-{
-    if (!m_progressWindow)
-        m_progressWindow = new ProgressWindow(this);
-    m_progressWindow->show();
-    positionNear(m_progressWindow, 3735, 3495);
-    m_progressWindow->raise();
-    if (startTimer)
-        m_progressWindow->startTimer();
-}
-
-void MainWindow::openIdentityProgress()
-{
-    showProgress(false);
-    m_progressWindow->stopTimer(); // the query steps the bar itself
-}
-
-void MainWindow::setProgressValue(int value)
-{
-    if (m_progressWindow)
-        m_progressWindow->setValue(value);
-}
-
-void MainWindow::closeProgress()
-{
-    if (m_progressWindow)
-        m_progressWindow->close();
-}
-
-void MainWindow::showMessage(const QString &title, const QString &text)
-{
-    if (m_exchange.isStopRequested())
-        return; // the window is closing; nobody is there to read it
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("message"));
-    m_openMessage = &box;
-    box.exec();
 }
 
 void MainWindow::noteStoreProblem(const QString &problem)

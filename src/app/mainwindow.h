@@ -15,6 +15,7 @@
 
 class QAbstractButton;
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QMessageBox;
 class QTabBar;
@@ -22,6 +23,7 @@ class QTabBar;
 namespace gsmalarm {
 
 struct PageSpec;
+class ExchangeController;
 class PortFinderPanel;
 class PortMapPanel;
 struct PortChoice;
@@ -48,20 +50,13 @@ public:
     PageWidget *adBoardWindow() const { return m_adBoardWindow; } // Form6, while page 9 is shown
     PageWidget *ringWindow() const { return m_ringWindow; }       // Form5
     HelpWindow *helpWindow() const { return m_helpWindow; }       // Form4
-    ProgressWindow *progressWindow() const { return m_progressWindow; } // Form3
+    ProgressWindow *progressWindow() const;                       // Form3, while it is up
     int portNumber() const { return m_portNumber; }
     const ComPortMap &comPortMap() const { return m_comPortMap; }
     bool isStoreUsable() const { return m_storeUsable; }
-    bool isExchangeRunning() const { return m_exchange.isBusy(); }
-
-    // What the link shows the user, run on this window's thread.
-    void clearIdentity();
-    void showProgress(bool startTimer);
-    void openIdentityProgress();
-    void setProgressValue(int value);
-    void closeProgress();
-    void setIdentity(const QString *model, const QString *imei);
-    void showMessage(const QString &title, const QString &text); // returns when closed
+    bool isExchangeRunning() const;
+    // The result line under the pages: what the last exchange did.
+    QString resultText() const;
 
     // For the production controls on page 1: profiles, the traffic trace, the station.
     SettingsStore &store() { return m_store; }
@@ -69,12 +64,12 @@ public:
     // Every page's values from the store again, as at start-up (after a profile import).
     void reloadFromStore();
     // While set, every exchange's port is traced to log.
-    void setTraceLog(TraceLog *log) { m_traceLog = log; }
+    void setTraceLog(TraceLog *log);
     // The device the next exchange uses, by page 1's port rule.
     QString currentPortName() { return choosePort(); }
     // A long exchange (the station), run like a write: inputs locked until it ends.
     bool startExchange(ExchangeRunner::Job job);
-    bool isExchangeStopRequested() const { return m_exchange.isStopRequested(); }
+    bool isExchangeStopRequested() const;
     // Page 1's port as the port finder found it: the COM option chosen and, where needed, its map entry.
     void choosePortDevice(const PortChoice &choice);
     PortFinderPanel *portFinder() const { return m_portFinder; }
@@ -87,6 +82,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void wireButtons(const PageSpec &page, PageWidget *widget);
@@ -103,9 +100,11 @@ private:
     void startWrite(const PageSpec &page, PageWidget *widget);
     void startBatch();
     void startIdentityQuery();
-    bool beginExchange();
     void endExchange();
     void setInputsLocked(bool locked);
+    void clearIdentity();
+    void showResult(const QString &text, bool ok);
+    void showAbout();
     // A save failed (problem names the value and why), or with no problem: the folder itself
     // cannot be used. One box at a time; it does not hold up the window.
     void noteStoreProblem(const QString &problem = {});
@@ -132,15 +131,14 @@ private:
     QPointer<PageWidget> m_adBoardWindow;
     QPointer<PageWidget> m_ringWindow;
     QPointer<HelpWindow> m_helpWindow;
-    QPointer<ProgressWindow> m_progressWindow;
-    QPointer<QMessageBox> m_openMessage;
     QLineEdit *m_model = nullptr; // page 1's Text1
     QLineEdit *m_imei = nullptr;  // page 1's Text2
 
-    SerialPortFactory m_portFactory;
-    TraceLog *m_traceLog = nullptr;
+    QLabel *m_result = nullptr;
+    QList<QPointer<QWidget>> m_hiddenWithMe; // windows hidden while Form1 is minimised
     ProductionControls *m_production = nullptr;
-    ExchangeRunner m_exchange;
+    ExchangeController *m_exchange = nullptr;
+    bool m_inputsLocked = false;
     bool m_closeWhenIdle = false;
     bool m_exiting = false;
 };

@@ -160,7 +160,8 @@ void PageWidget::setInputsLocked(bool locked)
             continue;
         const bool input = qobject_cast<QLineEdit *>(widget) || qobject_cast<QPlainTextEdit *>(widget)
             || qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractButton *>(widget);
-        if (input && !free.contains(qobject_cast<QAbstractButton *>(widget)))
+        auto *button = qobject_cast<QAbstractButton *>(widget.data());
+        if (input && !(button && free.contains(button)))
             widget->setEnabled(!locked);
     }
 }

@@ -1,5 +1,6 @@
-#include "app/screenshots.h"
-
+// gsmalarm-screenshots: renders every page and window of the settings window, with factory values,
+// into PNG files. Runs against a temporary store, so the user's values are neither shown nor touched.
+// A tool of the source tree, not installed.
 #include "app/helpwindow.h"
 #include "app/mainwindow.h"
 #include "app/pageview.h"
@@ -95,10 +96,8 @@ int renderScreenshots(const QString &folder)
     for (int tab = 0; tab < 9; ++tab) {
         window.tabBar()->setCurrentIndex(tab);
         settle();
-        QWidget *over = tab == 7 ? static_cast<QWidget *>(window.alarm2Window())
-                      : tab == 8 ? static_cast<QWidget *>(window.adBoardWindow())
-                                 : nullptr;
-        ok = save(composite(&window, over), folder, QStringLiteral("page%1").arg(tab + 1)) && ok;
+        // Pages 8 and 9 are part of the main window's picture.
+        ok = save(framed(&window), folder, QStringLiteral("page%1").arg(tab + 1)) && ok;
     }
 
     window.tabBar()->setCurrentIndex(1);
@@ -123,12 +122,16 @@ int renderScreenshots(const QString &folder)
     }
 
     window.tabBar()->setCurrentIndex(0);
-    window.openIdentityProgress();
-    window.setProgressValue(6);
-    settle();
-    ok = save(framed(window.progressWindow()), folder, QStringLiteral("form3-progress")) && ok;
-    ok = save(composite(&window, window.progressWindow()), folder, QStringLiteral("form3-progress-over-page1")) && ok;
-    window.closeProgress();
+    {
+        ProgressWindow progress(&window);
+        progress.setAttribute(Qt::WA_DeleteOnClose, false);
+        progress.setValue(6);
+        progress.show();
+        progress.move(window.pos() + QPoint(249, 233));
+        settle();
+        ok = save(framed(&progress), folder, QStringLiteral("form3-progress")) && ok;
+        ok = save(composite(&window, &progress), folder, QStringLiteral("form3-progress-over-page1")) && ok;
+    }
 
     ok = save(messagePicture(&window, writeFailureTitle(), writeFailureText()), folder, QStringLiteral("message-write-failure")) && ok;
     ok = save(messagePicture(&window, identityFailureTitle(), identityFailureText()), folder,
@@ -138,3 +141,13 @@ int renderScreenshots(const QString &folder)
 }
 
 } // namespace gsmalarm
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("gsmalarm"));
+    QApplication::setApplicationVersion(QStringLiteral(GSMALARM_VERSION));
+    gsmalarm::setUpApplication();
+    const QStringList arguments = QApplication::arguments();
+    return gsmalarm::renderScreenshots(arguments.value(1, QStringLiteral("docs/screenshots")));
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "app/exchange.h"
+#include "app/progresswindow.h"
+#include "store/values.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <vector>
+
+class QAbstractButton;
+class QMessageBox;
+class QWidget;
+
+namespace gsmalarm {
+
+struct PageSpec;
+class TraceLog;
+
+// The three kinds of exchange the window starts (a page write, the batch of pages 2 to 7, the
+// identity query) and what the user sees of them: the progress window from the first frame sent
+// to the end of the exchange, the link's message boxes (naming the page), and one result line
+// when the exchange has ended. One exchange at a time, on a worker thread.
+class ExchangeController : public QObject
+{
+    Q_OBJECT
+public:
+    struct PageWrite
+    {
+        const PageSpec *page = nullptr;
+        ValueSet values;
+    };
+
+    // window: Form1, which the progress window and the message boxes are placed on.
+    explicit ExchangeController(QWidget *window);
+    ~ExchangeController() override;
+
+    // Tests put a scripted or pty-backed port here; the default is the real serial port.
+    void setPortFactory(SerialPortFactory factory) { m_portFactory = std::move(factory); }
+    // While set, every exchange's port is traced to log.
+    void setTraceLog(TraceLog *log) { m_traceLog = log; }
+
+    bool isBusy() const { return m_runner.isBusy(); }
+    bool isStopRequested() const { return m_runner.isStopRequested(); }
+    // Ends the running exchange down its own path (port closed, values saved); closes an open box.
+    void requestStop();
+    void waitForFinished() { m_runner.waitForFinished(); }
+
+    // False when an exchange is already running. folder is the settings store's; the values are
+    // saved only while its generation is still generation (no other program changed it).
+    bool startWrite(const PageWrite &write, const QString &portName, const QString &folder, const QString &generation);
+    bool startBatch(const std::vector<PageWrite> &writes, const QString &portName, const QString &folder,
+                    const QString &generation);
+    bool startIdentityQuery(const QString &portName);
+    // Any other exchange (the station): no progress window, no result line of ours.
+    bool startJob(ExchangeRunner::Job job);
+
+    ProgressWindow *progressWindow() const { return m_progress; }
+    // Opens (or brings up) the progress window at its place over Form1; it keeps moving until
+    // the exchange ends.
+    void openProgress();
+    void closeProgress();
+
+    // The last exchange's result, as the result line shows it.
+    QString resultText() const { return m_resultText; }
+    bool resultOk() const { return m_resultOk; }
+    // The batch's result page by page, one line each.
+    QStringList resultDetails() const { return m_resultDetails; }
+
+    // A message box with the stop icon; returns when closed. pageName, when given, is added
+    // under the text.
+    void showMessage(const QString &title, const QString &text, const QString &pageName = {});
+
+Q_SIGNALS:
+    void started();
+    void finished();
+    void identityCleared();
+    void modelRead(const QString &model);
+    void imeiRead(const QString &imei);
+    void storeProblem(const QString &problem);
+    void resultChanged(const QString &text, bool ok);
+
+private:
+    bool start(ExchangeRunner::Job job, bool showsProgress);
+    void ended();
+    void setResult(const QString &text, bool ok, const QStringList &details = {});
+
+    QWidget *m_window;
+    SerialPortFactory m_portFactory;
+    TraceLog *m_traceLog = nullptr;
+    ExchangeRunner m_runner;
+    QPointer<ProgressWindow> m_progress;
+    QTimer m_progressStep; // moves the bar while the exchange waits
+    QPointer<QMessageBox> m_openMessage;
+    QElapsedTimer m_elapsed;
+    QString m_resultText;
+    QStringList m_resultDetails;
+    bool m_resultOk = true;
+};
+
+// A result line's text for a write: "第6页 短信数传设置：写入成功（0.31 秒）".
+QString writeResultLine(const QString &pageName, const QString &outcome, qint64 milliseconds);
+QString secondsText(qint64 milliseconds);
+
+} // namespace gsmalarm
