@@ -28,6 +28,9 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTimer>
+#include <QInputMethodEvent>
+#include <QTest>
+#include <QLabel>
 
 #include <optional>
 
@@ -229,6 +232,119 @@ TEST_F(WindowTest, ExitTabStoresThePortChoiceAndTheCloseBoxDoesNot)
     EXPECT_TRUE(find<QAbstractButton>(form1.panel(1), "Option32")->isChecked());
     EXPECT_FALSE(find<QAbstractButton>(form1.panel(1), "Option30")->isChecked());
     EXPECT_EQ(form1.portNumber(), 1);
+}
+
+// The windows placed relative to Form1 go where it goes; pages 8 and 9 are inside it.
+TEST_F(WindowTest, RingWindowMovesAndMinimisesWithTheMainWindow)
+{
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(3);
+    find<QAbstractButton>(form1.panel(4), "Command4")->click();
+    PageWidget *ring = form1.ringWindow();
+    ASSERT_NE(ring, nullptr);
+    const QPoint offset = ring->pos() - form1.pos();
+    form1.move(form1.pos() + QPoint(40, 30));
+    QApplication::processEvents();
+    EXPECT_EQ(ring->pos() - form1.pos(), offset);
+    form1.showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(ring->isVisible());
+    form1.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(ring->isVisible());
+
+    form1.tabBar()->setCurrentIndex(8);
+    PageWidget *form6 = form1.adBoardWindow();
+    ASSERT_NE(form6, nullptr);
+    const QPoint onScreen = form6->mapToGlobal(QPoint(0, 0)) - form1.mapToGlobal(QPoint(0, 0));
+    form1.move(form1.pos() + QPoint(-25, 15));
+    QApplication::processEvents();
+    EXPECT_EQ(form6->mapToGlobal(QPoint(0, 0)) - form1.mapToGlobal(QPoint(0, 0)), onScreen);
+}
+
+// Every "℃" of page 9 draws something with the interface font (some Chinese faces have an empty
+// glyph for it).
+TEST_F(WindowTest, CelsiusCaptionsOfPage9DrawPixels)
+{
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(8);
+    ASSERT_NE(form1.adBoardWindow(), nullptr);
+    int captions = 0;
+    for (QLabel *label : form1.adBoardWindow()->findChildren<QLabel *>()) {
+        if (label->text() != QStringLiteral("℃"))
+            continue;
+        ++captions;
+        const QImage picture = label->grab().toImage();
+        const QRgb background = picture.pixel(0, 0);
+        int drawn = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                drawn += picture.pixel(x, y) != background;
+        }
+        EXPECT_GT(drawn, 10) << qPrintable(label->objectName());
+    }
+    EXPECT_EQ(captions, 10);
+}
+
+TEST(Translations, QtsOwnTextsAreChinese)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("t"), QMessageBox::Ok);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+}
+
+// What a Chinese input method hands a text box: the composed text, committed at once.
+void typeWithInputMethod(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(box, &event);
+}
+
+// Phone and seconds fields as a Chinese input method types into them; fixed-size texts say what
+// is left; a stored relay choice that is no item shows as "无".
+TEST_F(WindowTest, InputIsTakenAsItCanBeSent)
+{
+    SettingsStore store(storeDir);
+    ASSERT_TRUE(store.prepare());
+    ASSERT_TRUE(store.save(QStringLiteral("Combo1"), ValueKind::Text, QStringLiteral("J9")));
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(5);
+    auto *phone = find<QLineEdit>(form1.panel(6), "Text47");
+    phone->clear();
+    typeWithInputMethod(phone, QStringLiteral("１３９１２３４５６７８"));
+    EXPECT_EQ(phone->text(), QStringLiteral("13912345678"));
+    phone->clear();
+    QTest::keyClicks(phone, QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(phone->text(), QStringLiteral("1234567890123456")) << "16 digits are sent";
+
+    form1.tabBar()->setCurrentIndex(4);
+    auto *seconds = find<QLineEdit>(form1.panel(5), "Text46");
+    EXPECT_TRUE(seconds->toolTip().contains(QStringLiteral("1-65535")));
+    const std::pair<QString, QString> typed[] = {
+        {QStringLiteral("６００"), QStringLiteral("600")}, {QStringLiteral("0"), QString()}, {QStringLiteral("-5"), QStringLiteral("5")},
+        {QStringLiteral("70000"), QStringLiteral("7000")}, {QStringLiteral("65535"), QStringLiteral("65535")},
+    };
+    for (const auto &[keys, expected] : typed) {
+        seconds->clear();
+        for (const QChar key : keys)
+            typeWithInputMethod(seconds, QString(key));
+        EXPECT_EQ(seconds->text(), expected) << qPrintable(keys);
+    }
+
+    form1.tabBar()->setCurrentIndex(6);
+    auto *passphrase = find<QLineEdit>(form1.panel(7), "Text61");
+    passphrase->clear();
+    typeWithInputMethod(passphrase, QStringLiteral("一二三"));
+    EXPECT_TRUE(form1.findChild<QLabel *>(QStringLiteral("hint"))->text().contains(QStringLiteral("还可输入 1 个字")))
+        << qPrintable(form1.findChild<QLabel *>(QStringLiteral("hint"))->text());
+    typeWithInputMethod(passphrase, QStringLiteral("四五"));
+    EXPECT_EQ(passphrase->text(), QStringLiteral("一二三四"));
+
+    form1.tabBar()->setCurrentIndex(8);
+    ASSERT_NE(form1.adBoardWindow(), nullptr);
+    EXPECT_EQ(find<QComboBox>(form1.adBoardWindow(), "Combo1")->currentText(), QStringLiteral("无"));
 }
 
 TEST_F(WindowTest, HelpAndRingWindows)

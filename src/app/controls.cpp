@@ -1,6 +1,8 @@
 #include "app/controls.h"
 
 #include <QFontInfo>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QPainter>
 #include <QTextLayout>
 #include <QStyleOptionButton>
@@ -21,6 +23,15 @@ int captionLinePitch(const QFont &font)
     return pixels > 0 ? pixels : QFontMetrics(font).height();
 }
 
+bool drawsCharacter(const QFont &font, QChar character)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    if (!raw.isValid())
+        return true;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QString(character));
+    return !glyphs.isEmpty() && glyphs.front() != 0 && !raw.pathForGlyph(glyphs.front()).isEmpty();
+}
+
 QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, const QFont &font, Qt::Alignment alignment)
 {
     QFont face = font;
@@ -34,10 +45,15 @@ QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, c
 
     // Chinese quotation marks would glue their neighbours into one unbreakable run; the layout
     // the pages were made for breaks there like between any two Chinese characters.
+    // Some Chinese faces map the degree Celsius sign to an empty glyph: then it is drawn as the
+    // degree sign and a C, which every face has.
+    const bool celsius = text.contains(QChar(0x2103)) && !drawsCharacter(face, QChar(0x2103));
     QString content;
     content.reserve(text.size() + 8);
     for (const QChar c : text) {
-        if (c == u'\n') {
+        if (c == u'\u2103' && celsius) {
+            content += QStringLiteral("\u00B0C");
+        } else if (c == u'\n') {
             content += QChar::LineSeparator;
         } else if (c == u'\u201C' || c == u'\u2018') {
             content += QChar(0x200B);

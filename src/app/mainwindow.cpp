@@ -3,6 +3,7 @@
 #include "app/appicon.h"
 #include "app/controls.h"
 #include "app/helpwindow.h"
+#include "app/inputrules.h"
 #include "app/pageview.h"
 #include "app/portfinderpanel.h"
 #include "app/portmappanel.h"
@@ -25,6 +26,9 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QLabel>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QPushButton>
@@ -129,6 +133,7 @@ MainWindow::MainWindow(QWidget *parent)
     for (int page = 1; page <= 7; ++page) {
         const PageSpec &pageSpec = panelPage(page);
         PageWidget *panel = createPage(pageSpec, this);
+        applyInputRules(panel, pageSpec, [this](const QString &text) { m_hint->setText(text); });
         panel->move(twipsToPixels(pageSpec.view.geometry.left), twipsToPixels(pageSpec.view.geometry.top));
         m_panels[page - 1] = panel;
         wireButtons(pageSpec, panel);
@@ -180,11 +185,19 @@ MainWindow::MainWindow(QWidget *parent)
 
     // The last exchange's result, under the fixed layout.
     m_result = new QLabel(this);
+    m_hint = new QLabel(this);
     m_result->setObjectName(QStringLiteral("result"));
-    m_result->setGeometry(strip.left() + 4, twipsToPixels(8655) + 2, width() - strip.left() - 8 - 60, ResultLineHeight - 4);
+    const int hintWidth = 250;
+    m_result->setGeometry(strip.left() + 4, twipsToPixels(8655) + 2, width() - strip.left() - 8 - 60 - hintWidth, ResultLineHeight - 4);
     m_result->setWordWrap(true);
     m_result->setTextFormat(Qt::PlainText);
     m_result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // What the text box being typed in still takes.
+    m_hint->setObjectName(QStringLiteral("hint"));
+    m_hint->setGeometry(m_result->geometry().right() + 4, m_result->y(), hintWidth - 4, m_result->height());
+    m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_hint->setTextFormat(Qt::PlainText);
+    m_hint->setStyleSheet(QStringLiteral("color: #505050"));
     auto *about = new QPushButton(QStringLiteral("关于"), this);
     about->setObjectName(QStringLiteral("about"));
     about->setGeometry(width() - 60, twipsToPixels(8655) + 3, 54, ResultLineHeight - 6);
@@ -384,6 +397,7 @@ void MainWindow::openPageWindow(int page)
     if (!slot) {
         // Borderless, over the page area, and part of Form1: it moves, minimises and closes with it.
         slot = createPage(pageSpec, this);
+        applyInputRules(slot, pageSpec, [this](const QString &text) { m_hint->setText(text); });
         slot->setWindowTitle(m_tabs->tabText(page - 1));
         slot->setAutoFillBackground(true);
         wireButtons(pageSpec, slot);
@@ -430,6 +444,7 @@ void MainWindow::openRingWindow()
     }
     const PageSpec &pageSpec = ringRelays1To7Window();
     PageWidget *window = createPage(pageSpec, this, Qt::Window);
+    applyInputRules(window, pageSpec, [this](const QString &text) { m_hint->setText(text); });
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("第1-7路继电器振铃遥控设置"));
     window->setWindowIcon(applicationIcon());
@@ -637,6 +652,12 @@ void setUpApplication()
     font.setPixelSize(12);
     QApplication::setFont(font);
     QApplication::setWindowIcon(applicationIcon());
+
+    // Qt's own texts (OK, the file dialog, the text boxes' menu) in Simplified Chinese.
+    static QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtTexts);
 }
 
 } // namespace gsmalarm

@@ -135,6 +135,7 @@ private:
     QLineEdit *m_imei = nullptr;  // page 1's Text2
 
     QLabel *m_result = nullptr;
+    QLabel *m_hint = nullptr;
     QList<QPointer<QWidget>> m_hiddenWithMe; // windows hidden while Form1 is minimised
     ProductionControls *m_production = nullptr;
     ExchangeController *m_exchange = nullptr;

@@ -298,10 +298,11 @@ void PageWidget::setValues(const ValueSet &values)
             } else if (auto *multi = qobject_cast<QPlainTextEdit *>(widget)) {
                 multi->setPlainText(toWidgetText(value));
             } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
-                // A value that is not an item (a file edited by hand) is kept, as an item of its own.
-                if (combo->findText(value, Qt::MatchExactly) < 0)
-                    combo->addItem(value);
-                combo->setCurrentIndex(combo->findText(value, Qt::MatchExactly));
+                // A value that is not an item (a file edited by hand) is sent as "无", and shown so.
+                int index = combo->findText(value, Qt::MatchExactly);
+                if (index < 0)
+                    index = combo->findText(QStringLiteral("无"), Qt::MatchExactly);
+                combo->setCurrentIndex(index);
             }
             break;
         case ValueKind::Option:

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 
 namespace gsmalarm {
 
@@ -97,8 +98,12 @@ void ProductionControls::stopTrace()
 
 StationWindow *ProductionControls::openStationWindow()
 {
-    if (!m_station)
+    if (!m_station) {
         m_station = new StationWindow(m_window);
+        // Esc closes it, as the close box does (a running line is stopped first).
+        auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), m_station);
+        connect(escape, &QShortcut::activated, m_station.data(), &QWidget::close);
+    }
     m_station->show();
     m_station->raise();
     m_station->activateWindow();
