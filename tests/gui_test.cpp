@@ -347,6 +347,31 @@ TEST_F(WindowTest, InputIsTakenAsItCanBeSent)
     EXPECT_EQ(find<QComboBox>(form1.adBoardWindow(), "Combo1")->currentText(), QStringLiteral("无"));
 }
 
+// The factory passphrase is pointed out; a passphrase of one's own is kept for the next start
+// only when asked for, as the tool's setting, not with the page.
+TEST_F(WindowTest, OwnPassphraseIsKeptForTheNextStartOnlyWhenChosen)
+{
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(6);
+    auto *passphrase = find<QLineEdit>(form1.panel(7), "Text61");
+    auto *note = find<QLabel>(form1.panel(7), "passphraseIsFactory");
+    auto *keep = find<QCheckBox>(form1.panel(7), "keepPassphrase");
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_FALSE(keep->isChecked());
+    passphrase->setText(QStringLiteral("春夏秋冬"));
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(stored(QStringLiteral("InitialPassphrase"), ValueKind::Text, QStringLiteral("青松明月")), QStringLiteral("青松明月"));
+    keep->click();
+    EXPECT_EQ(stored(QStringLiteral("InitialPassphrase")), QStringLiteral("春夏秋冬"));
+
+    window.reset();
+    MainWindow &next = open();
+    EXPECT_EQ(find<QLineEdit>(next.panel(7), "Text61")->text(), QStringLiteral("春夏秋冬"));
+    EXPECT_TRUE(find<QCheckBox>(next.panel(7), "keepPassphrase")->isChecked());
+    find<QCheckBox>(next.panel(7), "keepPassphrase")->click();
+    EXPECT_EQ(stored(QStringLiteral("InitialPassphrase")), QStringLiteral("青松明月"));
+}
+
 TEST_F(WindowTest, HelpAndRingWindows)
 {
     MainWindow &form1 = open();

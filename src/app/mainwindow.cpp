@@ -25,6 +25,7 @@
 #include <QFontDatabase>
 #include <QFrame>
 #include <QLineEdit>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -180,6 +181,8 @@ MainWindow::MainWindow(QWidget *parent)
     // The search for the device's port, in page 1's free left column.
     m_portFinder = new PortFinderPanel(this, page1);
 
+    setUpPassphraseChoice();
+
     // Profiles, the traffic trace and the station, in page 1's free lower part.
     m_production = new ProductionControls(this, page1);
 
@@ -320,6 +323,48 @@ void MainWindow::positionNear(QWidget *window, int rightTwips, int belowTwips) c
 }
 
 // Every comparison that matches runs its action; they are independent tests, not a chain.
+// Page 7's passphrase starts from a setting of the tool at every start, the factory one unless the
+// user keeps their own: a note says when the factory one is shown, and a switch keeps the one
+// shown for the next start. It is saved only as that setting, never with the page's values.
+void MainWindow::setUpPassphraseChoice()
+{
+    const PageSpec &page = alarm1Page();
+    PageWidget *page7 = m_panels[6];
+    if (page.initialValues.empty())
+        return;
+    const Setting passphraseSetting = page.initialValues.front();
+    auto *passphrase = page7->control<QLineEdit>(passphraseSetting.control);
+    if (!passphrase)
+        return;
+    const QString factory = passphraseSetting.defaultValue;
+
+    auto *note = new QLabel(QStringLiteral("（出厂密语）"), page7);
+    note->setObjectName(QStringLiteral("passphraseIsFactory"));
+    note->setGeometry(passphrase->geometry().right() + 4, passphrase->y(), page7->width() - passphrase->geometry().right() - 6,
+                      passphrase->height());
+    note->setStyleSheet(QStringLiteral("color: #a05000"));
+    note->setToolTip(QStringLiteral("这是出厂时的安全密语。写入第7页时，设备的密语会被改成它。"));
+
+    auto *keep = new QCheckBox(QStringLiteral("下次启动时仍用这个安全密语（只保存在本机）"), page7);
+    keep->setObjectName(QStringLiteral("keepPassphrase"));
+    keep->setGeometry(twipsToPixels(6120), twipsToPixels(5460), twipsToPixels(5400), twipsToPixels(300));
+    keep->setToolTip(QStringLiteral("不选时，每次启动都显示出厂密语“%1”。").arg(factory));
+    keep->setChecked(passphrase->text() != factory);
+
+    const auto update = [this, passphrase, note, keep, passphraseSetting, factory] {
+        note->setVisible(passphrase->text() == factory);
+        const QString initial = keep->isChecked() ? passphrase->text() : factory;
+        m_store.clearFailure();
+        if (m_store.load(passphraseSetting.storeKey, ValueKind::Text, factory) != initial
+            && !m_store.save(passphraseSetting.storeKey, ValueKind::Text, initial))
+            noteStoreProblem(QStringLiteral("安全密语：") + m_store.lastFailure()->message());
+    };
+    connect(passphrase, &QLineEdit::textChanged, this, update);
+    connect(keep, &QCheckBox::toggled, this, update);
+    m_passphraseKeep = keep;
+    note->setVisible(passphrase->text() == factory);
+}
+
 // What each button of a page or window does, as its table declares.
 void MainWindow::wireButtons(const PageSpec &page, PageWidget *widget)
 {

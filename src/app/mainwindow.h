@@ -87,6 +87,7 @@ protected:
 
 private:
     void wireButtons(const PageSpec &page, PageWidget *widget);
+    void setUpPassphraseChoice();
     void chooseTab(int index);
     void showPanel(int page);
     void openPageWindow(int page);
@@ -136,6 +137,7 @@ private:
 
     QLabel *m_result = nullptr;
     QLabel *m_hint = nullptr;
+    QWidget *m_passphraseKeep = nullptr;
     QList<QPointer<QWidget>> m_hiddenWithMe; // windows hidden while Form1 is minimised
     ProductionControls *m_production = nullptr;
     ExchangeController *m_exchange = nullptr;
