@@ -441,7 +441,8 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     ASSERT_TRUE(waitForExchange());
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
-    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第9页 A/D转换板设置：写入成功（"))) << qPrintable(form1.resultText());
+    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第9页 A/D转换板设置：写入成功"))) << qPrintable(form1.resultText());
+    EXPECT_TRUE(form1.resultText().endsWith(QStringLiteral(" 秒）"))) << qPrintable(form1.resultText());
 
     // Mid-batch: up at every look from the first frame to the end.
     find<QAbstractButton>(form1.panel(1), "Command9")->click();
@@ -471,7 +472,8 @@ TEST_F(WindowTest, ProgressWindowClosesWhenAPage8FrameFails)
     ASSERT_TRUE(waitForExchange());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
-    EXPECT_EQ(form1.resultText(), QStringLiteral("第8页 报警设置 2：设备无应答"));
+    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第8页 报警设置 2：写入失败"))) << qPrintable(form1.resultText());
+    EXPECT_TRUE(form1.resultText().contains(QStringLiteral("第2帧"))) << qPrintable(form1.resultText());
 }
 
 TEST_F(WindowTest, WriteSendsThePagesFramesAndSavesItsValues)
@@ -500,7 +502,7 @@ TEST_F(WindowTest, WriteSendsThePagesFramesAndSavesItsValues)
     EXPECT_FALSE(find<QLineEdit>(form1.panel(2), "Text5")->isEnabled());
     form1.tabBar()->setCurrentIndex(5);
     ASSERT_TRUE(waitForExchange());
-    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第6页 短信数传设置：写入成功（"))) << qPrintable(form1.resultText());
+    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第6页 短信数传设置：写入成功"))) << qPrintable(form1.resultText());
     EXPECT_TRUE(form1.resultText().endsWith(QStringLiteral(" 秒）")));
     EXPECT_TRUE(find<QLineEdit>(form1.panel(2), "Text5")->isEnabled());
 
@@ -653,7 +655,8 @@ TEST_F(WindowTest, SilentDeviceShowsTheFailureMessageAndStillSaves)
     EXPECT_EQ(messages.messages.front().icon, QMessageBox::Critical);
     EXPECT_EQ(messages.messages.front().buttons, 1);
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第6页 短信数传设置"));
-    EXPECT_EQ(form1.resultText(), QStringLiteral("第6页 短信数传设置：设备无应答"));
+    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第6页 短信数传设置：写入失败"))) << qPrintable(form1.resultText());
+    EXPECT_TRUE(form1.resultText().contains(QStringLiteral("设备无应答"))) << qPrintable(form1.resultText());
     EXPECT_EQ(stored(QStringLiteral("Text47")), QStringLiteral("13600000000"));
     EXPECT_TRUE(find<QAbstractButton>(form1.panel(6), "Command16")->isEnabled());
 }

@@ -112,7 +112,10 @@ QString secondsText(qint64 milliseconds)
 
 QString writeResultLine(const QString &pageName, const QString &outcome, qint64 milliseconds)
 {
-    return pageName + QStringLiteral("：") + outcome + (milliseconds >= 0 ? secondsText(milliseconds) : QString());
+    QString text = outcome;
+    if (text.endsWith(QStringLiteral("。")))
+        text.chop(1);
+    return pageName + QStringLiteral("：") + text + (milliseconds >= 0 ? secondsText(milliseconds) : QString());
 }
 
 ExchangeController::ExchangeController(QWidget *window)
