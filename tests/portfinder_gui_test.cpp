@@ -104,11 +104,12 @@ TEST_F(PortFinderWindowTest, FindsTheOneDeviceAmongLinesThatAreNotAndChoosesItsC
     EXPECT_TRUE(finder->isSearching());
     EXPECT_TRUE(finder->stopButton()->isEnabled());
     EXPECT_FALSE(finder->findButton()->isEnabled());
-    EXPECT_FALSE(window->panel(1)->isEnabled()) << "no other exchange may start meanwhile";
+    EXPECT_FALSE(window->panel(1)->button(ButtonRole::IdentityQuery)->isEnabled()) << "no other exchange may start meanwhile";
+    EXPECT_FALSE(window->panel(1)->button(ButtonRole::Batch)->isEnabled());
 
     ASSERT_TRUE(waitUntil([&] { return finder->offer() != nullptr; }, 30000)) << qPrintable(finder->statusLabel()->text());
     EXPECT_TRUE(finder->offer()->text().contains(QStringLiteral("COM4"))) << qPrintable(finder->offer()->text());
-    EXPECT_TRUE(window->panel(1)->isEnabled());
+    EXPECT_TRUE(window->panel(1)->button(ButtonRole::IdentityQuery)->isEnabled());
     ASSERT_EQ(finder->resultList()->count(), 6);
     EXPECT_TRUE(finder->resultList()->item(0)->text().contains(QStringLiteral("没有回答")));
     EXPECT_TRUE(finder->resultList()->item(1)->text().contains(QStringLiteral("不是报警器")));

@@ -301,7 +301,7 @@ bool MainWindow::reloadIfStoreChangedElsewhere()
     if (now == m_storeGeneration || !SettingsStore::isForeignGeneration(now))
         return false;
     reloadFromStore();
-    showMessage(QStringLiteral("设置已被改变"),
+    m_exchange->showMessage(QStringLiteral("设置已被改变"),
                 QStringLiteral("设置文件夹中的设置已被另一个程序改变（例如用命令行导入了设置档案）。\n"
                                "窗口已重新读入这些设置，这次没有写入设备，也没有保存；请检查后再写入。"));
     return true;
