@@ -671,7 +671,10 @@ TEST_F(WindowTest, BadInputNamesTheFieldAndSendsNothing)
     find<QAbstractButton>(form1.panel(6), "Command16")->click();
     ASSERT_TRUE(waitForExchange());
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(messages.messages.front().text.contains(QStringLiteral("Text47"))) << qPrintable(messages.messages.front().text);
+    EXPECT_TRUE(messages.messages.front().text.contains(QStringLiteral("“默认的目的手机号”"))) << qPrintable(messages.messages.front().text);
+    EXPECT_FALSE(messages.messages.front().text.contains(QStringLiteral("Text47"))) << qPrintable(messages.messages.front().text);
+    EXPECT_FALSE(messages.messages.front().text.contains(QStringLiteral("十六进制"))) << qPrintable(messages.messages.front().text);
+    EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第6页 短信数传设置"));
     EXPECT_TRUE(messages.messages.front().text.contains(QStringLiteral("“-”"))) << qPrintable(messages.messages.front().text);
     EXPECT_TRUE(received().empty());
     EXPECT_TRUE(find<QAbstractButton>(form1.panel(6), "Command16")->isEnabled());

@@ -9,6 +9,7 @@
 #include "store/settingsstore.h"
 
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QWidget>
 
 namespace gsmalarm {
@@ -19,6 +20,17 @@ using namespace std::chrono_literals;
 
 constexpr auto BatchPause = 50ms;
 constexpr int ProgressStepMs = 90;
+
+// A message as the window's user reads it: the field by its caption only (the control name in
+// brackets after it is for the command line), and a phone number made of digits.
+QString forTheUser(const QString &text)
+{
+    static const QRegularExpression controlName(QStringLiteral("”（[A-Za-z]+[0-9]+）"));
+    QString result = text;
+    result.replace(controlName, QStringLiteral("”"));
+    result.remove(QStringLiteral("（或十六进制字母A-F）"));
+    return result;
+}
 
 // What the link shows the user, carried to the window's thread. The write and query buttons are
 // locked by the window for the whole exchange, and the progress window stays up until its end,
@@ -49,7 +61,7 @@ public:
     void showFailure(const QString &title, const QString &text) override { showError(title, text); }
     void showError(const QString &title, const QString &text) override
     {
-        run([&] { m_controller->showMessage(title, text, m_pageName); });
+        run([&] { m_controller->showMessage(title, forTheUser(text), m_pageName); });
     }
 
 private:

@@ -11,6 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QTimer>
 #include <QMessageBox>
 #include <QPainter>
 #include <QTabBar>
@@ -78,6 +81,45 @@ QPixmap messagePicture(QWidget *parent, const QString &title, const QString &tex
     return framed(&box);
 }
 
+// A device that answers every frame at once (with as many bytes as it got), so that a write can be shown as a user sees it.
+class AnsweringPort : public SerialPort
+{
+public:
+    void setPortName(const QString &name) override { m_name = name; }
+    QString portName() const override { return m_name; }
+    bool open(PortOpenError *, QString *) override { return m_open = true; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    bool output(const QByteArray &bytes) override
+    {
+        m_waiting = int(bytes.size()); // page 9 waits for a reply as long as its frame
+        return true;
+    }
+    int inBufferCount() override { return m_waiting; }
+    QByteArray input(int maxBytes) override
+    {
+        const int count = qMin(maxBytes, m_waiting);
+        m_waiting -= count;
+        return QByteArray(count, '\x01');
+    }
+
+private:
+    QString m_name;
+    bool m_open = false;
+    int m_waiting = 0;
+};
+
+template<typename Condition>
+void waitFor(Condition done, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+}
+
 } // namespace
 
 int renderScreenshots(const QString &folder)
@@ -132,6 +174,35 @@ int renderScreenshots(const QString &folder)
         ok = save(framed(&progress), folder, QStringLiteral("form3-progress")) && ok;
         ok = save(composite(&window, &progress), folder, QStringLiteral("form3-progress-over-page1")) && ok;
     }
+
+    // A write of page 9 as the user sees it: the progress window through the device's pause, then
+    // the result line.
+    window.setPortFactory([] { return std::make_unique<AnsweringPort>(); });
+    window.tabBar()->setCurrentIndex(8);
+    settle();
+    if (PageWidget *page9 = window.adBoardWindow()) {
+        if (QAbstractButton *write = page9->button(ButtonRole::WritePage)) {
+            // Any box the write opens is reported and closed, so that the tool never waits on it.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    std::fprintf(stderr, "%s: %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
+                    box->done(QMessageBox::Ok);
+                }
+            });
+            closer.start(50);
+            write->click();
+            waitFor([&] { return window.progressWindow() && window.progressWindow()->isVisible(); }, 2000);
+            waitFor([] { return false; }, 700);
+            if (window.progressWindow())
+                ok = save(composite(&window, window.progressWindow()), folder, QStringLiteral("page9-writing")) && ok;
+            waitFor([&] { return !window.isExchangeRunning(); }, 10000);
+            settle();
+            ok = save(framed(&window), folder, QStringLiteral("page9-written")) && ok;
+        }
+    }
+    window.tabBar()->setCurrentIndex(0);
+    settle();
 
     ok = save(messagePicture(&window, writeFailureTitle(), writeFailureText()), folder, QStringLiteral("message-write-failure")) && ok;
     ok = save(messagePicture(&window, identityFailureTitle(), identityFailureText()), folder,
