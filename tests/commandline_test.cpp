@@ -65,7 +65,10 @@ TEST_F(CommandLineTest, HelpAndVersionOnEveryProgramAndCommand)
             for (const QString &help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
                 const ProcessRun run = runProcess(program.path, prefix + QStringList{help});
                 EXPECT_EQ(run.exitCode, 0) << qPrintable(shown) << ' ' << qPrintable(help) << ": " << run.err.toStdString();
-                EXPECT_TRUE(run.out.startsWith(QStringLiteral("usage: ") + shown + QLatin1Char(' '))) << run.out.toStdString();
+                // The window's usage line has no options after its name.
+                const QString usage = QStringLiteral("usage: ") + shown;
+                EXPECT_TRUE(run.out.startsWith(usage + QLatin1Char(' ')) || run.out.startsWith(usage + QLatin1Char('\n')))
+                    << run.out.toStdString();
                 EXPECT_TRUE(run.out.contains(QStringLiteral("--help"))) << qPrintable(shown);
             }
             const ProcessRun version = runProcess(program.path, prefix + QStringList{QStringLiteral("--version")});
