@@ -111,6 +111,7 @@ QString shortOutcome(WriteOutcome outcome)
     case WriteOutcome::Unanswered: return QStringLiteral("无应答");
     case WriteOutcome::PortError: return QStringLiteral("串口错误");
     case WriteOutcome::PackError: return QStringLiteral("设置有误，未发送");
+    case WriteOutcome::NotSent: return QStringLiteral("未写入");
     }
     return {};
 }
