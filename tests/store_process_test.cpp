@@ -182,7 +182,7 @@ TEST_F(StoreProcesses, LinksInTheStoreAreNeverWrittenThrough)
     EXPECT_EQ(ctl({QStringLiteral("import"), path(QStringLiteral("new.txt"))}).exitCode, 0);
 
     EXPECT_EQ(bytesOf(outside), QByteArray("not yours\r\n"));
-    for (const QString key : {QStringLiteral("Text47"), QStringLiteral("Option25")}) {
+    for (const QString &key : {QStringLiteral("Text47"), QStringLiteral("Option25")}) {
         const QFileInfo replaced(m_store + QLatin1Char('/') + key + QStringLiteral(".cck"));
         EXPECT_FALSE(replaced.isSymLink()) << qPrintable(key) << ": a link is replaced by a regular file";
         EXPECT_TRUE(replaced.isFile()) << qPrintable(key);
