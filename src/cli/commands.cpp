@@ -144,7 +144,7 @@ const std::vector<CliCommand> &cliCommands()
 const ProgramSpec &cliProgram()
 {
     static const ProgramSpec program = [] {
-        ProgramSpec spec{QStringLiteral("gsmalarmctl"),
+        ProgramSpec table{QStringLiteral("gsmalarmctl"),
                          QStringLiteral("command line of the GSM SMS alarm settings tool"),
                          QStringLiteral("PORT: COM1-COM6 (through the map that `ports` shows) or a device path;\n"
                                         "the default is the COM port chosen on page 1 of the window.\n"
@@ -152,8 +152,8 @@ const ProgramSpec &cliProgram()
                                         "(each command's --help says more)."),
                          {}};
         for (const CliCommand &command : cliCommands())
-            spec.commands.push_back(command.spec);
-        return spec;
+            table.commands.push_back(command.usage);
+        return table;
     }();
     return program;
 }

@@ -18,7 +18,7 @@ enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 // One command of gsmalarmctl: its table (name, arguments, options, help) and what runs it.
 struct CliCommand
 {
-    CommandSpec spec;
+    CommandSpec usage;
     std::function<int(const ParsedCommand &)> run;
 };
 

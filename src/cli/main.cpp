@@ -18,7 +18,7 @@ int main(int argc, char *argv[])
     if (!choice.command)
         return choice.exitStatus;
     for (const CliCommand &entry : cliCommands()) {
-        if (entry.spec.name != choice.command->name)
+        if (entry.usage.name != choice.command->name)
             continue;
         ParsedCommand parsed;
         if (const std::optional<int> done = parsed.parse(program, *choice.command, choice.arguments))
