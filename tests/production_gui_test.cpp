@@ -71,7 +71,8 @@ TEST_F(ProductionWindowTest, StationShowsPassWritesWhatThePanelsHoldAndTraces)
     station->setLogPath(path(QStringLiteral("station.csv")));
     ASSERT_TRUE(station->start());
     ASSERT_TRUE(waitUntil([&] { return station->verdict() == QLatin1String("PASS"); })) << qPrintable(station->verdict());
-    EXPECT_EQ(station->shownImei(), QStringLiteral("IMEI 123456789055559999"));
+    EXPECT_TRUE(station->shownImei().endsWith(QStringLiteral("IMEI 123456789055559999"))) << qPrintable(station->shownImei());
+    EXPECT_TRUE(station->shownImei().startsWith(QStringLiteral("第 "))) << "the device's place in the log";
     EXPECT_FALSE(form1.panel(1)->control(QStringLiteral("Command9"))->isEnabled()) << "the main window stays locked while the line runs";
     EXPECT_FALSE(form1.panel(2)->control(QStringLiteral("Text5"))->isEnabled());
 

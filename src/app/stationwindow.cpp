@@ -273,7 +273,8 @@ void StationWindow::onWaitingForDevice()
 void StationWindow::onDeviceFound(int sequence, const QString &imei)
 {
     setVerdict(QStringLiteral("写入中…"), QStringLiteral("#f0d040"));
-    m_imei->setText(QStringLiteral("IMEI %1").arg(imei));
+    // Every correctly connected device shows the same IMEI: the place in the log tells them apart.
+    m_imei->setText(QStringLiteral("第 %1 台   IMEI %2").arg(sequence).arg(imei));
     m_warning->clear();
     note(QStringLiteral("发现设备：第 %1 台（IMEI %2）").arg(sequence).arg(imei));
 }
