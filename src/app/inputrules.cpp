@@ -91,11 +91,10 @@ static void limitSeconds(QLineEdit *line)
 
 void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<void(const QString &)> hint)
 {
-    // Page 5 packs its delays by a rule of its own rather than as fields; its settings call them
-    // "延时秒数".
-    for (const Setting &setting : page.settings) {
-        if (setting.kind == ValueKind::Text && setting.label.endsWith(QStringLiteral("延时秒数"))) {
-            if (auto *line = widget->control<QLineEdit>(setting.control))
+    // Page 5 packs its delays by a rule of its own rather than as fields: its rows say so.
+    for (const ViewItem &item : page.view.items) {
+        if (item.seconds) {
+            if (auto *line = widget->control<QLineEdit>(item.name))
                 limitSeconds(line);
         }
     }

@@ -95,6 +95,12 @@ Control Control::secretValue() &&
     return std::move(*this);
 }
 
+Control Control::inSeconds() &&
+{
+    seconds = true;
+    return std::move(*this);
+}
+
 Control Control::choosesPort(int number) &&
 {
     portNumber = number;

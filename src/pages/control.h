@@ -58,6 +58,7 @@ struct Control
     bool secret = false;  // a trace shows its bytes masked
     int portNumber = 0;   // page 1: the COM port number this option chooses
     ButtonRole role = ButtonRole::None;
+    bool seconds = false; // a delay in whole seconds, 1 to 65535, packed by the page's own rule
 
     // Look.
     QString foreground;
@@ -80,6 +81,7 @@ struct Control
     Control labelled(const QString &label) &&;
     Control initialFrom(const QString &key, const QString &value) &&;
     Control secretValue() &&;
+    Control inSeconds() &&;
     Control choosesPort(int number) &&;
     Control withRole(ButtonRole role) &&;
     Control colours(const QString &foreground, const QString &background = {}) &&;

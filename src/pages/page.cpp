@@ -113,6 +113,7 @@ ViewItem viewItemOf(const Control &control)
     ViewItem item{control.name, control.kind, control.caption, control.geometry, control.foreground, control.background,
                   control.parent, control.lineWidth, control.fontPoints, control.items};
     item.role = control.role;
+    item.seconds = control.seconds;
     return item;
 }
 

@@ -84,7 +84,7 @@ ControlList relayControls(const RelayRow &relay, int number)
         option(QString::fromUtf16(relay.timedOption), QStringLiteral("打开后自动延时"), {1620, 270, 1635, 255})
             .inBox(box).stored().inGroup(group),
         textBox(QString::fromUtf16(relay.seconds), {relay.secondsLeft - relay.boxLeft, relay.secondsTop - relay.boxTop, 555, 255}, QStringLiteral("1"))
-            .inBox(box).stored().byDefault(QStringLiteral("1")).labelled(secondsLabel),
+            .inBox(box).stored().byDefault(QStringLiteral("1")).labelled(secondsLabel).inSeconds(),
         label(QString::fromUtf16(relay.afterLabel), QStringLiteral("秒后关闭"), {3930, 285, 780, 240}).inBox(box),
     };
 }

@@ -55,6 +55,7 @@ struct ViewItem
     double fontPoints = 0; // 0 for the default font
     QStringList items;    // ComboBox only
     ButtonRole role = ButtonRole::None; // Button only
+    bool seconds = false; // TextBox only: a number of seconds, whatever field it goes to
 };
 
 struct PageView
