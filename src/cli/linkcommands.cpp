@@ -41,12 +41,6 @@ public:
 class PrintingIdentityFeedback : public IdentityFeedback
 {
 public:
-    void setQueryButtonEnabled(bool) override {}
-    void openProgress() override {}
-    void setProgressValue(int) override {}
-    void closeProgress() override {}
-    void setModel(const QString &) override {}
-    void setImei(const QString &) override {}
     void showFailure(const QString &title, const QString &text) override { printMessageBox(title, text); }
     void showError(const QString &title, const QString &text) override { printMessageBox(title, text); }
 };

@@ -8,18 +8,20 @@
 
 namespace gsmalarm {
 
+// What the user sees of an identity query. Nothing by default: the command line and the port
+// finder show only part of it, and read the outcome from the result.
 class IdentityFeedback
 {
 public:
     virtual ~IdentityFeedback() = default;
-    virtual void setQueryButtonEnabled(bool enabled) = 0;
-    virtual void openProgress() = 0;             // shown without its timer
-    virtual void setProgressValue(int value) = 0;
-    virtual void closeProgress() = 0;
-    virtual void setModel(const QString &model) = 0; // page 1's Text1
-    virtual void setImei(const QString &imei) = 0;   // page 1's Text2
-    virtual void showFailure(const QString &title, const QString &text) = 0; // returns when closed
-    virtual void showError(const QString &title, const QString &text) = 0;
+    virtual void setQueryButtonEnabled(bool) {}
+    virtual void openProgress() {}               // shown without its timer
+    virtual void setProgressValue(int) {}
+    virtual void closeProgress() {}
+    virtual void setModel(const QString &) {}    // page 1's Text1
+    virtual void setImei(const QString &) {}     // page 1's Text2
+    virtual void showFailure(const QString &, const QString &) {} // returns when closed
+    virtual void showError(const QString &, const QString &) {}
 };
 
 struct IdentityResult

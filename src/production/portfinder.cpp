@@ -15,21 +15,6 @@ namespace gsmalarm {
 
 namespace {
 
-// The finder shows its own progress, one line a port; the query's window and message boxes stay
-// quiet, and its outcome is read from the result.
-class QuietIdentityFeedback : public IdentityFeedback
-{
-public:
-    void setQueryButtonEnabled(bool) override {}
-    void openProgress() override {}
-    void setProgressValue(int) override {}
-    void closeProgress() override {}
-    void setModel(const QString &) override {}
-    void setImei(const QString &) override {}
-    void showFailure(const QString &, const QString &) override {}
-    void showError(const QString &, const QString &) override {}
-};
-
 // A device reached by a link and by its own name is one port.
 QString deviceKey(const QString &path)
 {
@@ -151,7 +136,8 @@ ProbeResult PortFinder::probe(const PortCandidate &candidate)
     ProbeResult result;
     result.port = candidate;
     const std::unique_ptr<SerialPort> port = m_makePort();
-    QuietIdentityFeedback quiet;
+    // The finder shows its own progress, one line a port; the query itself stays quiet.
+    IdentityFeedback quiet;
     const IdentityResult identity = runIdentityQuery(candidate.path, *port, m_clock, quiet);
     port->close(); // the query closes it; a port is never left open, whatever happened
     if (identity.answered) {
