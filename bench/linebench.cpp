@@ -2,8 +2,8 @@
 #include "bench.h"
 
 #include "frame/commandframe.h"
-#include "link/qtserialport.h"
-#include "link/writetransaction.h"
+#include "port/qtserialport.h"
+#include "exchange/writetransaction.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
@@ -19,38 +19,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto BatchPause = 50ms;
-
-class QuietFeedback : public WriteFeedback
-{
-public:
-    void setWriteButtonEnabled(bool) override {}
-    void clearIdentity() override {}
-    void showProgress(bool) override {}
-    void showFailure(const QString &, const QString &) override { ++failures; }
-    void showError(const QString &, const QString &) override { ++failures; }
-
-    int failures = 0;
-};
-
 // Times the pages written one after another as the command line does, with a pause after each.
 double timeCoreWrites(const std::vector<const PageSpec *> &pages, const QString &portPath, SettingsStore &store,
                       std::chrono::milliseconds pauseAfterEach, bool *allAnswered)
 {
-    std::vector<ValueSet> values;
-    for (const PageSpec *page : pages)
-        values.push_back(loadPageValues(store, *page));
+    const std::vector<PageWrite> writes = storedPageWrites(store, pages);
     QtSerialPort port;
     SystemClock clock;
-    QuietFeedback feedback;
-    *allAnswered = true;
+    SilentSink quiet;
+    ExchangeContext context{port, clock, quiet, portPath};
     const SteadyClock::time_point start = SteadyClock::now();
-    for (std::size_t index = 0; index < pages.size(); ++index) {
-        const WriteResult result = runWriteTransaction(*pages[index], values[index], portPath, port, clock, feedback, store);
-        *allAnswered = *allAnswered && result.outcome == WriteOutcome::Answered;
-        if (pauseAfterEach.count() > 0)
-            clock.sleep(pauseAfterEach);
-    }
+    const SequenceResult result = writePages(writes, SequenceOptions{pauseAfterEach, &store}, context);
+    *allAnswered = result.allAnswered();
     return millisecondsSince(start);
 }
 

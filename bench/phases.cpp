@@ -4,8 +4,8 @@
 
 #include "app/mainwindow.h"
 #include "app/pageview.h"
-#include "link/comportmap.h"
-#include "link/qtserialport.h"
+#include "port/comportmap.h"
+#include "port/qtserialport.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 

@@ -3,6 +3,8 @@
 // (gsmalarm-sim --pace already sends them at line speed).
 #include "bench.h"
 
+#include "sim/pty.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -12,8 +14,6 @@
 #include <deque>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace gsmalarm::bench {
@@ -25,17 +25,6 @@ volatile std::sig_atomic_t stopRequested = 0;
 void requestStop(int)
 {
     stopRequested = 1;
-}
-
-void makeRaw(int fd)
-{
-    termios settings {};
-    if (::tcgetattr(fd, &settings) == 0) {
-        ::cfmakeraw(&settings);
-        ::cfsetispeed(&settings, B9600);
-        ::cfsetospeed(&settings, B9600);
-        ::tcsetattr(fd, TCSANOW, &settings);
-    }
 }
 
 // Writes all of bytes to a non-blocking descriptor; false when it is gone.
@@ -78,28 +67,16 @@ int runRelay(const QStringList &arguments)
         std::perror("relay: device");
         return 1;
     }
-    makeRaw(device);
+    sim::makeRaw(device);
 
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 || !::ptsname(master)) {
+    QString slavePath;
+    int slave = -1;
+    const int master = sim::openPseudoTerminal(&slavePath, &slave);
+    if (master < 0) {
         std::perror("relay: pseudo-terminal");
         return 1;
     }
-    const QByteArray slavePath = ::ptsname(master);
-    // Held open so that the tool's closing the port does not hang up the line between writes.
-    const int slave = ::open(slavePath.constData(), O_RDWR | O_NOCTTY);
-    if (slave < 0) {
-        std::perror("relay: slave");
-        return 1;
-    }
-    makeRaw(slave);
-    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
-
-    const QByteArray linkPath = QFile::encodeName(link);
-    struct stat info {};
-    if (::lstat(linkPath.constData(), &info) == 0 && S_ISLNK(info.st_mode))
-        ::unlink(linkPath.constData());
-    if (::symlink(slavePath.constData(), linkPath.constData()) != 0) {
+    if (!sim::createLink(link, slavePath)) {
         std::perror("relay: link");
         return 1;
     }
@@ -154,7 +131,7 @@ int runRelay(const QStringList &arguments)
             up = writeAll(device, due.constData(), std::size_t(due.size())) && up;
     }
 
-    ::unlink(linkPath.constData());
+    ::unlink(QFile::encodeName(link).constData());
     ::close(slave);
     ::close(master);
     ::close(device);

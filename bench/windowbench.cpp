@@ -4,7 +4,7 @@
 
 #include "app/mainwindow.h"
 #include "app/pageview.h"
-#include "link/comportmap.h"
+#include "port/comportmap.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 

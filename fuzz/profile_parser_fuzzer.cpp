@@ -3,7 +3,7 @@
 // and a second import alike.
 #include "fuzzcheck.h"
 
-#include "production/profile.h"
+#include "exchange/profile.h"
 #include "store/settingsstore.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "app/mainwindow.h"
 #include "app/pageview.h"
 #include "guitestsupport.h"
-#include "link/qtserialport.h"
+#include "port/qtserialport.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 

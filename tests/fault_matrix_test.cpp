@@ -2,7 +2,7 @@
 // simulated device on a pseudo-terminal. For every fault: the exit status and what the user is told,
 // the time it takes (no hang past the poll limit), the page's values saved whatever happened, the
 // port left free (no lock file, a new open succeeds), and no crash.
-#include "link/qtserialport.h"
+#include "port/qtserialport.h"
 #include "pages/pages.h"
 #include "processtestsupport.h"
 #include "store/settingsstore.h"

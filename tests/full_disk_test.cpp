@@ -1,7 +1,7 @@
 // Saves on a full disk: every one fails loudly and leaves the old file as it was. A small tmpfs
 // stands for the disk; mounting it needs root (CI runs as root), elsewhere the tests are skipped.
 #include "processtestsupport.h"
-#include "production/profile.h"
+#include "exchange/profile.h"
 #include "store/settingsstore.h"
 
 #include <QDir>

@@ -5,7 +5,10 @@
 #include "app/pageview.h"
 #include "app/progresswindow.h"
 #include "guitestsupport.h"
-#include "link/writetransaction.h"
+#include "exchange/messages.h"
+#include "exchange/writetransaction.h"
+#include "frame/commandframe.h"
+#include "frame/identityreply.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
@@ -37,6 +40,38 @@
 using namespace gsmalarm;
 
 namespace {
+
+// The result line under the pages, as the user sees it: the text shown, and its colour.
+QLabel *resultLine(const MainWindow &form1)
+{
+    auto *line = form1.findChild<QLabel *>(QStringLiteral("result"));
+    EXPECT_NE(line, nullptr);
+    return line;
+}
+
+// Green for a good result, red for one that asks the user to act.
+bool resultIsGood(const MainWindow &form1)
+{
+    const QColor colour = resultLine(form1)->palette().color(QPalette::WindowText);
+    return colour.green() > colour.red();
+}
+
+// The result line shows the whole text when it fits, else as much as fits, cut short with "…"; its
+// tooltip always starts with all of it.
+void expectResultLineFits(const MainWindow &form1)
+{
+    QLabel *line = resultLine(form1);
+    const QString whole = form1.resultText();
+    QString shown = line->text();
+    EXPECT_LE(line->heightForWidth(line->width()), line->height()) << qPrintable(shown);
+    shown.remove(QLatin1Char('\n'));
+    if (shown != whole) {
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << qPrintable(shown);
+        shown.chop(1);
+        EXPECT_TRUE(whole.startsWith(shown)) << qPrintable(shown);
+    }
+    EXPECT_EQ(line->toolTip().split(QLatin1Char('\n')).value(0), whole);
+}
 
 class WindowTest : public WindowFixture<>
 {
@@ -424,8 +459,9 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     ASSERT_NE(form1.adBoardWindow(), nullptr);
     MessageCatcher messages;
     find<QAbstractButton>(form1.adBoardWindow(), "Command1")->click();
-    // Page 9 waits 2 s after its first frame's reply; look at the window for a second of it.
-    ASSERT_TRUE(waitUntil([&] { return received().size() == 1u; }, 5000));
+    // Page 9 waits 2 s after its first frame's reply; look at the window for a second of it. The
+    // window comes up once the frame has gone out, so the device may have it a moment earlier.
+    ASSERT_TRUE(waitUntil([&] { return received().size() == 1u && form1.progressWindow(); }, 5000));
     QSet<int> values;
     QElapsedTimer clock;
     clock.start();
@@ -446,7 +482,7 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
 
     // Mid-batch: up at every look from the first frame to the end.
     find<QAbstractButton>(form1.panel(1), "Command9")->click();
-    ASSERT_TRUE(waitUntil([&] { return received().size() >= 3u; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return received().size() >= 3u && form1.progressWindow(); }, 5000));
     int looks = 0;
     while (form1.isExchangeRunning()) {
         ASSERT_NE(form1.progressWindow(), nullptr) << "gone mid-batch after " << received().size() << " frames";
@@ -593,19 +629,31 @@ TEST_F(WindowTest, BatchWritesPages2To7InOrder)
 }
 
 // Without a port the batch stops after its first message; a silent device gets one per page.
-// Either way the result line lists every page.
+// Either way the result line lists every page, and its tooltip every page's outcome.
 TEST_F(WindowTest, BatchStopsAtAMissingPortAndSumsUpEveryPage)
 {
-    pointCom1At(path(QStringLiteral("ttyUSB9")));
+    const QString missing = path(QStringLiteral("ttyUSB9"));
+    pointCom1At(missing);
     MainWindow &form1 = open();
     MessageCatcher messages;
     find<QAbstractButton>(form1.panel(1), "Command9")->click();
     ASSERT_TRUE(waitForExchange());
     ASSERT_EQ(messages.messages.size(), 1u) << qPrintable(messages.titles().join(' '));
     EXPECT_EQ(messages.messages.front().title, QStringLiteral("串口打开失败！"));
+    EXPECT_EQ(messages.messages.front().text, portOpenErrorMessage(PortOpenError::NotFound, missing, {}, PortAdvice::Window));
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第2页 短信遥控设置"));
-    EXPECT_EQ(form1.resultText(), QStringLiteral("写入2-7页：第2页串口错误，第3页未写入，第4页未写入，第5页未写入，第6页未写入，第7页未写入"));
+    const QString summary = QStringLiteral("写入2-7页：第2页串口错误，第3页未写入，第4页未写入，第5页未写入，第6页未写入，第7页未写入");
+    EXPECT_EQ(form1.resultText(), summary);
     EXPECT_EQ(form1.progressWindow(), nullptr);
+
+    EXPECT_FALSE(resultIsGood(form1));
+    expectResultLineFits(form1);
+    const QString tooltip = resultLine(form1)->toolTip();
+    const QStringList tip = tooltip.split(QLatin1Char('\n'));
+    for (const PageSpec *page : batchPages()) {
+        const QString outcome = page == batchPages().front() ? QStringLiteral("：写入失败：串口错误。") : QStringLiteral("：未写入");
+        EXPECT_TRUE(tip.contains(pageDisplayName(*page) + outcome)) << qPrintable(tooltip);
+    }
 }
 
 TEST_F(WindowTest, BatchAgainstASilentPageNamesItAndGoesOn)
@@ -616,7 +664,7 @@ TEST_F(WindowTest, BatchAgainstASilentPageNamesItAndGoesOn)
     find<QAbstractButton>(form1.panel(1), "Command9")->click();
     ASSERT_TRUE(waitForExchange(30000));
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages.front().text, writeFailureText());
+    EXPECT_EQ(messages.messages.front().text, writeFailureText(PortAdvice::Window));
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第6页 短信数传设置"));
     EXPECT_EQ(form1.resultText(), QStringLiteral("写入2-7页：第2页成功，第3页成功，第4页成功，第5页成功，第6页无应答，第7页成功"));
     EXPECT_EQ(received().size(), 7u - 1u + 1u) << "page 6's frame was sent, and page 7 after it";
@@ -638,7 +686,89 @@ TEST_F(WindowTest, IdentityQueryFillsModelAndImei)
     EXPECT_EQ(form1.progressWindow(), nullptr);
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("版本查询：型号 GSM报警器，IMEI 123456789055559999（")))
         << qPrintable(form1.resultText());
+    EXPECT_TRUE(resultIsGood(form1));
 }
+
+// Whatever answers fills page 1's fields, as the window always did; only the device itself gives a
+// good result line (above), and for anything else the line says what is on the port and what to do.
+struct IdentityCase
+{
+    const char *name;
+    QStringList simulator;
+    bool portMissing = false;
+    bool fillsFields = false; // else the model and IMEI boxes keep what they showed
+    QString imei;
+    QString resultStart; // the result line
+    QString resultPart;
+    QString boxTitle;    // the one message box, naming the query; none when empty
+    bool cutShort = false; // longer than the result line's room
+};
+
+const IdentityCase identityCases[] = {
+    {.name = "LoopBackPlug", .simulator = {"--echo"}, .fillsFields = true, .imei = identityDigits(identityQueryFrame().bytes()),
+     .resultStart = "版本查询：收到的是发出的查询本身", .resultPart = "不是报警器"},
+    {.name = "AnotherNumber", .simulator = {"--imei", "123456789055550000"}, .fillsFields = true, .imei = "123456789055550000",
+     .resultStart = "版本查询：回答的IMEI号是 123456789055550000", .resultPart = "不是正确连接的报警器", .cutShort = true},
+    {.name = "Silent", .simulator = {"--silent", "all"}, .resultStart = "版本查询：设备无应答", .boxTitle = "读出版本失败！"},
+    {.name = "PortMissing", .portMissing = true, .resultStart = "版本查询：串口错误：找不到串口", .resultPart = "ttyUSB9",
+     .boxTitle = "串口打开失败！"},
+};
+
+void PrintTo(const IdentityCase &identity, std::ostream *out)
+{
+    *out << identity.name;
+}
+
+using IdentityQueryTest = WindowFixture<::testing::TestWithParam<IdentityCase>>;
+
+TEST_P(IdentityQueryTest, ShowsWhatAnsweredButOnlyTheDeviceIsAGoodResult)
+{
+    const IdentityCase &identity = GetParam();
+    if (identity.portMissing)
+        ASSERT_NO_FATAL_FAILURE(pointCom1At(path(QStringLiteral("ttyUSB9"))));
+    else
+        ASSERT_NO_FATAL_FAILURE(startSimulator(identity.simulator));
+    MainWindow &form1 = open();
+    auto *model = form1.panel(1)->findChild<QLineEdit *>(QStringLiteral("Text1"));
+    auto *imei = form1.panel(1)->findChild<QLineEdit *>(QStringLiteral("Text2"));
+    ASSERT_TRUE(model && imei);
+    model->setText(QStringLiteral("旧型号"));
+    imei->setText(QStringLiteral("旧IMEI"));
+    MessageCatcher messages;
+    form1.panel(1)->findChild<QAbstractButton *>(QStringLiteral("Command1"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !form1.isExchangeRunning(); }, 15000));
+
+    EXPECT_EQ(model->text(), identity.fillsFields ? QStringLiteral("GSM报警器") : QStringLiteral("旧型号"));
+    EXPECT_EQ(imei->text(), identity.fillsFields ? identity.imei : QStringLiteral("旧IMEI"));
+    const QString result = form1.resultText();
+    EXPECT_TRUE(result.startsWith(identity.resultStart)) << qPrintable(result);
+    EXPECT_TRUE(result.contains(identity.resultPart)) << qPrintable(result);
+    EXPECT_FALSE(resultIsGood(form1));
+    expectResultLineFits(form1);
+    if (identity.cutShort) {
+        EXPECT_NE(resultLine(form1)->text().remove(QLatin1Char('\n')), result);
+    }
+    // An answer that is not the device sends the user to page 1's port choice, not to the command line's.
+    if (identity.fillsFields) {
+        EXPECT_TRUE(result.contains(choosePortAdvice(PortAdvice::Window))) << qPrintable(result);
+        EXPECT_FALSE(result.contains(QStringLiteral("--port"))) << qPrintable(result);
+    }
+
+    if (identity.boxTitle.isEmpty()) {
+        EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.titles().join(' '));
+    } else {
+        ASSERT_EQ(messages.messages.size(), 1u) << qPrintable(messages.titles().join(' '));
+        EXPECT_EQ(messages.messages.front().title, identity.boxTitle);
+        EXPECT_EQ(messages.messages.front().informative, QStringLiteral("版本查询"));
+        if (identity.boxTitle == identityFailureTitle()) {
+            EXPECT_EQ(messages.messages.front().text, identityFailureText(PortAdvice::Window));
+        }
+    }
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(Replies, IdentityQueryTest, ::testing::ValuesIn(identityCases),
+                         [](const ::testing::TestParamInfo<IdentityCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WindowTest, SilentDeviceShowsTheFailureMessageAndStillSaves)
 {
@@ -651,7 +781,7 @@ TEST_F(WindowTest, SilentDeviceShowsTheFailureMessageAndStillSaves)
     ASSERT_TRUE(waitForExchange());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages.front().title, writeFailureTitle());
-    EXPECT_EQ(messages.messages.front().text, writeFailureText());
+    EXPECT_EQ(messages.messages.front().text, writeFailureText(PortAdvice::Window));
     EXPECT_EQ(messages.messages.front().icon, QMessageBox::Critical);
     EXPECT_EQ(messages.messages.front().buttons, 1);
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第6页 短信数传设置"));

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/mainwindow.h"
-#include "link/comportmap.h"
+#include "port/comportmap.h"
 #include "processtestsupport.h"
 #include "store/settingsstore.h"
 

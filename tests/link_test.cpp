@@ -1,9 +1,10 @@
 // The write transaction and the identity query against a scripted port and a counting clock,
 // the COM port map, and the real port code against a pseudo-terminal.
-#include "link/comportmap.h"
-#include "link/identityquery.h"
-#include "link/qtserialport.h"
-#include "link/writetransaction.h"
+#include "port/comportmap.h"
+#include "exchange/identityquery.h"
+#include "port/qtserialport.h"
+#include "exchange/messages.h"
+#include "exchange/writetransaction.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
@@ -29,7 +30,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // Everything the transaction does, in order, as short words: "open", "send 36", "count",
-// "sleep 10", "input 1", "close", and what the user sees ("button off", "failure ...").
+// "sleep 10", "input 1", "close", and what the user sees ("failure ...").
 using Events = QStringList;
 
 class ScriptedPort : public SerialPort
@@ -116,32 +117,45 @@ private:
     Events *m_events;
 };
 
-class RecordingFeedback : public WriteFeedback
+// The events a use case reports, as the same short words as the port's and the clock's.
+class RecordingSink : public EventSink
 {
 public:
-    explicit RecordingFeedback(Events *events) : m_events(events) {}
-    void setWriteButtonEnabled(bool enabled) override
+    explicit RecordingSink(Events *events) : m_events(events) {}
+    void report(const ExchangeEvent &event) override
     {
-        m_events->append(enabled ? QStringLiteral("button on") : QStringLiteral("button off"));
-    }
-    void clearIdentity() override { m_events->append(QStringLiteral("clear identity")); }
-    void showProgress(bool start) override
-    {
-        m_events->append(start ? QStringLiteral("progress start") : QStringLiteral("progress"));
-    }
-    void showFailure(const QString &title, const QString &text) override
-    {
-        m_events->append(QStringLiteral("failure ") + title);
-        failureText = text;
-    }
-    void showError(const QString &title, const QString &text) override
-    {
-        m_events->append(QStringLiteral("error ") + title);
-        errorText = text;
+        std::visit(Overloaded{
+            [&](const event::PageStarted &e) {
+                if (e.page->clearsIdentity)
+                    m_events->append(QStringLiteral("clear identity"));
+            },
+            [&](const event::ProgressAsked &e) {
+                m_events->append(e.start ? QStringLiteral("progress start") : QStringLiteral("progress"));
+            },
+            [&](const event::FrameUnanswered &e) {
+                m_events->append(QStringLiteral("failure ") + (e.page ? writeFailureTitle() : identityFailureTitle()));
+            },
+            [&](const event::PortFailed &) { m_events->append(QStringLiteral("error ") + portOpenFailureTitle()); },
+            [&](const event::LineLost &) { m_events->append(QStringLiteral("error ") + lineLostTitle()); },
+            [&](const event::PackFailed &e) {
+                m_events->append(QStringLiteral("error ") + packFailureTitle());
+                errorText = e.message;
+            },
+            [&](const event::PageDone &) { m_events->append(QStringLiteral("done")); },
+            [&](const event::ValuesSaved &) { m_events->append(QStringLiteral("saved")); },
+            [&](const event::IdentityStep &e) {
+                m_events->append(QStringLiteral("bar %1").arg(e.value));
+                values.push_back(e.value);
+            },
+            [&](const event::IdentityDone &e) {
+                m_events->append(e.result.answered() ? QStringLiteral("identity ") + e.result.imei : QStringLiteral("identity none"));
+            },
+            [](const auto &) {},
+        }, event);
     }
 
-    QString failureText;
     QString errorText;
+    std::vector<int> values;
 
 private:
     Events *m_events;
@@ -188,13 +202,17 @@ protected:
 
     WriteResult run(const PageSpec &page)
     {
-        return runWriteTransaction(page, values, QStringLiteral("/dev/test"), port, clock, feedback, store);
+        ExchangeContext context{port, clock, sink, QStringLiteral("/dev/test")};
+        const PageWrite write{&page, values};
+        WriteResult result = writePage(write, context);
+        saveWrittenValues(write, store, sink, &result);
+        return result;
     }
 
     Events events;
     ScriptedPort port{&events};
     CountingClock clock{&events};
-    RecordingFeedback feedback{&events};
+    RecordingSink sink{&events};
     QTemporaryDir m_folder;
     SettingsStore store{m_folder.path()};
     ValueSet values;
@@ -206,8 +224,8 @@ TEST_F(WriteTransactionTest, AnsweredWriteRunsTheStepsInOrder)
     const WriteResult result = run(smallPage({ProgressAfterReply::ShowAndStart}));
     EXPECT_EQ(result.outcome, WriteOutcome::Answered);
     EXPECT_EQ(result.framesAnswered, 1);
-    const Events expected = {"button off", "clear identity", "open", "send 36", "count", "count", "sleep 10", "count",
-                             "sleep 10", "input 1", "progress start", "button on", "close"};
+    const Events expected = {"clear identity", "open", "send 36", "count", "count", "sleep 10", "count",
+                             "sleep 10", "input 1", "progress start", "close", "done", "saved"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13800138000"));
     EXPECT_EQ(port.sent.at(0).toHex(' ').toUpper(),
@@ -225,10 +243,10 @@ TEST_F(WriteTransactionTest, SilentDeviceGetsCountReadsAndSleepsOfThePollLoop)
         EXPECT_EQ(countOf(events, "count"), c.limit + 1);
         EXPECT_EQ(countOf(events, QStringLiteral("sleep %1").arg(c.poll.count())), c.limit);
         EXPECT_EQ(events.size(), 7 + 2 * c.limit + 1);
-        // The failure is declared right after the last sleep, before the button comes back.
+        // The failure is declared right after the last sleep, before the port closes.
         const qsizetype failure = events.indexOf("failure 写入设置失败！");
         EXPECT_EQ(events.at(failure - 1), QStringLiteral("sleep %1").arg(c.poll.count()));
-        EXPECT_EQ(events.mid(failure + 1), (Events{"button on", "close"}));
+        EXPECT_EQ(events.mid(failure + 1), (Events{"close", "done", "saved"}));
         EXPECT_EQ(countOf(events, "progress start"), 0);
     }
 }
@@ -264,8 +282,8 @@ TEST_F(WriteTransactionTest, LeftoverReplyBytesCountForTheNextFrame)
     port.arriveBeforeInput(0, bytesOf(1));
     const WriteResult result = run(smallPage({ProgressAfterReply::None, ProgressAfterReply::ShowAndStart}));
     EXPECT_EQ(result.outcome, WriteOutcome::Answered);
-    const Events expected = {"button off", "clear identity", "open", "send 36", "count", "input 1",
-                             "send 46", "count", "input 1", "progress start", "button on", "close"};
+    const Events expected = {"clear identity", "open", "send 36", "count", "input 1",
+                             "send 46", "count", "input 1", "progress start", "close", "done", "saved"};
     EXPECT_EQ(events, expected);
 }
 
@@ -287,8 +305,8 @@ TEST_F(WriteTransactionTest, SmsCommandsPageSkipsItsSecondFrameAfterAnUnanswered
     port.arrive(0, 0, bytesOf(1));
     port.arrive(1, 0, bytesOf(1));
     EXPECT_EQ(run(page).outcome, WriteOutcome::Answered);
-    const Events expected = {"button off", "clear identity", "open", "send 32", "count", "input 1",
-                             "send 42", "count", "input 1", "progress start", "button on", "close"};
+    const Events expected = {"clear identity", "open", "send 32", "count", "input 1",
+                             "send 42", "count", "input 1", "progress start", "close", "done", "saved"};
     EXPECT_EQ(events, expected);
 }
 
@@ -351,11 +369,10 @@ TEST_F(WriteTransactionTest, RingWindowLeavesPageOneFieldsAlone)
     port.arrive(0, 0, bytesOf(1));
     EXPECT_EQ(run(page).outcome, WriteOutcome::Answered);
     EXPECT_FALSE(events.contains("clear identity"));
-    EXPECT_EQ(events.first(), "button off");
-    EXPECT_EQ(events.at(1), "open");
+    EXPECT_EQ(events.first(), "open");
 }
 
-TEST_F(WriteTransactionTest, EveryPathEnablesTheButtonSavesAndClosesThePort)
+TEST_F(WriteTransactionTest, EveryPathClosesThePortAndSaves)
 {
     struct Case
     {
@@ -386,8 +403,9 @@ TEST_F(WriteTransactionTest, EveryPathEnablesTheButtonSavesAndClosesThePort)
         EXPECT_TRUE(result.saved);
         EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), values.text(QStringLiteral("Text47")));
         EXPECT_EQ(events.contains("open"), c.opened);
+        EXPECT_EQ(events.takeLast(), "saved");
+        EXPECT_EQ(events.takeLast(), "done");
         EXPECT_EQ(events.takeLast(), "close");
-        EXPECT_EQ(events.takeLast(), "button on");
         EXPECT_FALSE(port.isOpen());
         if (c.shown) {
             EXPECT_EQ(events.takeLast(), c.shown);
@@ -395,50 +413,24 @@ TEST_F(WriteTransactionTest, EveryPathEnablesTheButtonSavesAndClosesThePort)
         if (c.outcome == WriteOutcome::PackError) {
             EXPECT_TRUE(port.sent.empty());
             EXPECT_FALSE(events.contains("open failed"));
-            EXPECT_TRUE(feedback.errorText.contains(QStringLiteral("Text47")));
+            EXPECT_TRUE(sink.errorText.contains(QStringLiteral("Text47")));
         }
     }
 }
 
 TEST(WriteFailureMessage, LinesAreJoinedByLineFeedThenCarriageReturn)
 {
-    for (const QString &text : {writeFailureText(), identityFailureText()}) {
+    for (const QString &text : {writeFailureText(PortAdvice::Window), identityFailureText(PortAdvice::Window)}) {
         EXPECT_FALSE(text.contains(QStringLiteral("\r\n")));
         EXPECT_FALSE(text.endsWith(QLatin1Char('\r')) || text.startsWith(QLatin1Char('\n')));
         const QStringList lines = text.split(QStringLiteral("\n\r"));
         ASSERT_EQ(lines.size(), 4);
         EXPECT_EQ(lines.at(3), QStringLiteral("3：串口设置错误，请在“版本查询”中重新设置COM口。"));
     }
-    EXPECT_EQ(writeFailureText().split(QStringLiteral("\n\r")).first(), QStringLiteral("设置写入失败。你可能存在以下之一的错误："));
+    EXPECT_EQ(writeFailureText(PortAdvice::Window).split(QStringLiteral("\n\r")).first(), QStringLiteral("设置写入失败。你可能存在以下之一的错误："));
 }
 
 // ---- identity query ----
-
-class RecordingIdentityFeedback : public IdentityFeedback
-{
-public:
-    explicit RecordingIdentityFeedback(Events *events) : m_events(events) {}
-    void setQueryButtonEnabled(bool enabled) override
-    {
-        m_events->append(enabled ? QStringLiteral("button on") : QStringLiteral("button off"));
-    }
-    void openProgress() override { m_events->append(QStringLiteral("progress open")); }
-    void setProgressValue(int value) override
-    {
-        m_events->append(QStringLiteral("bar %1").arg(value));
-        values.push_back(value);
-    }
-    void closeProgress() override { m_events->append(QStringLiteral("progress close")); }
-    void setModel(const QString &model) override { m_events->append(QStringLiteral("model ") + model); }
-    void setImei(const QString &imei) override { m_events->append(QStringLiteral("imei ") + imei); }
-    void showFailure(const QString &title, const QString &) override { m_events->append(QStringLiteral("failure ") + title); }
-    void showError(const QString &title, const QString &) override { m_events->append(QStringLiteral("error ") + title); }
-
-    std::vector<int> values;
-
-private:
-    Events *m_events;
-};
 
 TEST(IdentityQuery, DigitsAreEveryByteButTheLastSeven)
 {
@@ -458,21 +450,24 @@ TEST(IdentityQuery, AnsweredQuerySetsFieldsAndStepsTheBar)
     Events events;
     ScriptedPort port(&events);
     CountingClock clock(&events);
-    RecordingIdentityFeedback feedback(&events);
+    RecordingSink sink(&events);
     port.arrive(0, 1, QByteArray::fromHex("1234"));
     port.arrive(0, 2, QByteArray::fromHex("567890555599990102030405060708"));
     // Bytes that come after the count of step 7 are not read.
     port.arriveBeforeInput(0, QByteArray::fromHex("EEEE"));
-    const IdentityResult result = runIdentityQuery(QStringLiteral("/dev/test"), port, clock, feedback);
-    EXPECT_TRUE(result.answered);
+    ExchangeContext context{port, clock, sink, QStringLiteral("/dev/test")};
+    const IdentityResult result = queryIdentity(context);
+    EXPECT_TRUE(result.answered());
+    // 17 bytes are not the identity of a correct link, though the fields show them.
+    EXPECT_EQ(result.verdict, IdentityVerdict::OtherReply);
     EXPECT_EQ(result.imei, QStringLiteral("12345678905555999901"));
     EXPECT_EQ(result.model, QStringLiteral("GSM报警器"));
-    EXPECT_EQ(feedback.values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
-    const Events expected = {"button off", "open", "progress open", "bar 1", "send 31", "bar 2", "count", "count", "sleep 10",
-                             "bar 3", "sleep 100", "count", "input 17", "imei 12345678905555999901", "bar 4", "model GSM报警器",
+    EXPECT_EQ(sink.values, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    const Events expected = {"open", "bar 1", "send 31", "bar 2", "count", "count", "sleep 10",
+                             "bar 3", "sleep 100", "count", "input 17", "bar 4",
                              "bar 5", "sleep 30", "bar 6", "sleep 30", "bar 7", "sleep 30", "bar 8", "sleep 30",
                              "bar 9", "sleep 30", "bar 10", "sleep 30", "bar 11", "sleep 30", "bar 12", "sleep 30",
-                             "bar 13", "progress close", "button on", "close"};
+                             "bar 13", "close", "identity 12345678905555999901"};
     EXPECT_EQ(events, expected);
     EXPECT_EQ(port.sent.at(0), QByteArray("COMSMSA1"));
 }
@@ -482,22 +477,23 @@ TEST(IdentityQuery, SilentDeviceLeavesTheFieldsAndFailsOverTheBar)
     Events events;
     ScriptedPort port(&events);
     CountingClock clock(&events);
-    RecordingIdentityFeedback feedback(&events);
-    const IdentityResult result = runIdentityQuery(QStringLiteral("/dev/test"), port, clock, feedback);
-    EXPECT_FALSE(result.answered);
+    RecordingSink sink(&events);
+    ExchangeContext context{port, clock, sink, QStringLiteral("/dev/test")};
+    const IdentityResult result = queryIdentity(context);
+    EXPECT_EQ(result.verdict, IdentityVerdict::NoAnswer);
     EXPECT_EQ(countOf(events, "count"), 101);
     EXPECT_EQ(countOf(events, "sleep 10"), 100);
-    EXPECT_EQ(feedback.values.back(), 2);
-    EXPECT_EQ(events.mid(events.size() - 4), (Events{"failure 读出版本失败！", "progress close", "button on", "close"}));
+    EXPECT_EQ(sink.values.back(), 2);
+    EXPECT_EQ(events.mid(events.size() - 3), (Events{"failure 读出版本失败！", "close", "identity none"}));
     EXPECT_FALSE(events.join(' ').contains("imei") || events.join(' ').contains("model"));
 
-    // A port that cannot be opened: a message, the button back, no progress window.
+    // A port that cannot be opened: a message, no progress steps.
     events.clear();
     port.failOpen(PortOpenError::NotFound);
-    const IdentityResult failed = runIdentityQuery(QStringLiteral("/dev/test"), port, clock, feedback);
-    EXPECT_TRUE(failed.portError);
-    EXPECT_TRUE(failed.message.contains(QStringLiteral("/dev/test")));
-    EXPECT_EQ(events, (Events{"button off", "open failed", "error 串口打开失败！", "button on", "close"}));
+    const IdentityResult failed = queryIdentity(context);
+    EXPECT_EQ(failed.verdict, IdentityVerdict::PortFailure);
+    EXPECT_TRUE(identityVerdictText(failed, PortAdvice::Window).contains(QStringLiteral("/dev/test")));
+    EXPECT_EQ(events, (Events{"open failed", "error 串口打开失败！", "close", "identity none"}));
 }
 
 // ---- COM port map ----
@@ -703,7 +699,7 @@ TEST_F(PtyPortTest, AVanishedLineEndsTheWriteWithAMessage)
 {
     QtSerialPort port;
     Events events;
-    RecordingFeedback feedback(&events);
+    RecordingSink sink(&events);
     QTemporaryDir folder;
     SettingsStore store(folder.path());
     store.prepare();
@@ -721,24 +717,32 @@ TEST_F(PtyPortTest, AVanishedLineEndsTheWriteWithAMessage)
         }
     } hangUpClock;
     hangUpClock.onFirstSleep = [this] { hangUp(); };
-    const WriteResult result = runWriteTransaction(smallPage({ProgressAfterReply::ShowAndStart}), values, path, port,
-                                                   hangUpClock, feedback, store);
+    const PageSpec page = smallPage({ProgressAfterReply::ShowAndStart});
+    ExchangeContext context{port, hangUpClock, sink, path};
+    const SequenceResult sequence = writePages({PageWrite{&page, values}}, SequenceOptions{0ms, &store}, context);
+    const WriteResult &result = sequence.pages.at(0).result;
     EXPECT_EQ(result.outcome, WriteOutcome::PortError);
-    EXPECT_TRUE(result.message.contains(path));
+    EXPECT_EQ(result.openError, PortOpenError::None); // it opened, then went
     EXPECT_TRUE(events.contains(QStringLiteral("error 串口连接中断！")));
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("1"));
 }
 
-TEST(PortOpenErrorMessage, SaysWhatToDo)
+TEST(PortOpenErrorMessage, SaysWhatToDoWhereTheUserIs)
 {
     const QString port = QStringLiteral("/dev/ttyUSB0");
-    EXPECT_TRUE(portOpenErrorMessage(PortOpenError::PermissionDenied, port).contains(QStringLiteral("sudo usermod -aG dialout $USER")));
-    EXPECT_TRUE(portOpenErrorMessage(PortOpenError::Busy, port).contains(QStringLiteral("占用")));
-    EXPECT_TRUE(portOpenErrorMessage(PortOpenError::NotFound, port).contains(QStringLiteral("电缆")));
-    for (PortOpenError error : {PortOpenError::NotFound, PortOpenError::Busy, PortOpenError::PermissionDenied,
-                                PortOpenError::NotASerialPort, PortOpenError::Other})
-        EXPECT_TRUE(portOpenErrorMessage(error, port).contains(port));
+    for (const PortAdvice advice : {PortAdvice::Window, PortAdvice::CommandLine}) {
+        const auto message = [&](PortOpenError error) { return portOpenErrorMessage(error, port, {}, advice); };
+        EXPECT_TRUE(message(PortOpenError::PermissionDenied).contains(QStringLiteral("sudo usermod -aG dialout $USER")));
+        EXPECT_TRUE(message(PortOpenError::Busy).contains(QStringLiteral("占用")));
+        EXPECT_TRUE(message(PortOpenError::NotFound).contains(QStringLiteral("电缆")));
+        for (PortOpenError error : {PortOpenError::NotFound, PortOpenError::Busy, PortOpenError::PermissionDenied,
+                                    PortOpenError::NotASerialPort, PortOpenError::Other})
+            EXPECT_TRUE(message(error).contains(port));
+    }
+    // Each front end sends the user to its own place to choose a port.
+    EXPECT_TRUE(portOpenErrorMessage(PortOpenError::NotFound, port, {}, PortAdvice::Window).contains(QStringLiteral("“版本查询”页")));
+    EXPECT_TRUE(portOpenErrorMessage(PortOpenError::NotFound, port, {}, PortAdvice::CommandLine).contains(QStringLiteral("--port")));
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // query is ever sent and every port is closed, the order of the search and its stop, and the
 // COM option chosen for the device found.
 #include "frame/commandframe.h"
-#include "production/portfinder.h"
+#include "exchange/portfinder.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,20 +95,24 @@ public:
     std::chrono::milliseconds total{0};
 };
 
-class RecordingProgress : public PortFinderFeedback
+class RecordingProgress : public EventSink
 {
 public:
     std::function<void(int)> afterProbe;
     QStringList events;
-    void probing(int index, int count, const PortCandidate &port) override
+    void report(const ExchangeEvent &event) override
     {
-        events << QStringLiteral("probing %1/%2 %3").arg(index + 1).arg(count).arg(port.path);
-    }
-    void probed(int index, int, const ProbeResult &) override
-    {
-        events << QStringLiteral("probed %1").arg(index + 1);
-        if (afterProbe)
-            afterProbe(index);
+        std::visit(Overloaded{
+            [&](const event::PortProbing &e) {
+                events << QStringLiteral("probing %1/%2 %3").arg(e.index + 1).arg(e.count).arg(e.port.path);
+            },
+            [&](const event::PortProbed &e) {
+                events << QStringLiteral("probed %1").arg(e.index + 1);
+                if (afterProbe)
+                    afterProbe(e.index);
+            },
+            [](const auto &) {},
+        }, event);
     }
 };
 

@@ -1,6 +1,6 @@
 // Settings profiles: every stored value out to one file and back, exactly, and an import that
 // changes nothing unless the whole file is valid.
-#include "production/profile.h"
+#include "exchange/profile.h"
 #include "store/settingsstore.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The store as programs share it: imports killed at any moment, two at once, and a store folder
 // holding links and pipes, with the real gsmalarmctl.
 #include "processtestsupport.h"
-#include "production/profile.h"
+#include "exchange/profile.h"
 
 #include <QDir>
 #include <QFile>

@@ -10,14 +10,12 @@ namespace gsmalarm {
 
 namespace {
 
-// The port the transaction sees: the real one until a stop is asked for, then a line that is gone.
-class StoppablePort : public SerialPort
+// The port the use case sees: the real one until a stop is asked for, then a line that is gone.
+class StoppablePort : public ForwardingPort
 {
 public:
-    StoppablePort(SerialPort &port, const std::atomic<bool> &stop) : m_port(port), m_stop(stop) {}
+    StoppablePort(SerialPort &port, const std::atomic<bool> &stop) : ForwardingPort(port), m_stop(stop) {}
 
-    void setPortName(const QString &name) override { m_port.setPortName(name); }
-    QString portName() const override { return m_port.portName(); }
     bool open(PortOpenError *error, QString *detail) override
     {
         if (m_stop.load()) {
@@ -27,16 +25,13 @@ public:
                 *detail = QStringLiteral("程序正在退出");
             return false;
         }
-        return m_port.open(error, detail);
+        return ForwardingPort::open(error, detail);
     }
-    void close() override { m_port.close(); }
-    bool isOpen() const override { return m_port.isOpen(); }
-    bool output(const QByteArray &bytes) override { return !m_stop.load() && m_port.output(bytes); }
-    int inBufferCount() override { return m_stop.load() ? -1 : m_port.inBufferCount(); }
-    QByteArray input(int maxBytes) override { return m_stop.load() ? QByteArray() : m_port.input(maxBytes); }
+    bool output(const QByteArray &bytes) override { return !m_stop.load() && ForwardingPort::output(bytes); }
+    int inBufferCount() override { return m_stop.load() ? -1 : ForwardingPort::inBufferCount(); }
+    QByteArray input(int maxBytes) override { return m_stop.load() ? QByteArray() : ForwardingPort::input(maxBytes); }
 
 private:
-    SerialPort &m_port;
     const std::atomic<bool> &m_stop;
 };
 
@@ -117,7 +112,7 @@ void ExchangeRunner::waitForFinished()
     QThread *thread = m_thread;
     if (!thread)
         return;
-    // The job may be waiting for this thread to run one of its feedback calls.
+    // The job may be waiting for this thread to render one of its events.
     while (!thread->wait(QDeadlineTimer(5)))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     // Deliver the finished signal now rather than whenever the loop next turns.

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "link/serialport.h"
+#include "exchange/events.h"
+#include "port/serialport.h"
 
 #include <QObject>
 #include <QPointer>
@@ -56,5 +57,25 @@ void runOnThreadOf(QObject *context, Function &&function)
     else
         QMetaObject::invokeMethod(context, std::forward<Function>(function), Qt::BlockingQueuedConnection);
 }
+
+// Where a use case run by the window reports: each event is rendered on the receiver's thread, and
+// the use case goes on once it has been. So the events keep their order, what they point at is
+// still there while they are rendered, and a message box holds the exchange until it is closed.
+class ThreadRenderer : public EventSink
+{
+public:
+    using Render = std::function<void(const ExchangeEvent &event)>;
+
+    ThreadRenderer(QObject *receiver, Render render) : m_receiver(receiver), m_render(std::move(render)) {}
+
+    void report(const ExchangeEvent &event) override
+    {
+        runOnThreadOf(m_receiver, [this, &event] { m_render(event); });
+    }
+
+private:
+    QObject *m_receiver;
+    Render m_render;
+};
 
 } // namespace gsmalarm

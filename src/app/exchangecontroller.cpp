@@ -1,11 +1,12 @@
 #include "app/exchangecontroller.h"
 
 #include "app/controls.h"
-#include "link/identityquery.h"
-#include "link/qtserialport.h"
-#include "link/tracingport.h"
-#include "link/writetransaction.h"
+#include "exchange/identityquery.h"
+#include "exchange/messages.h"
+#include "exchange/writetransaction.h"
 #include "pages/pages.h"
+#include "port/qtserialport.h"
+#include "port/tracingport.h"
 #include "store/settingsstore.h"
 
 #include <QMessageBox>
@@ -16,9 +17,6 @@ namespace gsmalarm {
 
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto BatchPause = 50ms;
 constexpr int ProgressStepMs = 90;
 
 // A message as the window's user reads it: the field by its caption only (the control name in
@@ -32,88 +30,10 @@ QString forTheUser(const QString &text)
     return result;
 }
 
-// What the link shows the user, carried to the window's thread. The write and query buttons are
-// locked by the window for the whole exchange, and the progress window stays up until its end,
-// so the link's calls for those are left to the controller.
-class WindowFeedback : public WriteFeedback, public IdentityFeedback
+// Under a message box: the page it is about, or the identity query.
+QString exchangeName(const PageSpec *page)
 {
-public:
-    WindowFeedback(ExchangeController *controller, QString pageName = {})
-        : m_controller(controller), m_pageName(std::move(pageName))
-    {
-    }
-
-    void setWriteButtonEnabled(bool) override {}
-    void setQueryButtonEnabled(bool) override {}
-    void clearIdentity() override { run([this] { Q_EMIT m_controller->identityCleared(); }); }
-    void showProgress(bool) override { run([this] { m_controller->openProgress(); }); }
-    void openProgress() override { run([this] { m_controller->openProgress(); }); }
-    void setProgressValue(int value) override
-    {
-        run([this, value] {
-            if (ProgressWindow *progress = m_controller->progressWindow())
-                progress->setValue(value);
-        });
-    }
-    void closeProgress() override {}
-    void setModel(const QString &model) override { run([&] { Q_EMIT m_controller->modelRead(model); }); }
-    void setImei(const QString &imei) override { run([&] { Q_EMIT m_controller->imeiRead(imei); }); }
-    void showFailure(const QString &title, const QString &text) override { showError(title, text); }
-    void showError(const QString &title, const QString &text) override
-    {
-        run([&] { m_controller->showMessage(title, forTheUser(text), m_pageName); });
-    }
-
-private:
-    template<typename Function>
-    void run(Function &&function)
-    {
-        runOnThreadOf(m_controller, std::forward<Function>(function));
-    }
-
-    ExchangeController *m_controller;
-    QString m_pageName;
-};
-
-// The port as the transaction sees it; the progress window comes up as the first frame goes out.
-class ProgressOnFirstFrame : public SerialPort
-{
-public:
-    ProgressOnFirstFrame(SerialPort &port, ExchangeController *controller) : m_port(port), m_controller(controller) {}
-
-    void setPortName(const QString &name) override { m_port.setPortName(name); }
-    QString portName() const override { return m_port.portName(); }
-    bool open(PortOpenError *error, QString *detail) override { return m_port.open(error, detail); }
-    void close() override { m_port.close(); }
-    bool isOpen() const override { return m_port.isOpen(); }
-    bool output(const QByteArray &bytes) override
-    {
-        if (!m_shown) {
-            m_shown = true;
-            runOnThreadOf(m_controller, [this] { m_controller->openProgress(); });
-        }
-        return m_port.output(bytes);
-    }
-    int inBufferCount() override { return m_port.inBufferCount(); }
-    QByteArray input(int maxBytes) override { return m_port.input(maxBytes); }
-
-private:
-    SerialPort &m_port;
-    ExchangeController *m_controller;
-    bool m_shown = false;
-};
-
-// A page's outcome in a few characters, for the batch's summary.
-QString shortOutcome(WriteOutcome outcome)
-{
-    switch (outcome) {
-    case WriteOutcome::Answered: return QStringLiteral("成功");
-    case WriteOutcome::Unanswered: return QStringLiteral("无应答");
-    case WriteOutcome::PortError: return QStringLiteral("串口错误");
-    case WriteOutcome::PackError: return QStringLiteral("设置有误，未发送");
-    case WriteOutcome::NotSent: return QStringLiteral("未写入");
-    }
-    return {};
+    return page ? pageDisplayName(*page) : QStringLiteral("版本查询");
 }
 
 } // namespace
@@ -139,7 +59,7 @@ ExchangeController::ExchangeController(QWidget *window)
         // Called on the exchange's thread; the factory and the trace change only between exchanges.
         std::unique_ptr<SerialPort> port = m_portFactory();
         if (m_traceLog)
-            return std::make_unique<TracingPort>(std::move(port), *m_traceLog);
+            return std::make_unique<Owning<TracingPort>>(std::move(port), *m_traceLog, m_describer);
         return port;
     })
 {
@@ -166,20 +86,13 @@ void ExchangeController::requestStop()
         m_openMessage->done(QMessageBox::Ok);
 }
 
-bool ExchangeController::start(ExchangeRunner::Job job, bool showsProgress)
+bool ExchangeController::start(ExchangeRunner::Job job)
 {
     if (m_runner.isBusy())
         return false;
     Q_EMIT started();
     m_elapsed.start();
-    ExchangeRunner::Job run = job;
-    if (showsProgress) {
-        run = [this, job](SerialPort &port, Clock &clock) {
-            ProgressOnFirstFrame watched(port, this);
-            job(watched, clock);
-        };
-    }
-    if (!m_runner.start(std::move(run))) {
+    if (!m_runner.start(std::move(job))) {
         Q_EMIT finished();
         return false;
     }
@@ -194,30 +107,26 @@ void ExchangeController::ended()
 
 bool ExchangeController::startJob(ExchangeRunner::Job job)
 {
-    return start(std::move(job), false);
+    return start(std::move(job));
+}
+
+ExchangeContext ExchangeController::context(SerialPort &port, Clock &clock, EventSink &events, const QString &portName)
+{
+    return ExchangeContext{port, clock, events, portName, [this] { return m_runner.isStopRequested(); }};
 }
 
 bool ExchangeController::startWrite(const PageWrite &write, const QString &portName, const QString &folder,
                                     const QString &generation)
 {
-    const PageSpec *page = write.page;
-    const ValueSet values = write.values;
-    return start([this, page, values, portName, folder, generation](SerialPort &port, Clock &clock) {
+    return start([this, write, portName, folder, generation](SerialPort &port, Clock &clock) {
         SettingsStore store(folder);
         store.guardAgainstChangesSince(generation);
-        const QString name = pageDisplayName(*page);
-        WindowFeedback feedback(this, name);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        const WriteResult result = runWriteTransaction(*page, values, portName, port, clock, feedback, store);
-        const qint64 ms = elapsed.elapsed();
-        runOnThreadOf(this, [&] {
-            const bool ok = result.outcome == WriteOutcome::Answered;
-            setResult(writeResultLine(name, outcomeText(result), ok ? ms : -1), ok);
-            if (!result.saved)
-                Q_EMIT storeProblem(result.saveProblem);
-        });
-    }, true);
+        ThreadRenderer renderer(this, [this](const ExchangeEvent &event) { render(event, Kind::Write); });
+        ExchangeContext exchange = context(port, clock, renderer, portName);
+        // Written and saved even when the window is closing meanwhile: the values typed are kept.
+        WriteResult result = writePage(write, exchange);
+        saveWrittenValues(write, store, renderer, &result);
+    });
 }
 
 bool ExchangeController::startBatch(const std::vector<PageWrite> &writes, const QString &portName, const QString &folder,
@@ -226,62 +135,116 @@ bool ExchangeController::startBatch(const std::vector<PageWrite> &writes, const 
     return start([this, writes, portName, folder, generation](SerialPort &port, Clock &clock) {
         SettingsStore store(folder);
         store.guardAgainstChangesSince(generation);
-        QElapsedTimer elapsed;
-        elapsed.start();
-        QString saveProblem;
-        QStringList summary;
-        QStringList details;
-        bool allOk = true;
-        std::size_t index = 0;
-        for (; index < writes.size(); ++index) {
-            const PageWrite &write = writes[index];
-            const QString name = pageDisplayName(*write.page);
-            WindowFeedback feedback(this, name);
-            const WriteResult result = runWriteTransaction(*write.page, write.values, portName, port, clock, feedback, store);
-            allOk = allOk && result.outcome == WriteOutcome::Answered;
-            summary << QStringLiteral("第%1页%2").arg(write.page->id, shortOutcome(result.outcome));
-            details << name + QStringLiteral("：") + outcomeText(result);
-            if (!result.saved && saveProblem.isEmpty())
-                saveProblem = result.saveProblem;
-            clock.sleep(BatchPause);
-            // Without a port the other pages cannot be written either: one message is enough.
-            if (result.outcome == WriteOutcome::PortError || m_runner.isStopRequested()) {
-                ++index;
-                break;
-            }
-        }
-        for (; index < writes.size(); ++index) {
-            summary << QStringLiteral("第%1页未写入").arg(writes[index].page->id);
-            details << pageDisplayName(*writes[index].page) + QStringLiteral("：未写入");
-        }
-        const qint64 ms = elapsed.elapsed();
-        runOnThreadOf(this, [&] {
-            const QString head = allOk ? QStringLiteral("写入2-7页：全部写入成功") + secondsText(ms)
-                                       : QStringLiteral("写入2-7页：");
-            setResult(allOk ? head : head + summary.join(QStringLiteral("，")), allOk, details);
-            if (!saveProblem.isEmpty())
-                Q_EMIT storeProblem(saveProblem);
-        });
-    }, true);
+        ThreadRenderer renderer(this, [this](const ExchangeEvent &event) { render(event, Kind::Batch); });
+        ExchangeContext exchange = context(port, clock, renderer, portName);
+        writeBatch(writes, &store, exchange);
+    });
 }
 
 bool ExchangeController::startIdentityQuery(const QString &portName)
 {
     return start([this, portName](SerialPort &port, Clock &clock) {
-        WindowFeedback feedback(this, QStringLiteral("版本查询"));
-        QElapsedTimer elapsed;
-        elapsed.start();
-        const IdentityResult result = runIdentityQuery(portName, port, clock, feedback);
-        const qint64 ms = elapsed.elapsed();
-        runOnThreadOf(this, [&] {
-            if (result.answered)
-                setResult(QStringLiteral("版本查询：型号 %1，IMEI %2").arg(result.model, result.imei) + secondsText(ms), true);
-            else if (result.portError)
-                setResult(QStringLiteral("版本查询：串口错误：") + result.message, false);
+        ThreadRenderer renderer(this, [this](const ExchangeEvent &event) { render(event, Kind::IdentityQuery); });
+        ExchangeContext exchange = context(port, clock, renderer, portName);
+        queryIdentity(exchange);
+    });
+}
+
+void ExchangeController::render(const ExchangeEvent &event, Kind kind)
+{
+    const auto progressUp = [this] { return m_progress && m_progress->isVisible(); };
+    std::visit(Overloaded{
+        [this](const event::PageStarted &started) {
+            if (started.page->clearsIdentity)
+                Q_EMIT identityCleared();
+        },
+        [this](const event::PackFailed &failed) {
+            showMessage(packFailureTitle(), forTheUser(failed.message), exchangeName(failed.page));
+        },
+        [this](const event::PortFailed &failed) {
+            showMessage(portOpenFailureTitle(), portOpenErrorMessage(failed.error, failed.port, failed.detail, PortAdvice::Window),
+                        exchangeName(failed.page));
+        },
+        [this](const event::LineLost &lost) {
+            showMessage(lineLostTitle(), lineLostMessage(lost.port, lost.page == nullptr), exchangeName(lost.page));
+        },
+        [this, progressUp](const event::FrameSent &) {
+            if (!progressUp())
+                openProgress();
+        },
+        [this](const event::ProgressAsked &) { openProgress(); },
+        [this](const event::FrameUnanswered &unanswered) {
+            if (unanswered.page)
+                showMessage(writeFailureTitle(), writeFailureText(PortAdvice::Window), exchangeName(unanswered.page));
             else
-                setResult(QStringLiteral("版本查询：设备无应答"), false);
-        });
-    }, true);
+                showMessage(identityFailureTitle(), identityFailureText(PortAdvice::Window), exchangeName(nullptr));
+        },
+        [this](const event::SaveFailed &failed) { Q_EMIT storeProblem(failed.problem); },
+        [this, kind](const event::PageDone &done) {
+            if (kind == Kind::Write)
+                showWriteResult(*done.page, done.result);
+        },
+        [this, kind](const event::SequenceDone &done) {
+            if (kind == Kind::Batch)
+                showBatchResult(done.result);
+        },
+        [this, progressUp](const event::IdentityStep &step) {
+            if (!progressUp())
+                openProgress();
+            if (m_progress)
+                m_progress->setValue(step.value);
+        },
+        [this](const event::IdentityDone &done) { showIdentityResult(done.result); },
+        [](const auto &) {},
+    }, event);
+}
+
+void ExchangeController::showWriteResult(const PageSpec &page, const WriteResult &result)
+{
+    const bool ok = result.outcome == WriteOutcome::Answered;
+    setResult(writeResultLine(pageDisplayName(page), outcomeText(result), ok ? m_elapsed.elapsed() : -1), ok);
+}
+
+void ExchangeController::showBatchResult(const SequenceResult &sequence)
+{
+    QStringList summary;
+    QStringList details;
+    for (const PageOutcome &page : sequence.pages) {
+        summary << QStringLiteral("第%1页%2").arg(page.page->id, shortOutcomeText(page.result.outcome));
+        // A page not tried was neither sent nor stopped in the middle: it was not written.
+        const QString outcome = page.result.outcome == WriteOutcome::NotSent ? QStringLiteral("未写入") : outcomeText(page.result);
+        details << pageDisplayName(*page.page) + QStringLiteral("：") + outcome;
+    }
+    const bool allOk = sequence.allAnswered();
+    const QString head = QStringLiteral("写入2-7页：");
+    setResult(allOk ? head + QStringLiteral("全部写入成功") + secondsText(sequence.elapsed.count())
+                    : head + summary.join(QStringLiteral("，")),
+              allOk, details);
+}
+
+// Whatever answered fills page 1's fields, as the window always did; only the device's own
+// answer is a good result.
+void ExchangeController::showIdentityResult(const IdentityResult &result)
+{
+    if (result.answered()) {
+        Q_EMIT imeiRead(result.imei);
+        Q_EMIT modelRead(result.model);
+    }
+    const QString head = QStringLiteral("版本查询：");
+    switch (result.verdict) {
+    case IdentityVerdict::Correct:
+        setResult(head + identityVerdictText(result, PortAdvice::Window) + secondsText(m_elapsed.elapsed()), true);
+        return;
+    case IdentityVerdict::PortFailure:
+        setResult(head + QStringLiteral("串口错误：") + identityVerdictText(result, PortAdvice::Window), false);
+        return;
+    case IdentityVerdict::Echo:
+    case IdentityVerdict::OtherNumber:
+    case IdentityVerdict::OtherReply:
+    case IdentityVerdict::NoAnswer:
+        setResult(head + identityVerdictText(result, PortAdvice::Window), false);
+        return;
+    }
 }
 
 void ExchangeController::setResult(const QString &text, bool ok, const QStringList &details)

@@ -2,7 +2,8 @@
 
 #include "app/exchange.h"
 #include "app/progresswindow.h"
-#include "store/values.h"
+#include "exchange/writetransaction.h"
+#include "pages/framedecoder.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -22,19 +23,14 @@ struct PageSpec;
 class TraceLog;
 
 // The three kinds of exchange the window starts (a page write, the batch of pages 2 to 7, the
-// identity query) and what the user sees of them: the progress window from the first frame sent
-// to the end of the exchange, the link's message boxes (naming the page), and one result line
-// when the exchange has ended. One exchange at a time, on a worker thread.
+// identity query) and what the user sees of them, rendered from the use case's events: the
+// progress window from the first frame sent to the end of the exchange, the message boxes (naming
+// the page), and one result line when the exchange has ended. One exchange at a time, on a worker
+// thread.
 class ExchangeController : public QObject
 {
     Q_OBJECT
 public:
-    struct PageWrite
-    {
-        const PageSpec *page = nullptr;
-        ValueSet values;
-    };
-
     // window: Form1, which the progress window and the message boxes are placed on.
     explicit ExchangeController(QWidget *window);
     ~ExchangeController() override;
@@ -85,13 +81,23 @@ Q_SIGNALS:
     void resultChanged(const QString &text, bool ok);
 
 private:
-    bool start(ExchangeRunner::Job job, bool showsProgress);
+    enum class Kind { Write, Batch, IdentityQuery };
+
+    bool start(ExchangeRunner::Job job);
     void ended();
+    // Where the use case runs: the runner's port and clock, and its stop.
+    ExchangeContext context(SerialPort &port, Clock &clock, EventSink &events, const QString &portName);
+    // On the window's thread.
+    void render(const ExchangeEvent &event, Kind kind);
+    void showWriteResult(const PageSpec &page, const WriteResult &result);
+    void showBatchResult(const SequenceResult &sequence);
+    void showIdentityResult(const IdentityResult &result);
     void setResult(const QString &text, bool ok, const QStringList &details = {});
 
     QWidget *m_window;
     SerialPortFactory m_portFactory;
     TraceLog *m_traceLog = nullptr;
+    const PageFrameDescriber m_describer{}; // tells the trace what the frames are
     ExchangeRunner m_runner;
     QPointer<ProgressWindow> m_progress;
     QTimer m_progressStep; // moves the bar while the exchange waits

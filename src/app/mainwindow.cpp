@@ -10,10 +10,10 @@
 #include "app/productioncontrols.h"
 #include "app/exchangecontroller.h"
 #include "app/progresswindow.h"
-#include "link/identityquery.h"
-#include "link/qtserialport.h"
-#include "link/tracingport.h"
-#include "link/writetransaction.h"
+#include "exchange/identityquery.h"
+#include "port/qtserialport.h"
+#include "port/tracingport.h"
+#include "exchange/writetransaction.h"
 #include "pages/pages.h"
 
 #include <QAbstractButton>
@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLineEdit>
 #include <QCheckBox>
@@ -35,7 +36,11 @@
 #include <QPushButton>
 #include <QProxyStyle>
 #include <QTabBar>
+#include <QTextLayout>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 namespace gsmalarm {
 
@@ -45,6 +50,8 @@ using namespace std::chrono_literals;
 
 // Below the fixed layout: the last exchange's result and the "关于" button.
 constexpr int ResultLineHeight = 34;
+const QColor ResultGood(0x00, 0x80, 0x00);
+const QColor ResultBad(0xd0, 0x00, 0x00);
 // Form2 and Form6 lie over the page area as the panels do: 105, 800 from Form1's outer corner
 // on a frame of a 4-pixel border and a 25-pixel caption.
 constexpr int PageWindowLeft = 45;
@@ -76,6 +83,34 @@ PageWidget *createPage(const PageSpec &page, QWidget *parent, Qt::WindowFlags fl
     auto *widget = new PageWidget(page.view, boundSettings(page), parent, flags);
     widget->setValues(ValueSet::defaults(widget->settings()));
     return widget;
+}
+
+// A result as the result line shows it: on the lines its height holds, the last of them cut short
+// when the text goes on (a result can name every page, or carry a whole port message). The lines
+// are broken here, so that the label shows exactly these; the tooltip has the whole text.
+QString fittedText(const QLabel *label, const QString &text)
+{
+    const QRect room = label->contentsRect();
+    const QFontMetrics metrics(label->font());
+    const int lines = std::max(1, room.height() / std::max(1, metrics.lineSpacing()));
+    QTextLayout layout(text, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<int> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room.width());
+        starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    starts.push_back(int(text.size()));
+    QStringList shown;
+    for (int line = 0; line + 1 < int(starts.size()) && line < lines; ++line)
+        shown << text.mid(starts[std::size_t(line)], starts[std::size_t(line) + 1] - starts[std::size_t(line)]);
+    if (int(starts.size()) - 1 > lines)
+        shown.last() = metrics.elidedText(text.mid(starts[std::size_t(lines) - 1]), Qt::ElideRight, room.width());
+    return shown.join(QLatin1Char('\n'));
 }
 
 // The ten tab headers fit the strip's width only with less room around each caption than the
@@ -254,17 +289,18 @@ ProgressWindow *MainWindow::progressWindow() const
 
 QString MainWindow::resultText() const
 {
-    return m_result->text();
+    return m_exchange->resultText();
 }
 
 void MainWindow::showResult(const QString &text, bool ok)
 {
-    m_result->setText(text);
+    m_result->setText(fittedText(m_result, text));
     QPalette palette = m_result->palette();
-    palette.setColor(QPalette::WindowText, ok ? QColor(0x00, 0x80, 0x00) : QColor(0xd0, 0x00, 0x00));
+    palette.setColor(QPalette::WindowText, ok ? ResultGood : ResultBad);
     m_result->setPalette(palette);
+    // The whole line, and the batch's page by page, for the pointer.
     const QStringList details = m_exchange->resultDetails();
-    m_result->setToolTip(details.isEmpty() ? text : details.join(QLatin1Char('\n')));
+    m_result->setToolTip(details.isEmpty() ? text : text + QLatin1Char('\n') + details.join(QLatin1Char('\n')));
 }
 
 void MainWindow::showAbout()
@@ -627,7 +663,7 @@ void MainWindow::startBatch()
 {
     if (m_exchange->isBusy() || reloadIfStoreChangedElsewhere())
         return;
-    std::vector<ExchangeController::PageWrite> writes;
+    std::vector<PageWrite> writes;
     for (const PageSpec *page : batchPages()) {
         for (int number = 2; number <= 7; ++number) {
             if (&panelPage(number) == page)

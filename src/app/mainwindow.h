@@ -4,7 +4,7 @@
 #include "app/helpwindow.h"
 #include "app/pageview.h"
 #include "app/progresswindow.h"
-#include "link/comportmap.h"
+#include "port/comportmap.h"
 #include "store/settingsstore.h"
 
 #include <QPointer>

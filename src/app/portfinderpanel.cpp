@@ -1,8 +1,10 @@
 #include "app/portfinderpanel.h"
 
-#include "app/mainwindow.h"
 #include "app/controls.h"
+#include "app/exchange.h"
+#include "app/mainwindow.h"
 #include "app/pageview.h"
+#include "pages/pages.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -14,50 +16,6 @@
 namespace gsmalarm {
 
 namespace {
-
-// The search's own ports are the exchange's one port, opened and closed for each candidate in turn
-// (a serial port may be opened again under another name once closed).
-class BorrowedPort : public SerialPort
-{
-public:
-    explicit BorrowedPort(SerialPort &port) : m_port(port) {}
-    void setPortName(const QString &name) override { m_port.setPortName(name); }
-    QString portName() const override { return m_port.portName(); }
-    bool open(PortOpenError *error, QString *detail) override { return m_port.open(error, detail); }
-    void close() override { m_port.close(); }
-    bool isOpen() const override { return m_port.isOpen(); }
-    bool output(const QByteArray &bytes) override { return m_port.output(bytes); }
-    int inBufferCount() override { return m_port.inBufferCount(); }
-    QByteArray input(int maxBytes) override { return m_port.input(maxBytes); }
-
-private:
-    SerialPort &m_port;
-};
-
-// Reports each port to the panel on its own thread, without waiting for it.
-class PanelFeedback : public PortFinderFeedback
-{
-public:
-    using Probing = std::function<void(int, int, const PortCandidate &)>;
-    using Probed = std::function<void(int, int, const ProbeResult &)>;
-    PanelFeedback(QObject *panel, Probing probing, Probed probed)
-        : m_panel(panel), m_probing(std::move(probing)), m_probed(std::move(probed))
-    {
-    }
-    void probing(int index, int count, const PortCandidate &port) override
-    {
-        QMetaObject::invokeMethod(m_panel, [f = m_probing, index, count, port] { f(index, count, port); }, Qt::QueuedConnection);
-    }
-    void probed(int index, int count, const ProbeResult &result) override
-    {
-        QMetaObject::invokeMethod(m_panel, [f = m_probed, index, count, result] { f(index, count, result); }, Qt::QueuedConnection);
-    }
-
-private:
-    QPointer<QObject> m_panel;
-    Probing m_probing;
-    Probed m_probed;
-};
 
 QColor outcomeColour(ProbeOutcome outcome)
 {
@@ -143,13 +101,13 @@ void PortFinderPanel::startSearch()
     auto stop = std::make_shared<std::atomic<bool>>(false);
     QPointer<MainWindow> window = m_window;
     const auto job = [this, candidates, stop, window](SerialPort &port, Clock &clock) {
-        PortFinder finder([&port] { return std::make_unique<BorrowedPort>(port); }, clock);
+        // The search's ports are the exchange's one port, opened and closed for each candidate in
+        // turn (a serial port may be opened again under another name once closed).
+        PortFinder finder([&port] { return std::make_unique<ForwardingPort>(port); }, clock);
         // A closing window stops the search too; the exchange's own port and clock then give up at once.
         finder.setStopCheck([stop, window] { return stop->load() || !window || window->isExchangeStopRequested(); });
-        PanelFeedback feedback(
-            this, [this](int index, int count, const PortCandidate &p) { probing(index, count, p); },
-            [this](int index, int count, const ProbeResult &r) { probed(index, count, r); });
-        finder.run(candidates, feedback);
+        ThreadRenderer renderer(this, [this](const ExchangeEvent &event) { render(event); });
+        finder.run(candidates, renderer);
     };
     m_results->clear();
     m_found.clear();
@@ -173,6 +131,15 @@ void PortFinderPanel::stopSearch()
     *m_stopRequested = true;
     m_stop->setEnabled(false);
     m_status->setText(QStringLiteral("正在停止（问完当前的串口）…"));
+}
+
+void PortFinderPanel::render(const ExchangeEvent &event)
+{
+    std::visit(Overloaded{
+        [this](const event::PortProbing &probing) { this->probing(probing.index, probing.count, probing.port); },
+        [this](const event::PortProbed &probed) { this->probed(probed.index, probed.count, probed.result); },
+        [](const auto &) {},
+    }, event);
 }
 
 void PortFinderPanel::probing(int index, int count, const PortCandidate &port)

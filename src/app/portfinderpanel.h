@@ -1,6 +1,6 @@
 #pragma once
 
-#include "production/portfinder.h"
+#include "exchange/portfinder.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +44,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // On the panel's thread.
+    void render(const ExchangeEvent &event);
     void probing(int index, int count, const PortCandidate &port);
     void probed(int index, int count, const ProbeResult &result);
     void searchEnded();

@@ -1,6 +1,6 @@
 #include "app/portmappanel.h"
 
-#include "link/comportmap.h"
+#include "port/comportmap.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

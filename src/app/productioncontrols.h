@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/tracingport.h"
-#include "production/profile.h"
+#include "port/tracingport.h"
+#include "exchange/profile.h"
 
 #include <QObject>
 #include <QPointer>

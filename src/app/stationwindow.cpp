@@ -1,8 +1,10 @@
 #include "app/stationwindow.h"
 
 #include "app/appicon.h"
+#include "app/exchange.h"
 #include "app/mainwindow.h"
 #include "app/pageview.h"
+#include "exchange/messages.h"
 #include "pages/pages.h"
 
 #include <QCloseEvent>
@@ -23,47 +25,6 @@ namespace gsmalarm {
 namespace {
 
 const QString WaitingText = QStringLiteral("等待设备");
-
-// Carries each report to the window without making the station wait for it.
-class WindowStationFeedback : public StationFeedback
-{
-public:
-    explicit WindowStationFeedback(StationWindow *window) : m_window(window) {}
-
-    void waitingForDevice() override
-    {
-        post([window = m_window] { window->onWaitingForDevice(); });
-    }
-    void deviceFound(int sequence, const QString &imei) override
-    {
-        post([window = m_window, sequence, imei] { window->onDeviceFound(sequence, imei); });
-    }
-    void pageWritten(const PageSpec &page, const WriteResult &result) override
-    {
-        post([window = m_window, title = pageDisplayName(page), outcome = outcomeText(result)] { window->onPageWritten(title, outcome); });
-    }
-    void deviceFinished(const StationRecord &record) override
-    {
-        post([window = m_window, record] { window->onDeviceFinished(record); });
-    }
-    void waitingForRemoval(int sequence) override
-    {
-        post([window = m_window, sequence] { window->onWaitingForRemoval(sequence); });
-    }
-    void problem(const QString &message) override
-    {
-        post([window = m_window, message] { window->onProblem(message); });
-    }
-
-private:
-    template<typename Function>
-    void post(Function function)
-    {
-        QMetaObject::invokeMethod(m_window, std::move(function), Qt::QueuedConnection);
-    }
-
-    StationWindow *m_window;
-};
 
 QFont pixelFont(const QFont &base, int pixels, bool bold)
 {
@@ -226,11 +187,11 @@ bool StationWindow::start()
     }
     const bool started = m_mainWindow->startExchange([this, options, folder](SerialPort &port, Clock &clock) {
         SettingsStore store(folder);
-        WindowStationFeedback feedback(this);
-        Station station(options, port, clock, store, feedback);
+        ThreadRenderer renderer(this, [this](const ExchangeEvent &event) { render(event); });
+        Station station(options, port, clock, store, renderer);
         QString problem;
         if (!station.prepare(&problem)) {
-            feedback.problem(problem);
+            renderer.report(event::LineNotice{problem});
             return;
         }
         {
@@ -263,6 +224,24 @@ void StationWindow::stop()
         m_station->requestStop();
 }
 
+void StationWindow::render(const ExchangeEvent &event)
+{
+    std::visit(Overloaded{
+        [this](const event::WaitingForDevice &) { onWaitingForDevice(); },
+        [this](const event::DeviceFound &found) { onDeviceFound(found.sequence, found.imei); },
+        [this](const event::PageDone &done) { onPageWritten(pageDisplayName(*done.page), outcomeText(done.result)); },
+        [this](const event::DeviceDone &done) { onDeviceFinished(done.record); },
+        [this](const event::WaitingForRemoval &waiting) { onWaitingForRemoval(waiting.sequence); },
+        [this](const event::LineNotice &notice) { onProblem(notice.message); },
+        // The line's port cannot be used; a page write's own port trouble shows in its outcome.
+        [this](const event::PortFailed &failed) {
+            if (!failed.page)
+                onProblem(portOpenErrorMessage(failed.error, failed.port, failed.detail, PortAdvice::Window));
+        },
+        [](const auto &) {},
+    }, event);
+}
+
 void StationWindow::onWaitingForDevice()
 {
     setVerdict(WaitingText, QStringLiteral("#e0e0e0"));
@@ -270,7 +249,7 @@ void StationWindow::onWaitingForDevice()
     m_warning->clear();
 }
 
-void StationWindow::onDeviceFound(int sequence, const QString &imei)
+void StationWindow::onDeviceFound(qint64 sequence, const QString &imei)
 {
     setVerdict(QStringLiteral("写入中…"), QStringLiteral("#f0d040"));
     // Every correctly connected device shows the same IMEI: the place in the log tells them apart.
@@ -302,7 +281,7 @@ void StationWindow::onDeviceFinished(const StationRecord &record)
     Q_EMIT deviceFinished(passed, record.imei);
 }
 
-void StationWindow::onWaitingForRemoval(int sequence)
+void StationWindow::onWaitingForRemoval(qint64 sequence)
 {
     note(QStringLiteral("请取下这台设备（第 %1 台），再接上下一台。").arg(sequence));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "production/station.h"
+#include "exchange/station.h"
 
 #include <QMutex>
 #include <QWidget>
@@ -38,11 +38,12 @@ public:
     int failCount() const { return m_failed; }
 
     // What the station reports, carried here from the exchange's thread.
+    void render(const ExchangeEvent &event);
     void onWaitingForDevice();
-    void onDeviceFound(int sequence, const QString &imei);
+    void onDeviceFound(qint64 sequence, const QString &imei);
     void onPageWritten(const QString &page, const QString &outcome);
     void onDeviceFinished(const StationRecord &record);
-    void onWaitingForRemoval(int sequence);
+    void onWaitingForRemoval(qint64 sequence);
     void onProblem(const QString &message);
 
 Q_SIGNALS:

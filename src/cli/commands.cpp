@@ -85,7 +85,9 @@ const std::vector<CliCommand> &cliCommands()
           {storeOption()}},
          runFrames},
         {{QStringLiteral("query"), {}, QStringLiteral("ask the device for its model and IMEI"),
-          QStringLiteral("Exit status: 0 the device answered, 1 it did not, 2 bad usage."),
+          QStringLiteral("Exit status: 0 the device answered with the identity of a correct link,\n"
+                         "1 no answer or the port failed, 2 bad usage, 4 something answered\n"
+                         "that is not the device (a loop-back plug, another number, junk)."),
           {portOption(), storeOption(), traceOption()}},
          runQuery},
         {{QStringLiteral("write"), QStringLiteral("PAGE..."),

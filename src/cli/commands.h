@@ -13,7 +13,8 @@ namespace gsmalarm {
 
 class SettingsStore;
 
-enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
+// 4: something answered the identity query, but not the device (an echo, another number, junk).
+enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitNotTheDevice = 4 };
 
 // One command of gsmalarmctl: its table (name, arguments, options, help) and what runs it.
 struct CliCommand

@@ -2,10 +2,11 @@
 #include "cli/findports.h"
 
 #include "cli/commands.h"
-#include "link/comportmap.h"
-#include "link/qtserialport.h"
+#include "cli/renderer.h"
+#include "port/comportmap.h"
+#include "port/qtserialport.h"
 #include "pages/pages.h"
-#include "production/portfinder.h"
+#include "exchange/portfinder.h"
 #include "store/settingsstore.h"
 
 #include <csignal>
@@ -26,19 +27,6 @@ void interruptSearch(int signal)
     std::signal(signal, SIG_DFL);
 }
 
-class PrintingFinderFeedback : public PortFinderFeedback
-{
-public:
-    void probing(int index, int count, const PortCandidate &port) override
-    {
-        printError(QStringLiteral("（%1/%2）正在询问 %3 …").arg(index + 1).arg(count).arg(port.label()));
-    }
-    void probed(int, int, const ProbeResult &result) override
-    {
-        printLine(QStringLiteral("%1：%2").arg(result.port.label(), result.summary()));
-    }
-};
-
 } // namespace
 
 int findPorts(SettingsStore &store, bool use, bool comOnly)
@@ -49,11 +37,11 @@ int findPorts(SettingsStore &store, bool use, bool comOnly)
         portCandidates(map, comOnly ? std::vector<SerialPortDescription>{} : presentSerialPorts());
     SystemClock clock;
     PortFinder finder([] { return std::make_unique<QtSerialPort>(); }, clock);
-    PrintingFinderFeedback feedback;
+    TerminalRenderer renderer;
     interrupted = 0;
     finder.setStopCheck([] { return interrupted != 0; });
     std::signal(SIGINT, interruptSearch);
-    const std::vector<ProbeResult> results = finder.run(candidates, feedback);
+    const std::vector<ProbeResult> results = finder.run(candidates, renderer);
     std::signal(SIGINT, SIG_DFL);
     if (finder.stopRequested()) {
         printLine(QStringLiteral("已停止：问了 %1 个串口（共 %2 个），没有选用任何串口。")

@@ -4,10 +4,11 @@
 #include "cli/commands.h"
 #include "cli/findports.h"
 #include "cli/productioncommands.h"
-#include "link/comportmap.h"
-#include "link/identityquery.h"
-#include "link/qtserialport.h"
-#include "link/writetransaction.h"
+#include "cli/renderer.h"
+#include "exchange/identityquery.h"
+#include "exchange/writetransaction.h"
+#include "port/comportmap.h"
+#include "port/qtserialport.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
@@ -15,37 +16,6 @@
 #include <functional>
 
 namespace gsmalarm {
-
-namespace {
-
-constexpr std::chrono::milliseconds BatchPause{50};
-
-// A message box on a terminal: the title, then its lines (the box's LF CR breaks become lines).
-void printMessageBox(const QString &title, const QString &text)
-{
-    printError(QStringLiteral("【%1】").arg(title));
-    for (const QString &line : text.split(QStringLiteral("\n\r")))
-        printError(QStringLiteral("  ") + line);
-}
-
-class PrintingWriteFeedback : public WriteFeedback
-{
-public:
-    void setWriteButtonEnabled(bool) override {}
-    void clearIdentity() override {}
-    void showProgress(bool) override {}
-    void showFailure(const QString &title, const QString &text) override { printMessageBox(title, text); }
-    void showError(const QString &title, const QString &text) override { printMessageBox(title, text); }
-};
-
-class PrintingIdentityFeedback : public IdentityFeedback
-{
-public:
-    void showFailure(const QString &title, const QString &text) override { printMessageBox(title, text); }
-    void showError(const QString &title, const QString &text) override { printMessageBox(title, text); }
-};
-
-} // namespace
 
 // The device the exchange uses: --port (COM1..COM6 through the map, or a path), else the COM
 // option chosen on page 1 as the store holds it.
@@ -84,46 +54,33 @@ LinkOptions linkOptions(const ParsedCommand &command)
     return {command.value(QStringLiteral("port")), command.value(QStringLiteral("store")), command.value(QStringLiteral("trace"))};
 }
 
-// Opens the trace and the store, picks the device, then runs the exchange on it.
-int runOnPort(const LinkOptions &options, const std::function<int(SerialPort &, SettingsStore &, const QString &)> &exchange)
+// Opens the trace and the store, picks the device, then runs the use case on it.
+int runOnPort(const LinkOptions &options, const std::function<int(ExchangeContext &, SettingsStore &)> &useCase)
 {
     CommandLinePort port;
     if (!port.openTrace(options.trace))
         return ExitFailed;
     SettingsStore store = openStore(options.store);
     const QString path = choosePort(options.port, store);
-    const int status = exchange(port.port(), store, path);
+    SystemClock clock;
+    TerminalRenderer renderer;
+    ExchangeContext context{port.port(), clock, renderer, path};
+    const int status = useCase(context, store);
     // A trace cut short (a full disk) is a failure too: the record the user asked for is not whole.
     if (!port.traceIntact() && status == ExitOk)
         return ExitFailed;
     return status;
 }
 
-// Writes the pages in order, one line each; the batch pauses after every page.
-int writePages(const std::vector<const PageSpec *> &pages, const QString &portPath, SettingsStore &store,
-               std::chrono::milliseconds pauseAfterEach, SerialPort &port)
+// Writes the pages with the stored values, one line each, and saves them back as the window does.
+int writeStoredPages(const std::vector<const PageSpec *> &pages, std::chrono::milliseconds pauseAfterEach,
+                     ExchangeContext &context, SettingsStore &store)
 {
-    SystemClock clock;
-    PrintingWriteFeedback feedback;
-    bool anyFailed = false;
-    bool anyUnpackable = false;
-    for (const PageSpec *page : pages) {
-        const ValueSet values = loadPageValues(store, *page);
-        const WriteResult result = runWriteTransaction(*page, values, portPath, port, clock, feedback, store);
-        anyFailed = anyFailed || result.outcome == WriteOutcome::Unanswered || result.outcome == WriteOutcome::PortError;
-        anyUnpackable = anyUnpackable || result.outcome == WriteOutcome::PackError;
-        const QString outcome = outcomeText(result);
-        printLine(QStringLiteral("%1：%2").arg(pageDisplayName(*page), outcome));
-        if (!result.saved) {
-            printError(QStringLiteral("错误：") + result.saveProblem);
-            anyFailed = true;
-        }
-        if (pauseAfterEach.count() > 0)
-            clock.sleep(pauseAfterEach);
-    }
-    if (anyUnpackable)
+    const SequenceResult result =
+        writePages(storedPageWrites(store, pages), SequenceOptions{pauseAfterEach, &store}, context);
+    if (result.anyUnpackable())
         return ExitUsage;
-    return anyFailed ? ExitFailed : ExitOk;
+    return result.allAnswered() && result.allSaved() ? ExitOk : ExitFailed;
 }
 
 } // namespace
@@ -132,15 +89,11 @@ int runQuery(const ParsedCommand &command)
 {
     if (!command.positional().isEmpty())
         return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
-    return runOnPort(linkOptions(command), [](SerialPort &port, SettingsStore &, const QString &path) {
-        SystemClock clock;
-        PrintingIdentityFeedback feedback;
-        const IdentityResult result = runIdentityQuery(path, port, clock, feedback);
-        if (!result.answered)
-            return int(ExitFailed);
-        printLine(QStringLiteral("型号：%1").arg(result.model));
-        printLine(QStringLiteral("IMEI：%1").arg(result.imei));
-        return int(ExitOk);
+    return runOnPort(linkOptions(command), [](ExchangeContext &context, SettingsStore &) {
+        const IdentityResult result = queryIdentity(context);
+        if (result.correct())
+            return int(ExitOk);
+        return int(result.answered() ? ExitNotTheDevice : ExitFailed);
     });
 }
 
@@ -155,8 +108,8 @@ int runWrite(const ParsedCommand &command)
             return command.usageError(QStringLiteral("unknown page '%1' (PAGE: 2-9 or ring)").arg(id));
         pages.push_back(page);
     }
-    return runOnPort(linkOptions(command), [&pages](SerialPort &port, SettingsStore &store, const QString &path) {
-        return writePages(pages, path, store, std::chrono::milliseconds(0), port);
+    return runOnPort(linkOptions(command), [&pages](ExchangeContext &context, SettingsStore &store) {
+        return writeStoredPages(pages, std::chrono::milliseconds(0), context, store);
     });
 }
 
@@ -164,8 +117,8 @@ int runBatch(const ParsedCommand &command)
 {
     if (!command.positional().isEmpty())
         return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
-    return runOnPort(linkOptions(command), [](SerialPort &port, SettingsStore &store, const QString &path) {
-        return writePages(batchPages(), path, store, BatchPause, port);
+    return runOnPort(linkOptions(command), [](ExchangeContext &context, SettingsStore &store) {
+        return writeStoredPages(batchPages(), BatchPause, context, store);
     });
 }
 

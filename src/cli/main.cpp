@@ -1,6 +1,5 @@
 // gsmalarmctl: the settings tool's command line, for the production line and for scripts.
 #include "cli/commands.h"
-#include "link/serialport.h"
 
 #include <QCoreApplication>
 
@@ -11,8 +10,6 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gsmalarmctl"));
     QCoreApplication::setApplicationVersion(programVersion());
-    // Port messages point to --port and `ports --set`, not to the window's page 1.
-    setPortAdvice(PortAdvice::CommandLine);
     const ProgramSpec &program = cliProgram();
     const CommandChoice choice = chooseCommand(program, QCoreApplication::arguments().mid(1));
     if (!choice.command)

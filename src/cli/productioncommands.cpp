@@ -3,9 +3,11 @@
 
 #include "cli/commands.h"
 #include "cli/linkcommands.h"
-#include "production/station.h"
+#include "cli/renderer.h"
+#include "exchange/messages.h"
+#include "exchange/station.h"
 #include "pages/pages.h"
-#include "production/profile.h"
+#include "exchange/profile.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
@@ -25,66 +27,6 @@ void stopStation(int signal)
         station->requestStop();
     std::signal(signal, SIG_DFL);
 }
-
-QString seconds(std::chrono::milliseconds duration)
-{
-    return QString::number(double(duration.count()) / 1000.0, 'f', 2);
-}
-
-class PrintingStationFeedback : public StationFeedback
-{
-public:
-    explicit PrintingStationFeedback(QString portPath) : m_portPath(std::move(portPath)) {}
-
-    void waitingForDevice() override
-    {
-        printLine(QStringLiteral("等待设备接入 %1 …（按 Ctrl-C 结束）").arg(m_portPath));
-    }
-
-    void deviceFound(int sequence, const QString &imei) override
-    {
-        printLine(QStringLiteral("发现设备（第 %1 台，IMEI %2），开始写入。").arg(sequence).arg(imei));
-    }
-
-    void pageWritten(const PageSpec &page, const WriteResult &result) override
-    {
-        printLine(QStringLiteral("  %1：%2").arg(pageDisplayName(page), outcomeText(result)));
-    }
-
-    void deviceFinished(const StationRecord &record) override
-    {
-        QStringList failed;
-        for (std::size_t i = 0; i < record.pages.size(); ++i) {
-            if (record.outcomes.at(i) != WriteOutcome::Answered)
-                failed << QStringLiteral("第%1页 %2").arg(record.pages.at(i)->id, outcomeToken(record.outcomes.at(i)));
-        }
-        const QString pages = QStringLiteral("第%1页").arg(pageListText(record.pages));
-        if (record.passed()) {
-            ++m_passed;
-            printLine(QStringLiteral("PASS  第 %1 台  %2全部写入成功（%3 秒）").arg(record.sequence).arg(pages, seconds(record.duration)));
-        } else {
-            ++m_failed;
-            printLine(QStringLiteral("FAIL  第 %1 台  %2未全部写入：%3（%4 秒）")
-                          .arg(record.sequence)
-                          .arg(pages, failed.join(QStringLiteral("，")), seconds(record.duration)));
-        }
-    }
-
-    void waitingForRemoval(int sequence) override
-    {
-        printLine(QStringLiteral("请取下这台设备（第 %1 台），再接上下一台。").arg(sequence));
-    }
-
-    void problem(const QString &message) override { printError(QStringLiteral("注意：") + message); }
-
-    int passed() const { return m_passed; }
-    int failed() const { return m_failed; }
-
-private:
-    QString m_portPath;
-    int m_passed = 0;
-    int m_failed = 0;
-};
 
 // FILE: the one file argument. False (with the usage) when it is missing or not alone.
 bool takeFile(const ParsedCommand &command, QString *file)
@@ -110,7 +52,7 @@ bool CommandLinePort::openTrace(const std::optional<QString> &path)
         printError(error);
         return false;
     }
-    m_traced = std::make_unique<TracingPort>(m_serial, m_trace);
+    m_traced = std::make_unique<TracingPort>(m_serial, m_trace, m_describer);
     return true;
 }
 
@@ -195,8 +137,8 @@ int runStation(const ParsedCommand &command)
     SettingsStore store = openStore(storeFolder);
     options.portName = choosePort(portArgument, store);
     SystemClock clock;
-    PrintingStationFeedback feedback(options.portName);
-    Station station(options, port.port(), clock, store, feedback);
+    TerminalRenderer renderer(TerminalRenderer::Boxes::LeftOut);
+    Station station(options, port.port(), clock, store, renderer);
     QString error;
     if (!station.prepare(&error)) {
         printError(error);
@@ -216,8 +158,8 @@ int runStation(const ParsedCommand &command)
         std::signal(signal, SIG_DFL);
     runningStation = nullptr;
 
-    printLine(QStringLiteral("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(feedback.passed()).arg(feedback.failed()));
-    return feedback.failed() > 0 || !station.logIntact() || !port.traceIntact() ? ExitFailed : ExitOk;
+    printLine(QStringLiteral("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(renderer.passed()).arg(renderer.failed()));
+    return renderer.failed() > 0 || !station.logIntact() || !port.traceIntact() ? ExitFailed : ExitOk;
 }
 
 } // namespace gsmalarm

@@ -1,8 +1,9 @@
 #pragma once
 
 #include "commandline/commandline.h"
-#include "link/qtserialport.h"
-#include "link/tracingport.h"
+#include "port/qtserialport.h"
+#include "port/tracingport.h"
+#include "pages/framedecoder.h"
 
 #include <QStringList>
 
@@ -30,6 +31,7 @@ public:
 private:
     QtSerialPort m_serial;
     TraceLog m_trace;
+    PageFrameDescriber m_describer;
     std::unique_ptr<TracingPort> m_traced;
 };
 

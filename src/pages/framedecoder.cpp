@@ -1,5 +1,7 @@
 #include "pages/framedecoder.h"
 
+#include "frame/identityreply.h"
+
 #include "frame/commandframe.h"
 #include "pages/fieldcodec.h"
 #include "pages/pages.h"
@@ -167,6 +169,36 @@ std::vector<std::pair<int, int>> hiddenSpans(const QByteArray &frame, const Hidd
             spans.emplace_back(field.offset, field.offset + fieldWidth(field) - 1);
     }
     return spans;
+}
+
+const HiddenFields &tracedSecrets()
+{
+    static const HiddenFields secrets = secretFields();
+    return secrets;
+}
+
+QString PageFrameDescriber::title(const QByteArray &frame) const
+{
+    return describeFrame(frame);
+}
+
+QStringList PageFrameDescriber::fields(const QByteArray &frame) const
+{
+    return decodeFields(frame, tracedSecrets());
+}
+
+std::vector<std::pair<int, int>> PageFrameDescriber::secretSpans(const QByteArray &frame) const
+{
+    return hiddenSpans(frame, tracedSecrets());
+}
+
+QStringList PageFrameDescriber::replyNotes(const QByteArray &lastFrame, const QByteArray &received) const
+{
+    if (lastFrame.size() < FrameHeaderLength || std::uint8_t(lastFrame.at(7)) != CommandCode::IdentityQuery)
+        return {};
+    if (const QString imei = identityDigits(received); !imei.isEmpty())
+        return {QStringLiteral("IMEI %1").arg(imei)};
+    return {};
 }
 
 } // namespace gsmalarm

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/page.h"
+#include "port/tracingport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -43,5 +44,18 @@ QStringList decodeFields(const QByteArray &frame, const HiddenFields &hidden = {
 
 // The byte ranges [first, last] that hidden fields occupy in this frame.
 std::vector<std::pair<int, int>> hiddenSpans(const QByteArray &frame, const HiddenFields &hidden);
+
+// Page 7's passphrase: its bytes and its decoded text never reach a trace or a log.
+const HiddenFields &tracedSecrets();
+
+// What a traffic trace says of the frames, by the page tables; the passphrase stays hidden.
+class PageFrameDescriber : public FrameDescriber
+{
+public:
+    QString title(const QByteArray &frame) const override;
+    QStringList fields(const QByteArray &frame) const override;
+    std::vector<std::pair<int, int>> secretSpans(const QByteArray &frame) const override;
+    QStringList replyNotes(const QByteArray &lastFrame, const QByteArray &received) const override;
+};
 
 } // namespace gsmalarm

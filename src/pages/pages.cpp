@@ -73,4 +73,14 @@ QString saveFailureMessage(const SettingsStore &store, const PageSpec &page)
     return pageDisplayName(page) + QStringLiteral("：") + failure->message(label);
 }
 
+int choosePortNumber(const ValueSet &portPageValues, int previousNumber)
+{
+    int number = previousNumber;
+    for (int option = 1; option <= 6; ++option) {
+        if (portPageValues.isChosen(portOptionName(option)))
+            number = option;
+    }
+    return number;
+}
+
 } // namespace gsmalarm

@@ -25,6 +25,9 @@ QString pageDisplayName(const PageSpec &page);
 
 // The option of page 1 that chooses COM<number> (1..6); empty for any other number.
 QString portOptionName(int number);
+// Page 1's port choice: its port options are looked at in order and each chosen one sets the
+// number; with none chosen the number stays what it was (1 after start-up).
+int choosePortNumber(const ValueSet &portPageValues, int previousNumber);
 
 // "2".."9" or "ring"; nullptr for anything else.
 const PageSpec *pageById(const QString &id);

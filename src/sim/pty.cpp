@@ -32,15 +32,20 @@ int openPseudoTerminal(QString *slavePath, int *slaveFd)
         ::close(master);
         return -1;
     }
-    termios settings {};
-    if (::tcgetattr(*slaveFd, &settings) == 0) {
-        ::cfmakeraw(&settings);
-        ::cfsetispeed(&settings, B9600);
-        ::cfsetospeed(&settings, B9600);
-        ::tcsetattr(*slaveFd, TCSANOW, &settings);
-    }
+    makeRaw(*slaveFd);
     ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
     return master;
+}
+
+bool makeRaw(int fd)
+{
+    termios settings {};
+    if (::tcgetattr(fd, &settings) != 0)
+        return false;
+    ::cfmakeraw(&settings);
+    ::cfsetispeed(&settings, B9600);
+    ::cfsetospeed(&settings, B9600);
+    return ::tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
 bool createLink(const QString &link, const QString &target)

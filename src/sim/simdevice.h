@@ -27,6 +27,9 @@ namespace gsmalarm::sim {
 
 using SimClock = std::chrono::steady_clock;
 
+// A byte's time on the line: 10 bits (start, 8 data, stop) at 9600 bit/s.
+constexpr std::chrono::microseconds LineByteTime{1042};
+
 // The simulator's log: to the console, to a file, and (for tests) kept in memory; any may be off.
 class Log
 {
@@ -223,11 +226,9 @@ private:
         }
         for (const QByteArray &burst : bursts) {
             if (m_options.pace) {
-                // 10 bits a byte at 9600 bit/s.
-                const auto perByte = std::chrono::microseconds(1042);
                 for (qsizetype i = 0; i < burst.size(); ++i)
-                    schedule({due + perByte * (i + 1), burst.mid(i, 1), i == 0 ? burst : QByteArray()});
-                due += perByte * burst.size();
+                    schedule({due + LineByteTime * (i + 1), burst.mid(i, 1), i == 0 ? burst : QByteArray()});
+                due += LineByteTime * burst.size();
             } else {
                 schedule({due, burst, burst});
             }
@@ -254,9 +255,8 @@ private:
             schedule({from, bytes, bytes});
             return;
         }
-        const auto perByte = std::chrono::microseconds(1042);
         for (qsizetype i = 0; i < bytes.size(); ++i)
-            schedule({from + perByte * (i + 1), bytes.mid(i, 1), i == 0 ? bytes : QByteArray()});
+            schedule({from + LineByteTime * (i + 1), bytes.mid(i, 1), i == 0 ? bytes : QByteArray()});
     }
 
     void schedule(Pending pending)

@@ -5,8 +5,9 @@
 #include "app/mainwindow.h"
 #include "app/pageview.h"
 #include "app/progresswindow.h"
-#include "link/identityquery.h"
-#include "link/writetransaction.h"
+#include "exchange/identityquery.h"
+#include "exchange/messages.h"
+#include "exchange/writetransaction.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -204,8 +205,8 @@ int renderScreenshots(const QString &folder)
     window.tabBar()->setCurrentIndex(0);
     settle();
 
-    ok = save(messagePicture(&window, writeFailureTitle(), writeFailureText()), folder, QStringLiteral("message-write-failure")) && ok;
-    ok = save(messagePicture(&window, identityFailureTitle(), identityFailureText()), folder,
+    ok = save(messagePicture(&window, writeFailureTitle(), writeFailureText(PortAdvice::Window)), folder, QStringLiteral("message-write-failure")) && ok;
+    ok = save(messagePicture(&window, identityFailureTitle(), identityFailureText(PortAdvice::Window)), folder,
               QStringLiteral("message-identity-failure")) && ok;
     settle();
     return ok ? 0 : 1;

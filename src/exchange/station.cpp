@@ -1,9 +1,10 @@
-#include "production/station.h"
+#include "exchange/station.h"
 
+#include "exchange/messages.h"
 #include "frame/commandframe.h"
 #include "pages/framedecoder.h"
 #include "pages/pages.h"
-#include "link/tracingport.h"
+#include "port/tracingport.h"
 #include "store/safefile.h"
 #include "store/settingsstore.h"
 
@@ -23,82 +24,44 @@ namespace {
 
 constexpr std::chrono::milliseconds StopCheckInterval{50};
 
-// Says nothing: the station reports the outcome of a page itself.
-class QuietWriteFeedback : public WriteFeedback
-{
-public:
-    void setWriteButtonEnabled(bool) override {}
-    void clearIdentity() override {}
-    void showProgress(bool) override {}
-    void showFailure(const QString &, const QString &) override {}
-    void showError(const QString &, const QString &) override {}
-};
-
 // The port as the station lends it to one device's page writes: opened once for the device and
 // closed after its last page. A page's open and close find it open and only drop the input left
 // unread, as a close would; a line that is lost is closed for real, and the next page opens it anew.
-class DevicePort : public SerialPort
+class DevicePort : public ForwardingPort
 {
 public:
-    explicit DevicePort(SerialPort &inner) : m_inner(inner) {}
-    ~DevicePort() override { m_inner.close(); }
+    explicit DevicePort(SerialPort &inner) : ForwardingPort(inner) {}
+    ~DevicePort() override { inner().close(); }
 
     void setPortName(const QString &name) override
     {
-        if (!m_inner.isOpen())
-            m_inner.setPortName(name);
+        if (!inner().isOpen())
+            inner().setPortName(name);
     }
-    QString portName() const override { return m_inner.portName(); }
     bool open(PortOpenError *error, QString *detail) override
     {
-        if (m_inner.isOpen()) {
+        if (inner().isOpen()) {
             dropInput();
             return true;
         }
-        return m_inner.open(error, detail);
+        return inner().open(error, detail);
     }
     void close() override
     {
-        if (m_inner.isOpen() && !dropInput())
-            m_inner.close();
+        if (inner().isOpen() && !dropInput())
+            inner().close();
     }
-    bool isOpen() const override { return m_inner.isOpen(); }
-    bool output(const QByteArray &bytes) override { return m_inner.output(bytes); }
-    int inBufferCount() override { return m_inner.inBufferCount(); }
-    QByteArray input(int maxBytes) override { return m_inner.input(maxBytes); }
 
 private:
     // False when the line is gone.
     bool dropInput()
     {
-        const int waiting = m_inner.inBufferCount();
+        const int waiting = inner().inBufferCount();
         if (waiting > 0)
-            m_inner.input(waiting);
+            inner().input(waiting);
         return waiting >= 0;
     }
-
-    SerialPort &m_inner;
 };
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-// The time with its offset from UTC, so that logs of stations in other zones still sort.
-QString isoTime(const QDateTime &time)
-{
-    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
-}
-
-bool isNumber(const QString &id)
-{
-    bool ok = false;
-    id.toInt(&ok);
-    return ok;
-}
 
 QString logErrorMessage(const QString &path, const QString &reason)
 {
@@ -106,27 +69,6 @@ QString logErrorMessage(const QString &path, const QString &reason)
 }
 
 } // namespace
-
-bool StationRecord::passed() const
-{
-    return !outcomes.empty()
-        && std::all_of(outcomes.begin(), outcomes.end(), [](WriteOutcome o) { return o == WriteOutcome::Answered; });
-}
-
-QString StationRecord::csvHeader()
-{
-    return QStringLiteral("device,time,imei,result,pages,page_results,values_sha256");
-}
-
-QString StationRecord::csvRow() const
-{
-    QStringList results;
-    for (std::size_t i = 0; i < pages.size() && i < outcomes.size(); ++i)
-        results << pages.at(i)->id + QLatin1Char(':') + outcomeToken(outcomes.at(i));
-    return QStringList{QString::number(sequence), isoTime(time), imei, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
-                       csvField(pageListText(pages)), results.join(QLatin1Char(' ')), valuesHash}
-        .join(QLatin1Char(','));
-}
 
 struct FramesHash::Private
 {
@@ -148,24 +90,6 @@ void FramesHash::add(const CommandFrame &frame)
 QString FramesHash::hex() const
 {
     return QString::fromLatin1(d->hash.result().toHex());
-}
-
-QString pageListText(const std::vector<const PageSpec *> &pages)
-{
-    QStringList parts;
-    for (std::size_t i = 0; i < pages.size();) {
-        std::size_t end = i;
-        if (isNumber(pages.at(i)->id)) {
-            while (end + 1 < pages.size() && isNumber(pages.at(end + 1)->id)
-                   && pages.at(end + 1)->id.toInt() == pages.at(end)->id.toInt() + 1)
-                ++end;
-        }
-        parts << (end - i >= 2 ? QStringLiteral("%1-%2").arg(pages.at(i)->id, pages.at(end)->id) : pages.at(i)->id);
-        if (end - i == 1)
-            parts << pages.at(end)->id;
-        i = end + 1;
-    }
-    return parts.join(QLatin1Char(','));
 }
 
 bool parsePageList(const QString &text, std::vector<const PageSpec *> *pages, QString *error)
@@ -211,12 +135,12 @@ bool parsePageList(const QString &text, std::vector<const PageSpec *> *pages, QS
     return true;
 }
 
-Station::Station(StationOptions options, SerialPort &port, Clock &clock, SettingsStore &store, StationFeedback &feedback)
+Station::Station(StationOptions options, SerialPort &port, Clock &clock, SettingsStore &store, EventSink &events)
     : m_options(std::move(options))
     , m_port(port)
     , m_clock(clock)
     , m_store(store)
-    , m_feedback(feedback)
+    , m_events(events)
 {
     if (m_options.pages.empty())
         m_options.pages = batchPages();
@@ -256,7 +180,7 @@ bool Station::prepare(QString *error)
         // The numbering goes on from the highest number in the log.
         for (const QString &line : lines) {
             bool ok = false;
-            const int sequence = line.section(QLatin1Char(','), 0, 0).toInt(&ok);
+            const qint64 sequence = line.section(QLatin1Char(','), 0, 0).toLongLong(&ok);
             if (ok && sequence >= m_nextSequence)
                 m_nextSequence = sequence + 1;
         }
@@ -276,24 +200,24 @@ int Station::run()
     present = false;
     int misses = 0;
     int written = 0;
-    m_feedback.waitingForDevice();
+    m_events.report(event::WaitingForDevice{m_options.portName});
     while (!stopRequested()) {
         QElapsedTimer round;
         round.start();
         const IdentityProbe found = probe();
         if (stopRequested())
             break;
-        if (found.state == LineState::Device) {
+        if (found.isDevice()) {
             misses = 0;
             if (!present) {
                 // A new device: whatever answered before has been away for two requests or more.
                 m_lastProblem.clear();
                 present = true;
-                writeDevice(found.reading.imei);
+                writeDevice(found.imei);
                 ++written;
                 if ((m_options.deviceLimit > 0 && written >= m_options.deviceLimit) || stopRequested())
                     break;
-                m_feedback.waitingForRemoval(m_records.back().sequence);
+                m_events.report(event::WaitingForRemoval{m_records.back().sequence});
                 continue; // look again at once: the device may be gone already
             }
         } else {
@@ -301,7 +225,7 @@ int Station::run()
                 present = false;
                 misses = 0;
                 m_lastProblem.clear();
-                m_feedback.waitingForDevice();
+                m_events.report(event::WaitingForDevice{m_options.portName});
             }
             if (!present)
                 reportLine(found);
@@ -312,11 +236,17 @@ int Station::run()
     return written;
 }
 
+ExchangeContext Station::context(SerialPort &port)
+{
+    return ExchangeContext{port, m_clock, m_events, m_options.portName, [this] { return stopRequested(); }};
+}
+
 IdentityProbe Station::probe()
 {
     // A device found is written at once on the port the probe opened.
-    const IdentityProbe found = probeIdentity(m_options.portName, m_port, m_clock, [this] { return stopRequested(); }, true);
-    if (found.state == LineState::Device && (m_present || stopRequested()))
+    ExchangeContext looking = context(m_port);
+    const IdentityProbe found = probeIdentity(looking, true);
+    if (found.isDevice() && (m_present || stopRequested()))
         m_port.close();
     return found;
 }
@@ -330,31 +260,30 @@ void Station::reportLine(const IdentityProbe &found)
         // The normal state between two devices (a device with its own USB line is not there at all).
         return;
     case LineState::PortProblem:
-        reportProblem(found.message);
+        reportProblem(event::PortFailed{nullptr, port, found.openError, found.openDetail});
         return;
-    case LineState::NotADevice: {
-        QString what;
-        switch (found.reading.shape) {
-        case IdentityShape::Echo:
-            what = QStringLiteral("收到的是发出的查询本身（回声：环回插头或回显的线路）");
-            break;
-        case IdentityShape::NotDigits:
-            what = QStringLiteral("收到的 16 字节不是IMEI应答");
-            break;
-        default:
-            what = QStringLiteral("收到的不是设备的 16 字节身份应答（可能是别的设备或线路噪声）");
-            break;
-        }
-        reportProblem(QStringLiteral("%1 上没有设备：%2。请检查串口选择和电缆。").arg(port, what));
-        return;
+    case LineState::Answered:
+        break;
     }
-    case LineState::WrongIdentity:
+    QString what;
+    switch (found.verdict) {
+    case IdentityVerdict::Correct:
+    case IdentityVerdict::NoAnswer:
+    case IdentityVerdict::PortFailure:
+        return;
+    case IdentityVerdict::OtherNumber:
         reportProblem(QStringLiteral("%1 上的设备应答的IMEI是 %2，不是 %3：串口或电缆接错了，没有写入。")
-                          .arg(port, found.reading.imei, expectedImei()));
+                          .arg(port, found.imei, expectedImei()));
         return;
-    case LineState::Device:
-        return;
+    case IdentityVerdict::Echo:
+        what = QStringLiteral("收到的是发出的查询本身（回声：环回插头或回显的线路）");
+        break;
+    case IdentityVerdict::OtherReply:
+        what = found.received.size() == IdentityReplyLength ? QStringLiteral("收到的 16 字节不是IMEI应答")
+                                                            : QStringLiteral("收到的不是设备的 16 字节身份应答（可能是别的设备或线路噪声）");
+        break;
     }
+    reportProblem(QStringLiteral("%1 上没有设备：%2。请检查串口选择和电缆。").arg(port, what));
 }
 
 void Station::writeDevice(const QString &imei)
@@ -364,32 +293,28 @@ void Station::writeDevice(const QString &imei)
     record.time = QDateTime::currentDateTime();
     record.imei = imei;
     record.pages = m_options.pages;
-    m_feedback.deviceFound(record.sequence, imei);
+    m_events.report(event::DeviceFound{record.sequence, imei});
 
     QElapsedTimer timer;
     timer.start();
-    FramesHash hash;
-    QuietWriteFeedback quiet;
+    // The values for one device are read once, before its first page: a change to the store
+    // meanwhile (an import) applies from the next device on.
+    const std::vector<PageWrite> writes = storedPageWrites(m_store, m_options.pages);
     DevicePort port(m_port);
-    for (const PageSpec *page : m_options.pages) {
-        WriteResult result;
-        result.framesTotal = int(page->frames.size());
-        std::vector<CommandFrame> frames;
-        if (stopRequested()) {
-            result.outcome = WriteOutcome::NotSent;
-        } else if (const PackResult problem = packPage(*page, loadPageValues(m_store, *page), &frames)) {
-            // The stored values were changed while the station ran.
-            result.outcome = WriteOutcome::PackError;
-            result.message = problem->message();
-        } else {
-            for (const CommandFrame &frame : frames)
-                hash.add(frame);
-            result = writePackedFrames(*page, frames, m_options.portName, port, m_clock, quiet);
-        }
+    ExchangeContext writing = context(port);
+    const SequenceResult sequence = writePages(writes, SequenceOptions{m_options.pauseAfterPage, nullptr}, writing);
+
+    // The hash is of exactly the frames that went out to this device.
+    FramesHash hash;
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const WriteResult &result = sequence.pages.at(i).result;
         record.outcomes.push_back(result.outcome);
-        m_feedback.pageWritten(*page, result);
-        if (result.outcome != WriteOutcome::NotSent)
-            sleepUnlessStopped(m_options.pauseAfterPage);
+        if (result.outcome == WriteOutcome::NotSent || result.outcome == WriteOutcome::PackError)
+            continue;
+        std::vector<CommandFrame> frames;
+        packPage(*writes.at(i).page, writes.at(i).values, &frames);
+        for (int frame = 0; frame < result.framesSent && frame < int(frames.size()); ++frame)
+            hash.add(frames.at(std::size_t(frame)));
     }
     record.valuesHash = hash.hex();
     record.duration = std::chrono::milliseconds(timer.elapsed());
@@ -400,7 +325,7 @@ void Station::writeDevice(const QString &imei)
         requestStop();
     }
     m_records.push_back(record);
-    m_feedback.deviceFinished(record);
+    m_events.report(event::DeviceDone{record});
 }
 
 bool Station::appendToLog(const StationRecord &record)
@@ -477,7 +402,16 @@ void Station::reportProblem(const QString &message)
     if (message == m_lastProblem)
         return;
     m_lastProblem = message;
-    m_feedback.problem(message);
+    m_events.report(event::LineNotice{message});
+}
+
+void Station::reportProblem(const event::PortFailed &failure)
+{
+    const QString key = QStringLiteral("port:%1:%2:%3").arg(failure.port).arg(int(failure.error)).arg(failure.detail);
+    if (key == m_lastProblem)
+        return;
+    m_lastProblem = key;
+    m_events.report(failure);
 }
 
 } // namespace gsmalarm

@@ -1,4 +1,4 @@
-#include "link/replywait.h"
+#include "port/replywait.h"
 
 namespace gsmalarm {
 

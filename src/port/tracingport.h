@@ -1,7 +1,6 @@
 #pragma once
 
-#include "link/serialport.h"
-#include "pages/framedecoder.h"
+#include "port/serialport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -47,8 +46,20 @@ private:
 // would hang or swallow what is written). Empty when it is a regular file or does not exist yet.
 QString notARegularFileReason(const QString &path);
 
-// Page 7's passphrase: its bytes and its decoded text never reach a trace.
-const HiddenFields &tracedSecrets();
+// What a trace says of the bytes on the line, given by the layers that know the frames.
+class FrameDescriber
+{
+public:
+    virtual ~FrameDescriber() = default;
+    // One line naming a frame sent: its page and frame number.
+    virtual QString title(const QByteArray &frame) const = 0;
+    // One line per field of a frame sent; secret fields show no value.
+    virtual QStringList fields(const QByteArray &frame) const = 0;
+    // The byte ranges [first, last] of a frame sent that must not be shown (a passphrase).
+    virtual std::vector<std::pair<int, int>> secretSpans(const QByteArray &frame) const = 0;
+    // Further lines on bytes received after a frame (the IMEI of an identity reply).
+    virtual QStringList replyNotes(const QByteArray &lastFrame, const QByteArray &received) const = 0;
+};
 
 // Hexadecimal rows of 16 bytes, each row led by its offset; bytes inside hidden spans are "**".
 QStringList traceHexRows(const QByteArray &bytes, const std::vector<std::pair<int, int>> &hidden = {});
@@ -57,18 +68,13 @@ QStringList traceHexRows(const QByteArray &bytes, const std::vector<std::pair<in
 // (and why it failed), every frame sent with its bytes and its fields decoded by the page tables,
 // every reply taken with its bytes and how long after the frame it came, a lost line, the close
 // with the count of bytes left unread. Polls that find nothing new are not recorded.
-class TracingPort : public SerialPort
+class TracingPort : public ForwardingPort
 {
 public:
-    TracingPort(SerialPort &inner, TraceLog &log);
-    // Owns the port it traces (the window makes a port per exchange).
-    TracingPort(std::unique_ptr<SerialPort> inner, TraceLog &log);
+    TracingPort(SerialPort &inner, TraceLog &log, const FrameDescriber &describer);
 
-    void setPortName(const QString &name) override;
-    QString portName() const override;
     bool open(PortOpenError *error, QString *detail) override;
     void close() override;
-    bool isOpen() const override;
     bool output(const QByteArray &bytes) override;
     int inBufferCount() override;
     QByteArray input(int maxBytes) override;
@@ -77,15 +83,30 @@ private:
     // The spans of received that repeat the secret bytes of the last frame sent (an echoing line).
     std::vector<std::pair<int, int>> secretEchoes(const QByteArray &received);
 
-    std::unique_ptr<SerialPort> m_owned;
-    SerialPort &m_inner;
     TraceLog &m_log;
+    const FrameDescriber &m_describer;
     QElapsedTimer m_sinceOutput;
+    QByteArray m_lastFrame;
     QByteArray m_secret;         // the hidden bytes of the last frame sent
     QByteArray m_sinceLastFrame; // every byte received since it
-    std::uint8_t m_lastCode = 0;
     int m_lastCount = 0;
     QString m_lastOpenFailure;
+};
+
+// A port that owns the port it wraps and passes everything on (the window makes a port per
+// exchange and wraps it in a trace).
+template<typename Wrapper>
+class Owning : public Wrapper
+{
+public:
+    template<typename... Arguments>
+    explicit Owning(std::unique_ptr<SerialPort> inner, Arguments &&...arguments)
+        : Wrapper(*inner, std::forward<Arguments>(arguments)...), m_owned(std::move(inner))
+    {
+    }
+
+private:
+    std::unique_ptr<SerialPort> m_owned;
 };
 
 } // namespace gsmalarm

@@ -41,10 +41,6 @@ private:
     std::array<QString, PortCount> m_paths;
 };
 
-// Page 1's port choice: its port options are looked at in order and each chosen one sets the
-// number; with none chosen the number stays what it was (1 after start-up).
-int choosePortNumber(const ValueSet &portPageValues, int previousNumber);
-
 // A serial port present on this machine, for the user to pick from.
 struct SerialPortDescription
 {

@@ -1,6 +1,5 @@
 #include "comportmap.h"
 
-#include "pages/pages.h"
 #include "store/settingsstore.h"
 #include "store/values.h"
 
@@ -72,16 +71,6 @@ QString ComPortMap::resolve(const QString &portArgument) const
     if (const int number = comNumber(portArgument))
         return path(number);
     return portArgument;
-}
-
-int choosePortNumber(const ValueSet &portPageValues, int previousNumber)
-{
-    int number = previousNumber;
-    for (int option = 0; option < ComPortMap::PortCount; ++option) {
-        if (portPageValues.isChosen(portOptionName(option + 1)))
-            number = option + 1;
-    }
-    return number;
 }
 
 QString SerialPortDescription::summary() const

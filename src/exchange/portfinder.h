@@ -1,7 +1,8 @@
 #pragma once
 
-#include "link/comportmap.h"
-#include "link/serialport.h"
+#include "exchange/events.h"
+#include "port/comportmap.h"
+#include "port/serialport.h"
 
 #include <QByteArray>
 #include <QList>
@@ -18,63 +19,9 @@ namespace gsmalarm {
 class SettingsStore;
 class ValueSet;
 
-// A port worth asking: a serial port present on this machine, or a path a COM option leads to.
-struct PortCandidate
-{
-    QString path;
-    QList<int> comNumbers; // the COM options (1..6) whose map entry leads here
-    QString adapter;       // what is known of the adapter (maker, serial number); empty for a plain path
-
-    // "COM2 -> /dev/ttyUSB0（FT232R USB UART，FTDI，序列号 A50285BI）"
-    QString label() const;
-};
-
 // Every path COM1 to COM6 lead to, in COM order, then every present port none of them leads to.
 // Two names of one device (a link and its target) are one candidate.
 std::vector<PortCandidate> portCandidates(const ComPortMap &map, const std::vector<SerialPortDescription> &present);
-
-enum class ProbeOutcome {
-    Device,       // a well-formed identity reply showing the IMEI of a correctly connected device
-    OtherNumber,  // a well-formed identity reply with another number: a wrong port or cable
-    Echo,         // our own query came back: a loop-back plug, or a modem echoing, not the device
-    OtherReply,   // an answer of another shape: another device or a wrong cable
-    Silent,       // opened, asked, no answer within the identity query's wait
-    Busy,         // another program holds the port; not touched
-    Missing,      // nothing at that path
-    NotPermitted, // we may not open it
-    NotOpened,    // could not be opened for another reason (not a serial port, ...)
-    LineLost,     // opened, then lost while asking (an adapter pulled out)
-};
-
-struct ProbeResult
-{
-    PortCandidate port;
-    ProbeOutcome outcome = ProbeOutcome::Silent;
-    QString model;     // what page 1's model field would show (answered ports)
-    QString imei;      // what page 1's IMEI field would show (answered ports)
-    QByteArray reply;  // the bytes read
-    QString detail;    // who holds a busy port, the group that may use it, the open error
-
-    bool answered() const
-    {
-        return outcome == ProbeOutcome::Device || outcome == ProbeOutcome::OtherNumber || outcome == ProbeOutcome::Echo
-            || outcome == ProbeOutcome::OtherReply;
-    }
-    // One line for a list: what happened at this port, in Chinese.
-    QString summary() const;
-};
-
-// What a reply is, by its shape.
-ProbeOutcome classifyIdentityReply(const QByteArray &reply);
-
-// Progress of a search, called on the searching thread.
-class PortFinderFeedback
-{
-public:
-    virtual ~PortFinderFeedback() = default;
-    virtual void probing(int index, int count, const PortCandidate &port) = 0;
-    virtual void probed(int index, int count, const ProbeResult &result) = 0;
-};
 
 // Asks each candidate in turn with page 1's identity query (its frame and its timing) and nothing
 // else: never a write frame. Each port is opened for its own question and closed before the next;
@@ -87,7 +34,7 @@ public:
     PortFinder(PortFactory makePort, Clock &clock);
 
     // The ports asked before a stop, in order; a stop takes effect between two ports.
-    std::vector<ProbeResult> run(const std::vector<PortCandidate> &candidates, PortFinderFeedback &feedback);
+    std::vector<ProbeResult> run(const std::vector<PortCandidate> &candidates, EventSink &events);
     ProbeResult probe(const PortCandidate &candidate);
 
     // From any thread.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/serialport.h"
+#include "port/serialport.h"
 
 #include <chrono>
 #include <functional>

@@ -1,8 +1,7 @@
 #pragma once
 
-#include "link/identityquery.h"
-#include "link/serialport.h"
-#include "link/writetransaction.h"
+#include "exchange/identityquery.h"
+#include "exchange/writetransaction.h"
 #include "pages/page.h"
 
 #include <QDateTime>
@@ -24,24 +23,6 @@ class SettingsStore;
 // row, and the next one to answer is a new device. Each device is written with the chosen pages
 // (packed once from the stored values) and gets one CSV row, numbered on from the log's last row.
 
-struct StationRecord
-{
-    int sequence = 0;        // the device's number in the log (continued across runs)
-    QDateTime time;          // when the device was found
-    QString imei;            // the identity it answered with
-    std::vector<const PageSpec *> pages;
-    std::vector<WriteOutcome> outcomes; // one per page
-    QString valuesHash;      // SHA-256 of the frames packed for the device, passphrase masked, hex
-    std::chrono::milliseconds duration{0}; // from the identity reply to the last page's end
-
-    bool passed() const;
-    // device,time,imei,result,pages,page_results,values_sha256
-    QString csvRow() const;
-    static QString csvHeader();
-};
-
-// "2-7", "2,4,ring": the page ids of a list, runs of consecutive pages joined.
-QString pageListText(const std::vector<const PageSpec *> &pages);
 // Parses "2-7", "2,3,7", "2-9,ring"; nothing for an unknown page or an empty list.
 bool parsePageList(const QString &text, std::vector<const PageSpec *> *pages, QString *error);
 
@@ -60,23 +41,6 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// What the station says while it runs. Called on the thread that runs the station.
-class StationFeedback
-{
-public:
-    virtual ~StationFeedback() = default;
-    // No device on the line (at the start, and as soon as the last one has been taken off).
-    virtual void waitingForDevice() = 0;
-    virtual void deviceFound(int sequence, const QString &imei) = 0;
-    virtual void pageWritten(const PageSpec &page, const WriteResult &result) = 0;
-    virtual void deviceFinished(const StationRecord &record) = 0;
-    virtual void waitingForRemoval(int sequence) = 0;
-    // What is on the line when it is not a device (an echo, noise, a wrong identity), or a problem
-    // the operator must fix (the port cannot be used, the log cannot be written); each reported
-    // once until something else happens.
-    virtual void problem(const QString &message) = 0;
-};
-
 struct StationOptions
 {
     std::vector<const PageSpec *> pages; // the batch's pages 2 to 7 when empty
@@ -85,7 +49,7 @@ struct StationOptions
     // From the start of one identity request to the start of the next while looking.
     std::chrono::milliseconds probeInterval{120};
     int missesUntilGone = 2;             // unanswered requests in a row that end a device
-    std::chrono::milliseconds pauseAfterPage{50}; // as the batch pauses
+    std::chrono::milliseconds pauseAfterPage = BatchPause;
     int deviceLimit = 0;                 // stop after this many devices; 0: until stopped
     std::function<bool()> stopWhen;      // an outside reason to stop (the window closing), asked often
 };
@@ -93,7 +57,7 @@ struct StationOptions
 class Station
 {
 public:
-    Station(StationOptions options, SerialPort &port, Clock &clock, SettingsStore &store, StationFeedback &feedback);
+    Station(StationOptions options, SerialPort &port, Clock &clock, SettingsStore &store, EventSink &events);
 
     // Before run: every chosen page must pack with the stored values, and the log must be a
     // writable regular file (its header is written to a new log; an existing one gives the number
@@ -117,18 +81,20 @@ public:
 private:
     IdentityProbe probe();
     void writeDevice(const QString &imei);
+    ExchangeContext context(SerialPort &port);
     bool appendToLog(const StationRecord &record);
     void sleepUnlessStopped(std::chrono::milliseconds duration);
     void reportProblem(const QString &message);
+    void reportProblem(const event::PortFailed &failure);
     void reportLine(const IdentityProbe &found);
 
     StationOptions m_options;
     SerialPort &m_port;
     Clock &m_clock;
     SettingsStore &m_store;
-    StationFeedback &m_feedback;
+    EventSink &m_events;
     std::atomic<bool> m_stop{false};
-    int m_nextSequence = 1;
+    qint64 m_nextSequence = 1;
     bool m_present = false; // a device answers and has been written
     bool m_logIntact = true;
     std::vector<StationRecord> m_records;

@@ -10,17 +10,6 @@ namespace gsmalarm {
 // Why a port could not be opened; each has its own advice for the user.
 enum class PortOpenError { None, NotFound, Busy, PermissionDenied, NotASerialPort, Other };
 
-// Where the advice sends the user to choose another port: page 1 of the window (the default), or
-// the command line's --port and `gsmalarmctl ports --set`. A program sets it once at its start.
-enum class PortAdvice { Window, CommandLine };
-void setPortAdvice(PortAdvice advice);
-PortAdvice portAdvice();
-// "在“版本查询”页选择正确的COM口" or its command-line counterpart, without a full stop.
-QString choosePortAdvice();
-
-// Chinese advice for the user: what went wrong and what to do.
-QString portOpenErrorMessage(PortOpenError error, const QString &portName, const QString &detail = {});
-
 // The six operations the write transaction and the identity query need of a serial port.
 // The line is always 9600 bit/s, 8 data bits, no parity, 1 stop bit, no flow control, raw bytes.
 class SerialPort
@@ -56,6 +45,29 @@ class SystemClock : public Clock
 {
 public:
     void sleep(std::chrono::milliseconds duration) override;
+};
+
+// A port that passes every operation on to another one: the base of every port that wraps
+// another (the trace, the exchange's stop, the station's one opening per device).
+class ForwardingPort : public SerialPort
+{
+public:
+    explicit ForwardingPort(SerialPort &inner) : m_inner(inner) {}
+
+    void setPortName(const QString &name) override { m_inner.setPortName(name); }
+    QString portName() const override { return m_inner.portName(); }
+    bool open(PortOpenError *error, QString *detail) override { return m_inner.open(error, detail); }
+    void close() override { m_inner.close(); }
+    bool isOpen() const override { return m_inner.isOpen(); }
+    bool output(const QByteArray &bytes) override { return m_inner.output(bytes); }
+    int inBufferCount() override { return m_inner.inBufferCount(); }
+    QByteArray input(int maxBytes) override { return m_inner.input(maxBytes); }
+
+protected:
+    SerialPort &inner() const { return m_inner; }
+
+private:
+    SerialPort &m_inner;
 };
 
 } // namespace gsmalarm

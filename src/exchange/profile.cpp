@@ -1,4 +1,4 @@
-#include "production/profile.h"
+#include "exchange/profile.h"
 
 #include "pages/pages.h"
 #include "store/settingsstore.h"

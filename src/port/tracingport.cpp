@@ -1,7 +1,5 @@
 #include "tracingport.h"
 
-#include "frame/commandframe.h"
-#include "link/identityquery.h"
 
 #include "store/safefile.h"
 
@@ -128,12 +126,6 @@ void TraceLog::record(const QString &event, const QStringList &details)
     writeWhole(text.toUtf8());
 }
 
-const HiddenFields &tracedSecrets()
-{
-    static const HiddenFields secrets = secretFields();
-    return secrets;
-}
-
 QStringList traceHexRows(const QByteArray &bytes, const std::vector<std::pair<int, int>> &hidden)
 {
     QStringList rows;
@@ -148,39 +140,23 @@ QStringList traceHexRows(const QByteArray &bytes, const std::vector<std::pair<in
     return rows;
 }
 
-TracingPort::TracingPort(SerialPort &inner, TraceLog &log)
-    : m_inner(inner)
+TracingPort::TracingPort(SerialPort &inner, TraceLog &log, const FrameDescriber &describer)
+    : ForwardingPort(inner)
     , m_log(log)
+    , m_describer(describer)
 {
-}
-
-TracingPort::TracingPort(std::unique_ptr<SerialPort> inner, TraceLog &log)
-    : m_owned(std::move(inner))
-    , m_inner(*m_owned)
-    , m_log(log)
-{
-}
-
-void TracingPort::setPortName(const QString &name)
-{
-    m_inner.setPortName(name);
-}
-
-QString TracingPort::portName() const
-{
-    return m_inner.portName();
 }
 
 bool TracingPort::open(PortOpenError *error, QString *detail)
 {
-    const bool opened = m_inner.open(error, detail);
+    const bool opened = inner().open(error, detail);
     if (opened) {
         m_lastOpenFailure.clear();
-        m_log.record(QStringLiteral("打开串口 %1").arg(m_inner.portName()));
+        m_log.record(QStringLiteral("打开串口 %1").arg(inner().portName()));
     } else {
         // A station waiting for its next device fails the same way every second: once is enough.
         const QString failure = QStringLiteral("打开串口 %1 失败：%2%3")
-                                    .arg(m_inner.portName(), openErrorName(*error),
+                                    .arg(inner().portName(), openErrorName(*error),
                                          detail->isEmpty() ? QString() : QStringLiteral("（%1）").arg(*detail));
         if (failure != m_lastOpenFailure)
             m_log.record(failure + QStringLiteral("（同样的失败不再重复记录）"));
@@ -192,33 +168,28 @@ bool TracingPort::open(PortOpenError *error, QString *detail)
 
 void TracingPort::close()
 {
-    if (!m_inner.isOpen()) {
-        m_inner.close();
+    if (!inner().isOpen()) {
+        inner().close();
         return;
     }
-    const int unread = m_inner.inBufferCount();
-    m_inner.close();
+    const int unread = inner().inBufferCount();
+    inner().close();
     m_log.record(unread > 0 ? QStringLiteral("关闭串口，丢弃未读的 %1 字节").arg(unread) : QStringLiteral("关闭串口"));
-}
-
-bool TracingPort::isOpen() const
-{
-    return m_inner.isOpen();
 }
 
 bool TracingPort::output(const QByteArray &bytes)
 {
-    const HiddenFields &secrets = tracedSecrets();
-    QStringList details = traceHexRows(bytes, hiddenSpans(bytes, secrets));
-    details << decodeFields(bytes, secrets);
-    m_log.record(QStringLiteral("发送 %1 字节：%2").arg(bytes.size()).arg(describeFrame(bytes)), details);
-    m_lastCode = bytes.size() >= FrameHeaderLength ? std::uint8_t(bytes.at(7)) : 0;
+    const std::vector<std::pair<int, int>> secret = m_describer.secretSpans(bytes);
+    QStringList details = traceHexRows(bytes, secret);
+    details << m_describer.fields(bytes);
+    m_log.record(QStringLiteral("发送 %1 字节：%2").arg(bytes.size()).arg(m_describer.title(bytes)), details);
+    m_lastFrame = bytes;
     m_secret.clear();
-    for (const auto &[first, last] : hiddenSpans(bytes, secrets))
+    for (const auto &[first, last] : secret)
         m_secret += bytes.mid(first, last - first + 1);
     m_sinceLastFrame.clear();
     m_sinceOutput.start();
-    const bool sent = m_inner.output(bytes);
+    const bool sent = inner().output(bytes);
     if (!sent)
         m_log.record(QStringLiteral("发送失败：串口连接中断"));
     return sent;
@@ -226,7 +197,7 @@ bool TracingPort::output(const QByteArray &bytes)
 
 int TracingPort::inBufferCount()
 {
-    const int count = m_inner.inBufferCount();
+    const int count = inner().inBufferCount();
     if (count < 0 && m_lastCount >= 0)
         m_log.record(QStringLiteral("串口连接中断（设备可能已被拔出）"));
     m_lastCount = count;
@@ -235,13 +206,12 @@ int TracingPort::inBufferCount()
 
 QByteArray TracingPort::input(int maxBytes)
 {
-    const QByteArray bytes = m_inner.input(maxBytes);
+    const QByteArray bytes = inner().input(maxBytes);
     QString event = QStringLiteral("收到 %1 字节").arg(bytes.size());
     if (m_sinceOutput.isValid())
         event += QStringLiteral("（发送后 %1 ms）").arg(m_sinceOutput.elapsed());
     QStringList details = traceHexRows(bytes, secretEchoes(bytes));
-    if (const QString imei = identityDigits(bytes); m_lastCode == CommandCode::IdentityQuery && !imei.isEmpty())
-        details << QStringLiteral("IMEI %1").arg(imei);
+    details << m_describer.replyNotes(m_lastFrame, bytes);
     m_log.record(event, details);
     return bytes;
 }

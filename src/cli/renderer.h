@@ -1,0 +1,32 @@
+#pragma once
+
+#include "exchange/events.h"
+
+namespace gsmalarm {
+
+// What gsmalarmctl shows of a use case's events: each message box as its title and its lines on
+// standard error, one line per page on standard output, the identity found, the station's devices
+// and the port finder's ports. It decides nothing: the exit status comes from the results.
+class TerminalRenderer : public EventSink
+{
+public:
+    // The station prints one line per page and device; a page's message boxes would repeat for
+    // every device, so it leaves them out.
+    enum class Boxes { Shown, LeftOut };
+
+    explicit TerminalRenderer(Boxes boxes = Boxes::Shown) : m_boxes(boxes) {}
+
+    void report(const ExchangeEvent &event) override;
+
+    int passed() const { return m_passed; }
+    int failed() const { return m_failed; }
+
+private:
+    void box(const QString &title, const QString &text) const;
+
+    Boxes m_boxes;
+    int m_passed = 0;
+    int m_failed = 0;
+};
+
+} // namespace gsmalarm

@@ -1,0 +1,148 @@
+#include "exchange/writetransaction.h"
+
+#include "pages/pages.h"
+#include "port/replywait.h"
+#include "store/settingsstore.h"
+
+namespace gsmalarm {
+
+namespace {
+
+// Opens the port and sends each frame, waiting for its reply as the page's table says. The port is
+// left for the caller to close.
+void sendFrames(const PageSpec &page, const std::vector<CommandFrame> &frames, ExchangeContext &context,
+                WriteResult *result)
+{
+    SerialPort &port = context.port;
+    EventSink &events = context.events;
+    PortOpenError openError = PortOpenError::None;
+    QString detail;
+    if (!port.open(&openError, &detail)) {
+        result->outcome = WriteOutcome::PortError;
+        result->openError = openError;
+        result->openDetail = detail;
+        events.report(event::PortFailed{&page, context.portName, openError, detail});
+        return;
+    }
+    const int count = int(frames.size());
+    for (int index = 0; index < count; ++index) {
+        const FrameSpec &layout = page.frames.at(std::size_t(index));
+
+        // Each frame goes out from its own fresh array.
+        if (!port.output(frames.at(std::size_t(index)).bytes())) {
+            result->outcome = WriteOutcome::PortError;
+            break;
+        }
+        ++result->framesSent;
+        events.report(event::FrameSent{&page, index, count});
+
+        int waiting = 0;
+        const ReplyWait wait = waitForReply(port, context.clock, layout.replyBytes, page.pollInterval, page.pollLimit, &waiting);
+        if (wait == ReplyWait::LineLost) {
+            result->outcome = WriteOutcome::PortError;
+            break;
+        }
+        if (wait == ReplyWait::Unanswered) {
+            // The failure message; the remaining frames are not sent.
+            result->outcome = WriteOutcome::Unanswered;
+            events.report(event::FrameUnanswered{&page, index, count});
+            break;
+        }
+
+        // Take exactly the bytes counted; later ones stay until the port closes.
+        port.input(waiting);
+        ++result->framesAnswered;
+        events.report(event::FrameAnswered{&page, index, count});
+
+        if (layout.progress != ProgressAfterReply::None)
+            events.report(event::ProgressAsked{&page, layout.progress == ProgressAfterReply::ShowAndStart});
+        for (int sleep = 0; sleep < layout.pauseSleeps; ++sleep)
+            context.clock.sleep(layout.pauseInterval);
+    }
+    if (result->outcome == WriteOutcome::PortError)
+        events.report(event::LineLost{&page, context.portName});
+}
+
+} // namespace
+
+WriteResult writePage(const PageWrite &write, ExchangeContext &context)
+{
+    const PageSpec &page = *write.page;
+    WriteResult result;
+    result.framesTotal = int(page.frames.size());
+    context.events.report(event::PageStarted{&page});
+    context.port.setPortName(context.portName);
+
+    // Every frame is packed before the port opens, so that a value that cannot be sent stops the
+    // write before the device has seen any of it.
+    std::vector<CommandFrame> frames;
+    if (const PackResult error = packPage(page, write.values, &frames)) {
+        result.outcome = WriteOutcome::PackError;
+        result.message = error->message();
+        context.events.report(event::PackFailed{&page, result.message});
+    } else {
+        sendFrames(page, frames, context, &result);
+    }
+    context.port.close();
+    context.events.report(event::PageDone{&page, result});
+    return result;
+}
+
+bool saveWrittenValues(const PageWrite &write, SettingsStore &store, EventSink &events, WriteResult *result)
+{
+    store.clearFailure();
+    result->saved = savePageValues(store, *write.page, write.values);
+    if (!result->saved) {
+        result->saveProblem = saveFailureMessage(store, *write.page);
+        events.report(event::SaveFailed{write.page, result->saveProblem});
+    } else {
+        events.report(event::ValuesSaved{write.page});
+    }
+    return result->saved;
+}
+
+SequenceResult writePages(const std::vector<PageWrite> &writes, const SequenceOptions &options, ExchangeContext &context)
+{
+    const auto started = std::chrono::steady_clock::now();
+    SequenceResult sequence;
+    QString whyNotSent; // empty while the pages go on
+    for (const PageWrite &write : writes) {
+        PageOutcome page{write.page, {}};
+        page.result.framesTotal = int(write.page->frames.size());
+        if (whyNotSent.isEmpty() && context.stopped())
+            whyNotSent = QStringLiteral("已停止");
+        if (!whyNotSent.isEmpty()) {
+            page.result.outcome = WriteOutcome::NotSent;
+            page.result.message = whyNotSent;
+            sequence.pages.push_back(page);
+            continue;
+        }
+        page.result = writePage(write, context);
+        if (options.saveTo)
+            saveWrittenValues(write, *options.saveTo, context.events, &page.result);
+        sequence.pages.push_back(page);
+        if (options.pauseAfterEach.count() > 0)
+            context.clock.sleep(options.pauseAfterEach);
+        // Without a port the other pages cannot be written either: one message is enough.
+        if (page.result.outcome == WriteOutcome::PortError)
+            whyNotSent = QStringLiteral("串口出错，已停止");
+    }
+    sequence.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    context.events.report(event::SequenceDone{sequence});
+    return sequence;
+}
+
+SequenceResult writeBatch(const std::vector<PageWrite> &writes, SettingsStore *saveTo, ExchangeContext &context)
+{
+    return writePages(writes, SequenceOptions{BatchPause, saveTo}, context);
+}
+
+std::vector<PageWrite> storedPageWrites(SettingsStore &store, const std::vector<const PageSpec *> &pages)
+{
+    std::vector<PageWrite> writes;
+    for (const PageSpec *page : pages)
+        writes.push_back({page, loadPageValues(store, *page)});
+    return writes;
+}
+
+} // namespace gsmalarm
