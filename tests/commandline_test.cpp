@@ -1,11 +1,14 @@
 // Every program's command line as a user meets it: --help and --version on the program and on
-// every command, the two spellings of an option, and bad usage with its pointer to --help.
+// every command, the two spellings of an option, bad usage with its pointer to --help, and the help
+// the README shows.
 #include "processtestsupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace gsmalarm;
 
@@ -145,6 +148,57 @@ TEST_F(CommandLineTest, BadUsageNamesTheReasonAndPointsToHelp)
     const ProcessRun bare = runProcess(Ctl, {});
     EXPECT_EQ(bare.exitCode, 2);
     EXPECT_TRUE(bare.err.startsWith(QStringLiteral("usage: gsmalarmctl ")));
+}
+
+// Every fenced block of the README that starts "usage: PROGRAM" is that program's --help, whole, up
+// to the last newline. When the word after the program is one of its commands ("usage: gsmalarmctl
+// station ..."), the block is that command's --help instead; "COMMAND" or an option is no command.
+TEST_F(CommandLineTest, ReadmeHelpBlocksAreTheProgramsHelp)
+{
+    // The window reads no display for --help; offscreen in case it ever does.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool opened = false;
+    const QStringList readme = readTextFile(QStringLiteral(GSMALARM_README_PATH), &opened).split(QLatin1Char('\n'));
+    ASSERT_TRUE(opened) << GSMALARM_README_PATH;
+    const std::vector<Program> known = programs();
+    int compared = 0;
+    for (qsizetype i = 0; i < readme.size(); ++i) {
+        if (!readme.at(i).trimmed().startsWith(QLatin1String("```")))
+            continue;
+        const qsizetype first = i + 1;
+        qsizetype end = first;
+        while (end < readme.size() && !readme.at(end).trimmed().startsWith(QLatin1String("```")))
+            ++end;
+        i = end; // the closing fence
+        if (first >= end || !readme.at(first).startsWith(QLatin1String("usage: ")))
+            continue;
+        const QStringList words = readme.at(first).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const auto program = std::find_if(known.begin(), known.end(),
+                                          [&](const Program &p) { return words.size() > 1 && words.at(1) == p.name; });
+        if (program == known.end())
+            continue;
+        QStringList arguments{QStringLiteral("--help")};
+        if (words.size() > 2 && program->commands.contains(words.at(2)))
+            arguments.prepend(words.at(2));
+        const QString block = readme.mid(first, end - first).join(QLatin1Char('\n'));
+        const ProcessRun run = runProcess(program->path, arguments);
+        QString shown = run.out;
+        if (shown.endsWith(QLatin1Char('\n')))
+            shown.chop(1);
+        const QString invocation = program->name + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+        EXPECT_EQ(run.exitCode, 0) << qPrintable(invocation) << ": " << run.err.toStdString();
+        if (block != shown) {
+            const QStringList want = shown.split(QLatin1Char('\n'));
+            qsizetype line = 0;
+            while (line < want.size() && first + line < end && readme.at(first + line) == want.at(line))
+                ++line;
+            ADD_FAILURE() << "README.md line " << first + line + 1 << " differs from " << qPrintable(invocation) << "\n--- README.md:\n"
+                          << block.toStdString() << "\n--- " << qPrintable(invocation) << ":\n" << shown.toStdString();
+        }
+        ++compared;
+    }
+    // A README without such a block, or read wrongly, would pass unseen.
+    EXPECT_GT(compared, 0) << "no fenced block starting 'usage: ' for a known program in README.md";
 }
 
 TEST_F(CommandLineTest, OptionValueJoinedOrSeparate)

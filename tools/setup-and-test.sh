@@ -2,11 +2,17 @@
 # Installs what a fresh Debian 12 machine lacks, builds everything and runs every test.
 #   tools/setup-and-test.sh [PRESET]   default: the release build; asan: the same tests under
 #                                      AddressSanitizer + UndefinedBehaviorSanitizer
+# GSMALARM_WARNINGS_AS_ERRORS=1 makes compiler warnings errors (CI sets it). Without it they are
+# warnings again, also in a build folder that a CI run configured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
+werror=OFF
+if [ -n "${GSMALARM_WARNINGS_AS_ERRORS:-}" ] && [ "$GSMALARM_WARNINGS_AS_ERRORS" != 0 ]; then
+    werror=ON
+fi
 
 bash tools/install-deps.sh
-cmake --preset "$preset"
+cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror
 cmake --build --preset "$preset"
 ctest --preset "$preset"

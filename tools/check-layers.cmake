@@ -1,0 +1,212 @@
+# Fails when a quoted #include under src/ reaches a folder its sources may not see.
+#   cmake -DSOURCE_DIR=<checkout> -P tools/check-layers.cmake
+#
+# The include path already keeps "pages/page.h" out of a store file, but "../pages/page.h" goes past it,
+# and so would an include path widened by mistake. The rules are read from src/**/CMakeLists.txt on
+# every run, so renaming or adding a layer needs no change here:
+#   - gsmalarm_layer(TARGET OWN OTHER...) lets TARGET's sources see the folders OWN OTHER...;
+#   - a target also sees what the targets it links let their users see: their gsmalarm_layer folders
+#     and, through their PUBLIC/INTERFACE links, further down (the way the compiler's include path
+#     grows through target_link_libraries), so a program sees the layers of what it links;
+#   - a folder may include from every folder that any target compiling a source in it may see, and
+#     from itself. A folder's sources are the ones add_library/add_executable list, plus OWN.
+# This is a folder's rule, not a file's: src/app/main.cpp belongs to the window program, which also
+# links the command-line library, so all of src/app may include that library. The compiler still
+# refuses the other files.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<checkout> -P check-layers.cmake")
+endif()
+cmake_path(SET src NORMALIZE "${SOURCE_DIR}/src")
+
+# The arguments of every call to NAME in a CMake file's text (comments gone). Each call's arguments
+# come back joined by "|" in one element of OUT.
+function(cmake_calls text name out)
+    string(REGEX MATCHALL "(^|[^A-Za-z0-9_])${name}[ \t]*\\([^)]*\\)" found "${text}")
+    set(calls)
+    foreach(call IN LISTS found)
+        string(REGEX REPLACE "^[^(]*\\((.*)\\)$" "\\1" call "${call}")
+        string(STRIP "${call}" call)
+        string(REGEX REPLACE "[ \t\r\n]+" "|" call "${call}")
+        list(APPEND calls "${call}")
+    endforeach()
+    set(${out} "${calls}" PARENT_SCOPE)
+endfunction()
+
+# The folder right under src/ that PATH (absolute, normalised) lies in; empty when none.
+function(src_folder path out)
+    set(folder)
+    cmake_path(IS_PREFIX src "${path}" NORMALIZE inside)
+    if(inside)
+        cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${src}" OUTPUT_VARIABLE relative)
+        if(relative MATCHES "^([^/]+)/")
+            set(folder "${CMAKE_MATCH_1}")
+        endif()
+    endif()
+    set(${out} "${folder}" PARENT_SCOPE)
+endfunction()
+
+file(GLOB_RECURSE cmake_files "${src}/CMakeLists.txt")
+set(layer_targets)
+set(folders)
+foreach(cmake_file IN LISTS cmake_files)
+    cmake_path(GET cmake_file PARENT_PATH cmake_dir)
+    file(READ "${cmake_file}" text)
+    string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+
+    cmake_calls("${text}" gsmalarm_layer calls)
+    foreach(call IN LISTS calls)
+        string(REPLACE "|" ";" args "${call}")
+        list(POP_FRONT args target)
+        list(GET args 0 own)
+        list(APPEND layer_targets ${target})
+        set(layer_${target} ${args})
+        list(APPEND builders_${own} ${target})
+        list(APPEND folders ${own})
+    endforeach()
+
+    cmake_calls("${text}" target_link_libraries calls)
+    foreach(call IN LISTS calls)
+        string(REPLACE "|" ";" args "${call}")
+        list(POP_FRONT args target)
+        # Without a keyword a link passes on like PUBLIC.
+        set(passed_on TRUE)
+        foreach(arg IN LISTS args)
+            if(arg STREQUAL "PRIVATE" OR arg STREQUAL "LINK_PRIVATE")
+                set(passed_on FALSE)
+            elseif(arg MATCHES "^(PUBLIC|INTERFACE|LINK_PUBLIC|LINK_INTERFACE_LIBRARIES)$")
+                set(passed_on TRUE)
+            else()
+                list(APPEND links_${target} ${arg})
+                if(passed_on)
+                    list(APPEND passed_links_${target} ${arg})
+                endif()
+            endif()
+        endforeach()
+    endforeach()
+
+    foreach(command add_library add_executable)
+        cmake_calls("${text}" ${command} calls)
+        foreach(call IN LISTS calls)
+            string(REPLACE "|" ";" args "${call}")
+            list(POP_FRONT args target)
+            foreach(source IN LISTS args)
+                # Keywords (STATIC, INTERFACE, WIN32...) and variables are no sources.
+                if(source MATCHES "^[A-Z_]+$" OR source MATCHES "\\$")
+                    continue()
+                endif()
+                cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${cmake_dir}" NORMALIZE OUTPUT_VARIABLE source)
+                src_folder("${source}" folder)
+                if(folder)
+                    list(APPEND builders_${folder} ${target})
+                    list(APPEND folders ${folder})
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endforeach()
+
+if(NOT layer_targets)
+    message(FATAL_ERROR "no gsmalarm_layer() call found under ${src}")
+endif()
+
+set(problems)
+# A name in the table that is no folder would let a renamed layer fall out of the check unseen.
+foreach(target IN LISTS layer_targets)
+    foreach(folder IN LISTS layer_${target})
+        if(NOT IS_DIRECTORY "${src}/${folder}")
+            list(APPEND problems "src/: gsmalarm_layer(${target} ...) names ${folder}, which is no folder under src/")
+        endif()
+    endforeach()
+endforeach()
+
+# What a target's sources see: its own folders and what its links pass on to their users.
+function(visible_folders target out)
+    set(seen ${layer_${target}})
+    set(queue ${links_${target}})
+    set(visited)
+    while(queue)
+        list(POP_FRONT queue link)
+        if(link IN_LIST visited)
+            continue()
+        endif()
+        list(APPEND visited ${link})
+        list(APPEND seen ${layer_${link}})
+        list(APPEND queue ${passed_links_${link}})
+    endwhile()
+    set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+list(REMOVE_DUPLICATES folders)
+foreach(folder IN LISTS folders)
+    set(allowed_${folder} ${folder})
+    list(REMOVE_DUPLICATES builders_${folder})
+    foreach(target IN LISTS builders_${folder})
+        visible_folders(${target} visible)
+        list(APPEND allowed_${folder} ${visible})
+    endforeach()
+    list(REMOVE_DUPLICATES allowed_${folder})
+endforeach()
+
+file(GLOB_RECURSE sources LIST_DIRECTORIES false
+    "${src}/*.h" "${src}/*.hpp" "${src}/*.cpp" "${src}/*.cc")
+list(SORT sources)
+set(checked 0)
+foreach(source IN LISTS sources)
+    src_folder("${source}" folder)
+    if(NOT folder)
+        continue()
+    endif()
+    cmake_path(RELATIVE_PATH source BASE_DIRECTORY "${SOURCE_DIR}" OUTPUT_VARIABLE shown)
+    cmake_path(GET source PARENT_PATH source_dir)
+    file(READ "${source}" text)
+    # One list element per line: the characters that would split or join elements go first.
+    string(REGEX REPLACE "[][;\\\\]" "_" text "${text}")
+    string(REPLACE "\n" ";" lines "${text}")
+    set(number 0)
+    foreach(line IN LISTS lines)
+        math(EXPR number "${number} + 1")
+        if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\"")
+            continue()
+        endif()
+        set(included "${CMAKE_MATCH_1}")
+        # As the compiler looks for a quoted include: beside the including file, then on the include
+        # path, whose layer roots hold links to the folders of src/.
+        cmake_path(APPEND source_dir "${included}" OUTPUT_VARIABLE found)
+        cmake_path(NORMAL_PATH found)
+        if(NOT EXISTS "${found}" OR IS_DIRECTORY "${found}")
+            cmake_path(APPEND src "${included}" OUTPUT_VARIABLE found)
+            cmake_path(NORMAL_PATH found)
+            if(NOT EXISTS "${found}" OR IS_DIRECTORY "${found}")
+                continue() # Qt, the system: not ours
+            endif()
+        endif()
+        src_folder("${found}" target_folder)
+        if(NOT target_folder)
+            continue()
+        endif()
+        math(EXPR checked "${checked} + 1")
+        if(NOT target_folder IN_LIST allowed_${folder})
+            set(where "")
+            cmake_path(RELATIVE_PATH found BASE_DIRECTORY "${src}" OUTPUT_VARIABLE relative)
+            if(NOT relative STREQUAL included)
+                set(where " (${relative})")
+            endif()
+            list(APPEND problems "${shown}:${number}: includes ${included}${where}: ${folder} may not include ${target_folder}")
+        endif()
+    endforeach()
+endforeach()
+
+if(checked EQUAL 0)
+    list(APPEND problems "src/: no include of a file under src/ found; nothing was checked")
+endif()
+foreach(problem IN LISTS problems)
+    message("${problem}")
+endforeach()
+list(LENGTH problems count)
+if(count GREATER 0)
+    message(FATAL_ERROR "${count} problem(s) with the layers, listed above (the rules: gsmalarm_layer and "
+        "target_link_libraries in src/**/CMakeLists.txt)")
+endif()
+message(STATUS "layers: ${checked} includes within their layers")
