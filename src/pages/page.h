@@ -68,6 +68,9 @@ struct PageSpec
 {
     QString id;          // "2".."9", "ring"
     QString title;       // what the user calls it
+    QString displayName;    // how messages name it: "第6页 短信数传设置"
+    QString profileSection; // the heading of its values in a settings profile
+    QString traceName;      // how a trace names it, before its title: "第6页"
     QString writeButton; // the control name of its write button
     SettingList settings;  // load order
     QStringList saveKeys;  // save order, keys spelled as the save step spells them

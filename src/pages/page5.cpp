@@ -94,6 +94,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("5");
     page.title = QStringLiteral("输出设置");
+    page.displayName = QStringLiteral("第5页 输出设置");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第5页");
     page.writeButton = QStringLiteral("Command13");
     // Every byte from 8 to 23 comes from the relay rows: the switch option overrides the seconds.
     page.frames = {FrameSpec{CommandCode::RelayOutputs, FrameLength::RelayOutputs, {}, packRelayDelays}};

@@ -195,6 +195,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("8");
     page.title = QStringLiteral("报警设置 2 ");
+    page.displayName = QStringLiteral("第8页 报警设置 2");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第8页");
     page.writeButton = QStringLiteral("Command1");
     // The progress window appears after the first reply and runs only after the last. Records that
     // carry no number keep its eight bytes 0xFF, as an empty number packs.

@@ -367,6 +367,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("9");
     page.title = QStringLiteral("A/D转换板设置");
+    page.displayName = QStringLiteral("第9页 A/D转换板设置");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第9页");
     page.writeButton = QStringLiteral("Command1");
     // The board answers each frame with a whole frame's worth of bytes, and needs about two
     // seconds after the first before it takes the second.
