@@ -96,6 +96,26 @@ TEST(PageTables, StoreKeysAreUniqueAcrossTheTool)
     }
 }
 
+// Messages, profiles and traces take a page's names from its table: a page that forgets one would
+// head its profile section with nothing, or share another page's heading and be read into it.
+TEST(PageTables, EveryPageNamesItselfOnce)
+{
+    QSet<QString> displayNames, sections, traceNames;
+    for (const PageSpec *page : everyPage()) {
+        const std::string id = page->id.toStdString();
+        for (const QString *name : {&page->displayName, &page->profileSection, &page->traceName}) {
+            EXPECT_FALSE(name->isEmpty()) << "page " << id;
+            EXPECT_EQ(*name, name->trimmed()) << "page " << id;
+        }
+        EXPECT_FALSE(displayNames.contains(page->displayName)) << page->displayName.toStdString();
+        EXPECT_FALSE(sections.contains(page->profileSection)) << page->profileSection.toStdString();
+        EXPECT_FALSE(traceNames.contains(page->traceName)) << page->traceName.toStdString();
+        displayNames.insert(page->displayName);
+        sections.insert(page->profileSection);
+        traceNames.insert(page->traceName);
+    }
+}
+
 TEST(PageTables, EveryValueHasItsControlInTheView)
 {
     for (const PageSpec *page : everyPage()) {

@@ -3,6 +3,7 @@
 #include "cli/productioncommands.h"
 
 #include "frame/commandframe.h"
+#include "pages/layoutmap.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
@@ -55,13 +56,18 @@ int runFrames(const ParsedCommand &command)
     if (arguments.size() != 1)
         return command.usageError(arguments.isEmpty() ? QStringLiteral("PAGE missing") : QStringLiteral("one PAGE only"));
     const QString id = arguments.first();
+    const bool layout = command.isSet(QStringLiteral("layout"));
     if (id == QLatin1String("1")) {
-        printLine(identityQueryFrame().toHex());
+        printLine(layout ? layoutMarkdown(portPage().displayName, {identityQueryLayout()}) : identityQueryFrame().toHex());
         return ExitOk;
     }
     const PageSpec *page = pageById(id);
     if (!page)
         return command.usageError(QStringLiteral("unknown page '%1' (PAGE: 1-9 or ring)").arg(id));
+    if (layout) {
+        printLine(layoutMarkdown(page->displayName, pageLayout(*page)));
+        return ExitOk;
+    }
     SettingsStore store = openStore(command.value(QStringLiteral("store")));
     const ValueSet values = loadPageValues(store, *page);
     std::vector<CommandFrame> frames;
@@ -78,11 +84,15 @@ const std::vector<CliCommand> &cliCommands()
 {
     static const std::vector<CliCommand> commands = {
         {{QStringLiteral("frames"), QStringLiteral("PAGE"),
-          QStringLiteral("print the frames a page's write would send, one line per frame,\nin hexadecimal"),
+          QStringLiteral("print the frames a page's write would send, one line per frame,\nin hexadecimal; "
+                         "--layout prints where each byte comes from"),
           QStringLiteral("PAGE: 1 (the identity query), 2-9, ring (ring control of relays 1-7).\n"
                          "The frames are built from the stored values; nothing is sent.\n"
+                         "--layout prints, in Markdown, one table per frame from the page's table: each\n"
+                         "field's offset, length, encoding, control and caption, the header, the bytes\n"
+                         "the page's own rule fills and the unused bytes (FF); no value is read.\n"
                          "Exit status: 0 printed, 2 bad usage or a value that cannot be sent."),
-          {storeOption()}},
+          {storeOption(), {QStringLiteral("layout"), {}, QStringLiteral("print the byte map of each frame instead of its bytes")}}},
          runFrames},
         {{QStringLiteral("query"), {}, QStringLiteral("ask the device for its model and IMEI"),
           QStringLiteral("Exit status: 0 the device answered with the identity of a correct link,\n"

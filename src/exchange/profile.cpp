@@ -21,13 +21,6 @@ constexpr int MaximumMissingListed = 8;
 // A profile is a few kilobytes; anything far larger is not one of ours.
 constexpr qint64 MaximumProfileSize = 16 * 1024 * 1024;
 
-QString sectionTitle(const PageSpec &page)
-{
-    if (page.id == QLatin1String("ring"))
-        return QStringLiteral("第4页打开的窗口：%1").arg(page.title);
-    return QStringLiteral("第%1页 %2").arg(page.id, page.title.trimmed());
-}
-
 QString describe(const Setting &setting)
 {
     return setting.label.isEmpty() ? setting.storeKey : QStringLiteral("%1（%2）").arg(setting.storeKey, setting.label);
@@ -149,9 +142,9 @@ const std::vector<ProfileSection> &profileSections()
 {
     static const std::vector<ProfileSection> sections = [] {
         std::vector<ProfileSection> built;
-        built.push_back({sectionTitle(portPage()), portPage().settings});
+        built.push_back({portPage().profileSection, portPage().settings});
         for (const PageSpec *page : writablePages())
-            built.push_back({sectionTitle(*page), page->settings});
+            built.push_back({page->profileSection, page->settings});
         return built;
     }();
     return sections;

@@ -120,6 +120,12 @@ Control Control::colours(const QString &fore, const QString &back) &&
     return std::move(*this);
 }
 
+Control Control::captionedBy(const QString &labelRow) &&
+{
+    captionLabel = labelRow;
+    return std::move(*this);
+}
+
 Control Control::inBox(const QString &box) &&
 {
     parent = box;

@@ -51,6 +51,7 @@ struct Control
     QString saveKey;      // as the save spells it, when that differs in letter case
     QString defaultValue; // text; "True"/"False" for an option, "0"/"1" for a check box
     QString label;        // what the user calls the value, for messages
+    QString captionLabel; // the label row that names a box on the page, where the box has no caption of its own
     QString group;        // option group: choosing one clears the others
     bool initial = false; // loaded with the page at every run, never saved by it (page 7's passphrase)
 
@@ -79,6 +80,7 @@ struct Control
     Control ticked() &&;                              // check box ticked by default
     Control inGroup(const QString &group) &&;
     Control labelled(const QString &label) &&;
+    Control captionedBy(const QString &labelRow) &&;
     Control initialFrom(const QString &key, const QString &value) &&;
     Control secretValue() &&;
     Control inSeconds() &&;

@@ -115,10 +115,8 @@ QString describeFrame(const QByteArray &frame)
     const FrameLocation location = locateFrame(frame);
     if (!location.page)
         return QStringLiteral("（页面表中没有这个帧）");
-    const QString page = location.page->id == QLatin1String("ring") ? QStringLiteral("第1-7路振铃遥控窗口")
-                                                                     : QStringLiteral("第%1页").arg(location.page->id);
     return QStringLiteral("%1 %2 第%3帧（共%4帧）")
-        .arg(page, location.page->title)
+        .arg(location.page->traceName, location.page->title)
         .arg(location.index + 1)
         .arg(location.page->frames.size());
 }

@@ -48,6 +48,17 @@ using PackResult = std::optional<PackError>;
 // The rules that are not a plain field (page 5's switch options, page 9's channel mask).
 using FrameRule = std::function<PackResult(CommandFrame &, const ValueSet &, const SettingList &)>;
 
+// Bytes that a frame's rule fills, as the frame's byte map shows them. The rule itself is code; this
+// says where it writes and from what.
+struct RuleBytes
+{
+    int offset;
+    int length;
+    QStringList controls; // the values the rule reads there; empty for a constant
+    QString meaning;      // what the bytes hold
+    std::optional<Encoding> encoding; // how a value is packed there, where the rule packs one
+};
+
 // What the progress window does after a frame's reply.
 enum class ProgressAfterReply { None, ShowOnly, ShowAndStart };
 
@@ -57,6 +68,7 @@ struct FrameSpec
     int length;
     std::vector<Field> fields;
     FrameRule rule;                  // runs after the fields
+    std::vector<RuleBytes> ruleBytes; // where the rule writes
     int replyBytes = 1;              // waiting bytes that count as an answer
     ProgressAfterReply progress = ProgressAfterReply::ShowAndStart;
     int pauseSleeps = 0;             // sleeps after the reply, before the next frame is built
@@ -68,6 +80,9 @@ struct PageSpec
 {
     QString id;          // "2".."9", "ring"
     QString title;       // what the user calls it
+    QString displayName;    // how messages name it: "第6页 短信数传设置"
+    QString profileSection; // the heading of its values in a settings profile
+    QString traceName;      // how a trace names it, before its title: "第6页"
     QString writeButton; // the control name of its write button
     SettingList settings;  // load order
     QStringList saveKeys;  // save order, keys spelled as the save step spells them

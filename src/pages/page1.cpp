@@ -42,6 +42,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("1");
     page.title = QStringLiteral("版本查询");
+    page.displayName = QStringLiteral("第1页 版本查询");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第1页");
     page.writeButton = QStringLiteral("Command1");
     page.view.container = QStringLiteral("Frame1");
     page.view.geometry = {60, 330, 11685, 8250};

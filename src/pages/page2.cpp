@@ -66,6 +66,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("2");
     page.title = QStringLiteral("短信遥控设置");
+    page.displayName = QStringLiteral("第2页 短信遥控设置");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第2页");
     page.writeButton = QStringLiteral("Command2");
     // Relays 1 to 5 first; no progress window after its reply, the second frame follows at once.
     FrameSpec first{CommandCode::SmsCommandsFirst, FrameLength::SmsCommandsFirst, {}};

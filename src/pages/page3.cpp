@@ -49,6 +49,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("3");
     page.title = QStringLiteral("DTMF遥控设置");
+    page.displayName = QStringLiteral("第3页 DTMF遥控设置");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第3页");
     page.writeButton = QStringLiteral("Command6");
     page.frames = {FrameSpec{CommandCode::Dtmf, FrameLength::Dtmf, {}}};
     page.view.container = QStringLiteral("Frame3");

@@ -18,6 +18,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("4");
     page.title = QStringLiteral("振铃遥控设置");
+    page.displayName = QStringLiteral("第4页 振铃遥控设置");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第4页");
     page.writeButton = QStringLiteral("Command10");
     page.frames = {FrameSpec{CommandCode::RingRelay8, FrameLength::RingRelay8, {}}};
 

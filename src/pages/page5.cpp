@@ -55,6 +55,20 @@ PackResult packRelayDelays(CommandFrame &frame, const ValueSet &values, const Se
     return std::nullopt;
 }
 
+// Where packRelayDelays writes, for the frame's byte map.
+std::vector<RuleBytes> relayDelayBytes()
+{
+    std::vector<RuleBytes> bytes;
+    for (const RelayRow &relay : relayRows) {
+        const QString switchOption = QString::fromUtf16(relay.switchOption);
+        const QString seconds = QString::fromUtf16(relay.seconds);
+        bytes.push_back({relay.offset, SecondsWordWidth, {switchOption, seconds},
+                         QStringLiteral("00 00 when %1 is chosen, else the seconds in %2").arg(switchOption, seconds),
+                         Encoding::SecondsWord});
+    }
+    return bytes;
+}
+
 QString helpText()
 {
     return QStringLiteral("本页的功能是设置每一路继电器的输出状态形式。如果某路继电器被选中前面的“开关状态输出”，"
@@ -94,9 +108,12 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("5");
     page.title = QStringLiteral("输出设置");
+    page.displayName = QStringLiteral("第5页 输出设置");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第5页");
     page.writeButton = QStringLiteral("Command13");
     // Every byte from 8 to 23 comes from the relay rows: the switch option overrides the seconds.
-    page.frames = {FrameSpec{CommandCode::RelayOutputs, FrameLength::RelayOutputs, {}, packRelayDelays}};
+    page.frames = {FrameSpec{CommandCode::RelayOutputs, FrameLength::RelayOutputs, {}, packRelayDelays, relayDelayBytes()}};
     page.view.container = QStringLiteral("Frame5");
     page.view.geometry = {30, 390, 11730, 8295};
 

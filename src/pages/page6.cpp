@@ -44,6 +44,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("6");
     page.title = QStringLiteral("短信数传设置");
+    page.displayName = QStringLiteral("第6页 短信数传设置");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第6页");
     page.writeButton = QStringLiteral("Command16");
     page.frames = {FrameSpec{CommandCode::SmsDataTransfer, FrameLength::SmsDataTransfer, {}}};
     page.view.container = QStringLiteral("Frame6");

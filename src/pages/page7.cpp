@@ -93,6 +93,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("7");
     page.title = QStringLiteral("报警设置 1");
+    page.displayName = QStringLiteral("第7页 报警设置 1");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第7页");
     page.writeButton = QStringLiteral("Command19");
     page.frames = {FrameSpec{CommandCode::Alarm1, FrameLength::Alarm1, {}}};
     page.pollInterval = std::chrono::milliseconds(14);

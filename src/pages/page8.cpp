@@ -69,10 +69,11 @@ int recordOffset(int record)
     return FirstRecordOffset + RecordLength * record;
 }
 
-Control alarmBox(int n, Twips geometry, const char16_t *defaultText, int frame, int record)
+Control alarmBox(int n, Twips geometry, const char16_t *defaultText, int frame, int record, const QString &caption)
 {
     return multiLineBox(textName(n), geometry)
-        .storedAs(QStringLiteral("Tttt%1").arg(n)).byDefault(QString::fromUtf16(defaultText)).text(recordOffset(record), RecordTextCap, frame);
+        .storedAs(QStringLiteral("Tttt%1").arg(n)).byDefault(QString::fromUtf16(defaultText)).captionedBy(caption)
+        .text(recordOffset(record), RecordTextCap, frame);
 }
 
 // Layout, in twips. Four columns of equal width: the wired pins, the two halves of the wireless
@@ -111,9 +112,10 @@ int addColumn(ControlList &rows, const AlarmText (&texts)[5], int left)
     for (const AlarmText &entry : texts) {
         const QString caption = QString::fromUtf16(entry.caption);
         const int captionHeight = captionLines(caption, ColumnWidth) * LineHeight;
-        rows.push_back(label(QString::fromUtf16(entry.label), caption, {left, top, ColumnWidth, captionHeight}));
+        const QString captionLabel = QString::fromUtf16(entry.label);
+        rows.push_back(label(captionLabel, caption, {left, top, ColumnWidth, captionHeight}));
         const int boxTop = top + captionHeight + CaptionGap;
-        rows.push_back(alarmBox(entry.text, {left, boxTop, ColumnWidth, AlarmBoxHeight}, entry.defaultText, entry.frame, entry.record));
+        rows.push_back(alarmBox(entry.text, {left, boxTop, ColumnWidth, AlarmBoxHeight}, entry.defaultText, entry.frame, entry.record, captionLabel));
         bottom = boxTop + AlarmBoxHeight;
         top = bottom + EntryGap;
     }
@@ -168,10 +170,12 @@ ControlList controls()
     const int gap = (frameBottom - frameTop - contentHeight) / 6;
     const int left = ColumnLefts[3];
     int top = frameTop + gap;
-    rows.push_back(label(QStringLiteral("Label16"), emergencyCaption, {left, top, ColumnWidth, emergencyCaptionHeight}));
+    const QString emergencyLabel = QStringLiteral("Label16");
+    rows.push_back(label(emergencyLabel, emergencyCaption, {left, top, ColumnWidth, emergencyCaptionHeight}));
     top += emergencyCaptionHeight + gap;
     for (const Emergency &emergency : emergencies) {
-        rows.push_back(alarmBox(emergency.text, {left, top, ColumnWidth, EmergencyBoxHeight}, emergency.defaultText, 2, emergency.record));
+        rows.push_back(alarmBox(emergency.text, {left, top, ColumnWidth, EmergencyBoxHeight}, emergency.defaultText, 2, emergency.record,
+                                emergencyLabel));
         top += EmergencyBoxHeight + gap;
         rows.push_back(label(QString::fromUtf16(emergency.label), QStringLiteral("发送到"), {left, top + 45, SendToWidth, LineHeight}));
         rows.push_back(textBox(textName(emergency.number), {left + SendToWidth, top, ColumnWidth - SendToWidth, NumberHeight})
@@ -195,6 +199,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("8");
     page.title = QStringLiteral("报警设置 2 ");
+    page.displayName = QStringLiteral("第8页 报警设置 2");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第8页");
     page.writeButton = QStringLiteral("Command1");
     // The progress window appears after the first reply and runs only after the last. Records that
     // carry no number keep its eight bytes 0xFF, as an empty number packs.

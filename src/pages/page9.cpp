@@ -12,6 +12,8 @@ namespace {
 constexpr int AddressCap = 16;
 constexpr int FrameNumberOffset = 8;
 constexpr int VoltageMaskOffset = 9;
+constexpr std::uint8_t FirstFrameNumber = 0x01;
+constexpr std::uint8_t SecondFrameNumber = 0x02;
 
 QString comboName(int n)
 {
@@ -141,15 +143,33 @@ std::uint8_t voltageChannelMask(const ValueSet &values)
 
 PackResult firstFrameRule(CommandFrame &frame, const ValueSet &values, const SettingList &)
 {
-    frame.set(FrameNumberOffset, 0x01);
+    frame.set(FrameNumberOffset, FirstFrameNumber);
     frame.set(VoltageMaskOffset, voltageChannelMask(values));
     return std::nullopt;
 }
 
 PackResult secondFrameRule(CommandFrame &frame, const ValueSet &, const SettingList &)
 {
-    frame.set(FrameNumberOffset, 0x02);
+    frame.set(FrameNumberOffset, SecondFrameNumber);
     return std::nullopt;
+}
+
+// Where the two rules write, for the frames' byte maps.
+RuleBytes frameNumberBytes(std::uint8_t number)
+{
+    return {FrameNumberOffset, 1, {}, QStringLiteral("frame number %1").arg(number, 2, 16, QLatin1Char('0'))};
+}
+
+RuleBytes voltageMaskBytes()
+{
+    QStringList controls;
+    for (const VoltageChannel &channel : voltageChannels) {
+        for (const Slot &slot : {channel.sensorMin, channel.sensorMax, channel.displayLow, channel.displayHigh})
+            controls << textName(slot.control);
+    }
+    return {VoltageMaskOffset, 1, controls,
+            QStringLiteral("voltage channels set up: bit 01 for U1 up to 80 for U8, set when none of the channel's "
+                           "four range texts (sensor minimum, maximum, display low, high) is empty")};
 }
 
 // Page 9's load list: keys and defaults in the order the page loads them.
@@ -233,20 +253,25 @@ class ViewBuilder
 public:
     explicit ViewBuilder(ControlList &rows) : m_rows(rows) {}
 
+    static QString captionName(const QString &forControl) { return forControl + QStringLiteral("Caption"); }
     void caption(const QString &forControl, const QString &text, Twips geometry)
     {
-        m_rows.push_back(label(forControl + QStringLiteral("Caption"), text, geometry));
+        m_rows.push_back(label(captionName(forControl), text, geometry));
     }
     void unit(const QString &forControl, const QString &text, Twips geometry)
     {
         m_rows.push_back(label(forControl + QStringLiteral("Unit"), text, geometry));
     }
-    void box(int control, Twips geometry)
+    // captionFor: the box whose caption row names this one (a temperature channel's two limit boxes
+    // share the low one's); 0 for a box named by a label of its own.
+    void box(int control, Twips geometry, int captionFor = 0)
     {
         Control row = textBox(textName(control), geometry)
                           .storedAs(QStringLiteral("Form6text%1").arg(control))
                           .savedAs(QStringLiteral("form6text%1").arg(control))
                           .byDefault(defaultOf(false, control));
+        if (captionFor != 0)
+            row = std::move(row).captionedBy(captionName(textName(captionFor)));
         if (control <= PhoneCount)
             row = std::move(row).labelled(QStringLiteral("第%1个上下限超限短信报警号码").arg(control));
         row.fields = textPlaces(control);
@@ -257,7 +282,8 @@ public:
         Control row = comboBox(comboName(control), geometry, relayItems())
                           .storedAs(QStringLiteral("Form6combo%1").arg(control))
                           .savedAs(QStringLiteral("form6combo%1").arg(control))
-                          .byDefault(defaultOf(true, control));
+                          .byDefault(defaultOf(true, control))
+                          .captionedBy(captionName(comboName(control)));
         row.fields = comboPlaces(control);
         m_rows.push_back(row);
     }
@@ -265,7 +291,7 @@ public:
     void boxRow(int left, int top, int captionWidth, int boxWidth, int control, const QString &text, const QString &unitText = {})
     {
         caption(textName(control), text, {left, top, captionWidth, RowHeight});
-        box(control, {left + captionWidth + 15, top, boxWidth, RowHeight});
+        box(control, {left + captionWidth + 15, top, boxWidth, RowHeight}, control);
         if (!unitText.isEmpty())
             unit(textName(control), unitText, {left + captionWidth + 15 + boxWidth + 15, top, 135, RowHeight});
     }
@@ -289,7 +315,7 @@ void addTemperatureColumn(ViewBuilder &builder, const TemperatureChannel &channe
     builder.caption(textName(channel.low.control), name + QStringLiteral("下限报警值") + name + QStringLiteral("上限报警值"),
                     {left, top, 1170, RowPitch + RowHeight});
     for (const Slot &slot : {channel.low, channel.high}) {
-        builder.box(slot.control, {left + 1185, top, 720, RowHeight});
+        builder.box(slot.control, {left + 1185, top, 720, RowHeight}, channel.low.control);
         builder.unit(textName(slot.control), QStringLiteral("℃"), {left + 1920, top, 240, RowHeight});
         top += RowPitch;
     }
@@ -367,14 +393,17 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("9");
     page.title = QStringLiteral("A/D转换板设置");
+    page.displayName = QStringLiteral("第9页 A/D转换板设置");
+    page.profileSection = page.displayName;
+    page.traceName = QStringLiteral("第9页");
     page.writeButton = QStringLiteral("Command1");
     // The board answers each frame with a whole frame's worth of bytes, and needs about two
     // seconds after the first before it takes the second.
-    FrameSpec first{CommandCode::AdBoard, FrameLength::AdBoardFirst, {}, firstFrameRule};
+    FrameSpec first{CommandCode::AdBoard, FrameLength::AdBoardFirst, {}, firstFrameRule, {frameNumberBytes(FirstFrameNumber), voltageMaskBytes()}};
     first.replyBytes = FrameLength::AdBoardFirst;
     first.pauseSleeps = 200;
     first.pauseInterval = std::chrono::milliseconds(10);
-    FrameSpec second{CommandCode::AdBoard, FrameLength::AdBoardSecond, {}, secondFrameRule};
+    FrameSpec second{CommandCode::AdBoard, FrameLength::AdBoardSecond, {}, secondFrameRule, {frameNumberBytes(SecondFrameNumber)}};
     second.replyBytes = FrameLength::AdBoardSecond;
     page.frames = {first, second};
     page.pollInterval = std::chrono::milliseconds(12);

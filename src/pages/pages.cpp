@@ -6,9 +6,7 @@ namespace gsmalarm {
 
 QString pageDisplayName(const PageSpec &page)
 {
-    if (page.id == QLatin1String("ring"))
-        return page.title;
-    return QStringLiteral("第%1页 %2").arg(page.id, page.title.trimmed());
+    return page.displayName;
 }
 
 QString portOptionName(int number)

@@ -80,6 +80,9 @@ PageSpec build()
     PageSpec page;
     page.id = QStringLiteral("ring");
     page.title = QStringLiteral("第1-7路继电器振铃遥控设置");
+    page.displayName = page.title;
+    page.profileSection = QStringLiteral("第4页打开的窗口：") + page.title;
+    page.traceName = QStringLiteral("第1-7路振铃遥控窗口");
     page.writeButton = QStringLiteral("Command1");
     page.clearsIdentity = false;
     page.frames = {FrameSpec{CommandCode::RingRelays1To7, FrameLength::RingRelays1To7, {}}};
