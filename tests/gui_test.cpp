@@ -651,7 +651,8 @@ TEST_F(WindowTest, BatchStopsAtAMissingPortAndSumsUpEveryPage)
     const QString tooltip = resultLine(form1)->toolTip();
     const QStringList tip = tooltip.split(QLatin1Char('\n'));
     for (const PageSpec *page : batchPages()) {
-        const QString outcome = page == batchPages().front() ? QStringLiteral("：写入失败：串口错误。") : QStringLiteral("：未写入");
+        const QString outcome = page == batchPages().front() ? QStringLiteral("：写入失败：串口错误。")
+                                                             : QStringLiteral("：未写入：串口出错，已停止。");
         EXPECT_TRUE(tip.contains(pageDisplayName(*page) + outcome)) << qPrintable(tooltip);
     }
 }

@@ -211,9 +211,7 @@ void ExchangeController::showBatchResult(const SequenceResult &sequence)
     QStringList details;
     for (const PageOutcome &page : sequence.pages) {
         summary << QStringLiteral("第%1页%2").arg(page.page->id, shortOutcomeText(page.result.outcome));
-        // A page not tried was neither sent nor stopped in the middle: it was not written.
-        const QString outcome = page.result.outcome == WriteOutcome::NotSent ? QStringLiteral("未写入") : outcomeText(page.result);
-        details << pageDisplayName(*page.page) + QStringLiteral("：") + outcome;
+        details << pageDisplayName(*page.page) + QStringLiteral("：") + outcomeText(page.result);
     }
     const bool allOk = sequence.allAnswered();
     const QString head = QStringLiteral("写入2-7页：");

@@ -292,6 +292,11 @@ QString MainWindow::resultText() const
     return m_exchange->resultText();
 }
 
+QStringList MainWindow::resultDetails() const
+{
+    return m_exchange->resultDetails();
+}
+
 void MainWindow::showResult(const QString &text, bool ok)
 {
     m_result->setText(fittedText(m_result, text));

@@ -57,6 +57,8 @@ public:
     bool isExchangeRunning() const;
     // The result line under the pages: what the last exchange did.
     QString resultText() const;
+    // The last batch's outcome page by page, one line each, as the command line prints them.
+    QStringList resultDetails() const;
 
     // For the production controls on page 1: profiles, the traffic trace, the station.
     SettingsStore &store() { return m_store; }
