@@ -86,11 +86,11 @@ TEST(FrameLayouts, PackedBytesLieWhereTheMapSays)
         const std::vector<FrameLayout> layouts = pageLayout(*page);
         for (const ValueSet &values : valueSets(*page)) {
             for (std::size_t i = 0; i < page->frames.size(); ++i) {
-                const FrameSpec &spec = page->frames[i];
-                FrameSpec withoutRule = spec;
+                const FrameSpec &table = page->frames[i];
+                FrameSpec withoutRule = table;
                 withoutRule.rule = nullptr;
                 CommandFrame packed(0, 0), fieldsOnly(0, 0);
-                ASSERT_FALSE(packFrame(spec, values, page->settings, &packed)) << where(*page, i);
+                ASSERT_FALSE(packFrame(table, values, page->settings, &packed)) << where(*page, i);
                 ASSERT_FALSE(packFrame(withoutRule, values, page->settings, &fieldsOnly)) << where(*page, i);
                 for (const LayoutRow &row : layouts[i].rows) {
                     for (int b = row.offset; b < row.offset + row.length; ++b) {
@@ -100,7 +100,7 @@ TEST(FrameLayouts, PackedBytesLieWhereTheMapSays)
                             EXPECT_EQ(packed.at(b), std::uint8_t(FrameSignature[b])) << at;
                             break;
                         case LayoutRow::Kind::Code:
-                            EXPECT_EQ(packed.at(b), spec.code) << at;
+                            EXPECT_EQ(packed.at(b), table.code) << at;
                             break;
                         case LayoutRow::Kind::Gap:
                             EXPECT_EQ(packed.at(b), 0xFF) << at;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/encodings.h"
-#include "pages/view.h"
+#include "pages/widgets.h"
 #include "store/values.h"
 
 #include <QString>
@@ -58,15 +58,15 @@ struct Control
     // Flags the other layers ask for.
     bool secret = false;  // a trace shows its bytes masked
     int portNumber = 0;   // page 1: the COM port number this option chooses
-    ButtonRole role = ButtonRole::None;
+    ButtonRole role = ButtonRole::None; // Button only
     bool seconds = false; // a delay in whole seconds, 1 to 65535, packed by the page's own rule
 
     // Look.
-    QString foreground;
+    QString foreground;   // "#rrggbb", empty for the default
     QString background;
-    QString parent;       // the GroupBox it sits in
-    int lineWidth = 1;
-    double fontPoints = 0;
+    QString parent;       // the GroupBox it sits in (its geometry is then relative to it)
+    int lineWidth = 1;    // Line only
+    double fontPoints = 0; // 0 for the default font
     QStringList items;    // ComboBox only
 
     std::vector<FieldPlace> fields;

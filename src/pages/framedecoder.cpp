@@ -64,7 +64,7 @@ HiddenFields secretFields()
 {
     HiddenFields secrets;
     for (const PageSpec *page : writablePages()) {
-        for (const Control &control : page->controls) {
+        for (const Control &control : page->controls()) {
             if (control.secret)
                 secrets.push_back({page->id, control.name});
         }

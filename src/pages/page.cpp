@@ -108,27 +108,17 @@ Setting settingOf(const Control &control)
     return setting;
 }
 
-ViewItem viewItemOf(const Control &control)
-{
-    ViewItem item{control.name, control.kind, control.caption, control.geometry, control.foreground, control.background,
-                  control.parent, control.lineWidth, control.fontPoints, control.items};
-    item.role = control.role;
-    item.seconds = control.seconds;
-    return item;
-}
-
 } // namespace
 
 void derivePage(PageSpec &page, ControlList controls, const QStringList &loadOrder)
 {
-    page.controls = std::move(controls);
+    page.view.items = std::move(controls);
     std::vector<const Control *> stored;
-    for (const Control &control : page.controls) {
+    for (const Control &control : page.controls()) {
         if (control.initial)
             page.initialValues.push_back(settingOf(control));
         else if (control.isStored())
             stored.push_back(&control);
-        page.view.items.push_back(viewItemOf(control));
     }
     std::stable_sort(stored.begin(), stored.end(), [](const Control *a, const Control *b) {
         return std::pair(kindRank(*a), trailingNumber(a->name)) < std::pair(kindRank(*b), trailingNumber(b->name));
@@ -145,7 +135,7 @@ void derivePage(PageSpec &page, ControlList controls, const QStringList &loadOrd
 
     for (std::size_t frame = 0; frame < page.frames.size(); ++frame) {
         std::vector<Field> &fields = page.frames[frame].fields;
-        for (const Control &control : page.controls) {
+        for (const Control &control : page.controls()) {
             for (const FieldPlace &place : control.fields) {
                 if (place.frame != int(frame))
                     continue;
@@ -172,7 +162,7 @@ Field phoneField(int offset, const QString &source)
 
 const Control *findControl(const PageSpec &page, const QString &name)
 {
-    for (const Control &control : page.controls) {
+    for (const Control &control : page.controls()) {
         if (control.name == name)
             return &control;
     }

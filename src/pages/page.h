@@ -93,15 +93,17 @@ struct PageSpec
     // Values that start from a setting at every run and are never saved by the page (page 7's
     // passphrase): loaded with the page, not part of its save list.
     SettingList initialValues;
+    // Where the window shows the page, and the page's table: one row per control, in the order the
+    // page shows them. Everything above except the frames' timing is derived from the rows.
     PageView view;
-    // The page's table: one row per control, in the order the page shows them. Everything above
-    // except the frames' timing is derived from it.
-    ControlList controls;
+
+    const ControlList &controls() const { return view.items; }
 };
 
-// Derives a page's settings, save list, initial values, frame fields and view from its rows. The
-// settings and the save list run as the store table lists them: texts, then options, then check boxes,
-// then drop-downs, each by the number in its name; loadOrder (control names) overrides the load order.
+// Keeps the rows as the page's view and derives its settings, save list, initial values and frame
+// fields from them. The settings and the save list run as the store table lists them: texts, then
+// options, then check boxes, then drop-downs, each by the number in its name; loadOrder (control
+// names) overrides the load order.
 // A frame's fields are the rows' places in that frame, in offset order; options at one offset form one
 // Choice field, tested in row order.
 void derivePage(PageSpec &page, ControlList controls, const QStringList &loadOrder = {});

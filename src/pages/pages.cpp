@@ -11,7 +11,7 @@ QString pageDisplayName(const PageSpec &page)
 
 QString portOptionName(int number)
 {
-    for (const Control &control : portPage().controls) {
+    for (const Control &control : portPage().controls()) {
         if (control.portNumber == number && number != 0)
             return control.name;
     }
