@@ -152,7 +152,7 @@ bool Station::prepare(QString *error)
     for (const PageSpec *page : m_options.pages) {
         std::vector<CommandFrame> frames;
         if (const PackResult problem = packPage(*page, loadPageValues(m_store, *page), &frames)) {
-            *error = QStringLiteral("第%1页（%2）的设置不能发送：%3").arg(page->id, page->title.trimmed(), problem->message());
+            *error = QStringLiteral("%1的设置不能发送：%2").arg(pageDisplayName(*page), problem->message());
             return false;
         }
     }
