@@ -17,14 +17,15 @@ ProcessRun ctl(const QStringList &arguments)
 
 } // namespace
 
-TEST(CliFrames, FreshStorePrintsTheDefaultFrameAndWritesDefaults)
+TEST(CliFrames, FreshStorePrintsTheDefaultFrameAndWritesNothing)
 {
     QTemporaryDir dir;
     const QString store = dir.path() + QStringLiteral("/store");
     const ProcessRun run = ctl({QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store"), store});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, QStringLiteral("43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF 00 00 FF\n"));
-    EXPECT_TRUE(QFile::exists(store + QStringLiteral("/Option25.cck")));
+    // A command that only reads makes no folder and writes no defaults.
+    EXPECT_FALSE(QFile::exists(store));
 
     const ProcessRun identity = ctl({QStringLiteral("frames"), QStringLiteral("1"), QStringLiteral("--store"), store});
     EXPECT_EQ(identity.out, QStringLiteral("43 4F 4D 53 4D 53 41 31\n"));

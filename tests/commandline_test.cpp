@@ -210,7 +210,7 @@ TEST_F(CommandLineTest, OptionValueJoinedOrSeparate)
     const ProcessRun separate = runProcess(Ctl, {QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store"), store});
     EXPECT_EQ(joined.exitCode, 0) << joined.err.toStdString();
     EXPECT_EQ(joined.out, separate.out);
-    EXPECT_TRUE(QDir(store).exists());
+    EXPECT_FALSE(joined.out.isEmpty());
 
     // The option with a further argument: --set=COM2 PATH.
     const ProcessRun set = runProcess(Ctl, {QStringLiteral("ports"), QStringLiteral("--set=COM2"), QStringLiteral("/dev/ttyUSB5"),

@@ -114,10 +114,10 @@ TEST_F(SimulatorTest, BatchWritesPagesTwoToSevenInOrderWithPausesBetween)
     for (std::size_t i = 2; i < frames.size(); ++i)
         EXPECT_GE(frames[i].seconds - frames[i - 1].seconds, 0.050) << "before code " << frames[i].code;
 
-    // Pages 2 to 7 are saved as sent.
+    // The values are only read: the store holds what it held, and no default was written.
     SettingsStore store(storeDir);
     EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
-    EXPECT_TRUE(QFile::exists(storeDir + QStringLiteral("/Text48.cck")));
+    EXPECT_FALSE(QFile::exists(storeDir + QStringLiteral("/Text48.cck")));
 }
 
 TEST_F(SimulatorTest, SilentDeviceFailsAfterThePollTime)

@@ -1,6 +1,6 @@
 // What the cable, the device and the port can do wrong, through the command line against the
 // simulated device on a pseudo-terminal. For every fault: the exit status and what the user is told,
-// the time it takes (no hang past the poll limit), the page's values saved whatever happened, the
+// the time it takes (no hang past the poll limit), the values only read (their files untouched) whatever happened, the
 // port left free (no lock file, a new open succeeds), and no crash.
 #include "port/qtserialport.h"
 #include "pages/pages.h"
@@ -184,15 +184,17 @@ protected:
         }
     }
 
-    void expectPageSaved(const PageSpec &page, const QDateTime &since)
+    // The command line only reads the values it sends: whatever happened, their files are as they were.
+    void expectStoreUntouched(const PageSpec &page)
     {
         SettingsStore store(m_storeDir);
-        QStringList notSaved;
+        const QDateTime longAgo = QDateTime::fromSecsSinceEpoch(1000000000);
+        QStringList written;
         for (const QString &key : page.saveKeys) {
-            if (QFileInfo(store.pathFor(key)).lastModified() < since.addSecs(-2))
-                notSaved << key;
+            if (QFileInfo(store.pathFor(key)).lastModified() != longAgo)
+                written << key;
         }
-        EXPECT_TRUE(notSaved.isEmpty()) << "not saved: " << qPrintable(notSaved.join(' '));
+        EXPECT_TRUE(written.isEmpty()) << "written: " << qPrintable(written.join(' '));
         const QStringList leftovers = QDir(m_storeDir).entryList({QStringLiteral("*.cck.*")}, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(leftovers.isEmpty()) << qPrintable(leftovers.join(' '));
     }
@@ -299,7 +301,7 @@ private:
     int m_exclusiveFd = -1;
 };
 
-TEST_P(FaultMatrixTest, EndsWithAMessageTheValuesSavedAndThePortFree)
+TEST_P(FaultMatrixTest, EndsWithAMessageTheStoreUntouchedAndThePortFree)
 {
     const Fault &fault = GetParam();
     QStringList prefix;
@@ -319,7 +321,6 @@ TEST_P(FaultMatrixTest, EndsWithAMessageTheValuesSavedAndThePortFree)
         ASSERT_NO_FATAL_FAILURE(holdPort(fault.holder));
     }
 
-    const QDateTime started = QDateTime::currentDateTime();
     const ProcessRun run = ctl({QStringLiteral("write"), fault.page, QStringLiteral("--port"), portArgument(fault.port)},
                                prefix, fault.killSimulatorAfter);
     ASSERT_TRUE(run.finished) << "gsmalarmctl hangs";
@@ -338,7 +339,7 @@ TEST_P(FaultMatrixTest, EndsWithAMessageTheValuesSavedAndThePortFree)
         EXPECT_FALSE(simulatorRunning()) << "the simulator was never killed";
     }
 
-    expectPageSaved(*page, started);
+    expectStoreUntouched(*page);
 
     // The port is free again: no lock left behind, and a new open succeeds.
     if (fault.port == Port::Simulator && simulatorRunning()) {

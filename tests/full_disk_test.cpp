@@ -2,6 +2,8 @@
 // stands for the disk; mounting it needs root (CI runs as root), elsewhere the tests are skipped.
 #include "processtestsupport.h"
 #include "exchange/profile.h"
+#include "pages/pages.h"
+#include "port/comportmap.h"
 #include "store/settingsstore.h"
 
 #include <QDir>
@@ -62,6 +64,18 @@ protected:
         return runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments);
     }
 
+    // Every value's file, as the window's first start leaves them (the command line only reads).
+    void storeEveryDefault()
+    {
+        SettingsStore store(m_store);
+        ASSERT_TRUE(store.prepare());
+        loadPageValues(store, portPage());
+        for (const PageSpec *page : writablePages())
+            loadPageValues(store, *page);
+        ComPortMap map;
+        map.load(store);
+    }
+
     QTemporaryDir m_mountPoint;
     bool m_mounted = false;
     QString m_store;
@@ -87,7 +101,7 @@ TEST_F(FullDisk, SaveFailsNamingTheValueAndKeepsTheOldFile)
 TEST_F(FullDisk, CommandsExitNonZeroAndLeaveTheirFilesAsTheyWere)
 {
     // A store with every value, and a good profile of it, while there is room.
-    ASSERT_EQ(ctl({QStringLiteral("ports")}).exitCode, 0);
+    storeEveryDefault();
     const QString profile = m_mountPoint.path() + QStringLiteral("/factory.txt");
     ASSERT_EQ(ctl({QStringLiteral("export"), profile}).exitCode, 0);
     const QByteArray goodProfile = bytesOf(profile);
@@ -109,7 +123,7 @@ TEST_F(FullDisk, CommandsExitNonZeroAndLeaveTheirFilesAsTheyWere)
 
 TEST_F(FullDisk, ImportOntoAFullOrNearlyFullDiskKeepsEveryOldValue)
 {
-    ASSERT_EQ(ctl({QStringLiteral("ports")}).exitCode, 0);
+    storeEveryDefault();
     const QString oldProfile = m_mountPoint.path() + QStringLiteral("/old.txt");
     ASSERT_EQ(ctl({QStringLiteral("export"), oldProfile}).exitCode, 0);
     const ProfileParse old = parseProfile(bytesOf(oldProfile));

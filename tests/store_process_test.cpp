@@ -1,6 +1,7 @@
 // The store as programs share it: imports killed at any moment, two at once, and a store folder
 // holding links and pipes, with the real gsmalarmctl.
 #include "processtestsupport.h"
+#include "store/settingsstore.h"
 #include "exchange/profile.h"
 
 #include <QDir>
@@ -212,13 +213,20 @@ TEST_F(StoreProcesses, SpecialFilesAreRefusedAtOnce)
     ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 
-    // A pipe in the store folder is a value's file gone wrong: the default, and a regular file.
-    ASSERT_TRUE(QFile::remove(m_store + QStringLiteral("/Text47.cck")));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(m_store + QStringLiteral("/Text47.cck")).constData(), 0600), 0);
+    // A pipe in the store folder is a value's file gone wrong: the default. A command that only
+    // reads leaves it; the next program that writes the store replaces it by a regular file.
+    const QString value = m_store + QStringLiteral("/Text47.cck");
+    ASSERT_TRUE(QFile::remove(value));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(value).constData(), 0600), 0);
     const ProcessRun frames = ctl({QStringLiteral("frames"), QStringLiteral("6")}, 10000);
     ASSERT_TRUE(frames.finished) << "a pipe in the store hung the load";
     EXPECT_EQ(frames.exitCode, 0) << qPrintable(frames.err);
-    EXPECT_TRUE(QFileInfo(m_store + QStringLiteral("/Text47.cck")).isFile());
+    ASSERT_EQ(::lstat(QFile::encodeName(value).constData(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    SettingsStore writer(m_store);
+    ASSERT_TRUE(writer.prepare());
+    EXPECT_EQ(writer.load(QStringLiteral("Text47"), ValueKind::Text, QString()), QString());
+    EXPECT_TRUE(QFileInfo(value).isFile());
     ProfileValues expected = m_old;
     expected.insert(QStringLiteral("Text47"), QString());
     EXPECT_EQ(storedValues(), expected) << "only the broken value changed, to its default";

@@ -7,14 +7,30 @@
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
+#include <QFileInfo>
+
+#include <atomic>
 #include <cstdio>
 
 namespace gsmalarm {
 
+namespace {
+
+std::atomic<bool> outputLost{false};
+
+} // namespace
+
 void printLine(const QString &line)
 {
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
-    std::fflush(stdout);
+    // A closed pipe (the terminal of `| tee` gone) must not end a command before its work is
+    // safe: SIGPIPE is ignored, and a failed write only means that nobody is reading.
+    if (std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout) < 0 || std::fflush(stdout) != 0)
+        outputLost = true;
+}
+
+bool standardOutputLost()
+{
+    return outputLost;
 }
 
 void printError(const QString &line)
@@ -22,12 +38,25 @@ void printError(const QString &line)
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
 }
 
-SettingsStore openStore(const std::optional<QString> &folder)
+SettingsStore openStore(const std::optional<QString> &folder, StoreAccess access)
 {
     SettingsStore store(folder.value_or(SettingsStore::defaultFolder()));
-    if (!store.prepare())
-        printError(QStringLiteral("警告：设置文件夹 %1 无法使用，以下使用出厂默认值，设置不能保存。").arg(store.folder()));
+    store.setReadOnly(access == StoreAccess::ReadOnly);
+    if (!store.prepare()) {
+        if (store.isReadOnly() && !QFileInfo::exists(store.folder()))
+            printError(QStringLiteral("警告：设置文件夹 %1 不存在，以下使用出厂默认值。").arg(store.folder()));
+        else
+            printError(QStringLiteral("警告：设置文件夹 %1 无法使用，以下使用出厂默认值，设置不能保存。").arg(store.folder()));
+    }
     return store;
+}
+
+bool storedValuesRead(const SettingsStore &store)
+{
+    if (!store.readFailure())
+        return true;
+    printError(QStringLiteral("错误：") + SettingsStore::readFailureMessage(*store.readFailure()));
+    return false;
 }
 
 OptionSpec portOption()
@@ -70,6 +99,8 @@ int runFrames(const ParsedCommand &command)
     }
     SettingsStore store = openStore(command.value(QStringLiteral("store")));
     const ValueSet values = loadPageValues(store, *page);
+    if (!storedValuesRead(store))
+        return ExitFailed;
     std::vector<CommandFrame> frames;
     if (const PackResult error = packPage(*page, values, &frames)) {
         printError(error->message());

@@ -30,9 +30,17 @@ const ProgramSpec &cliProgram();
 // Prints to standard output / standard error as UTF-8, one line each.
 void printLine(const QString &line);
 void printError(const QString &line);
+// True once a line could not be written to standard output (a pipe whose reader has gone).
+bool standardOutputLost();
 
-// The store of --store DIR or the default folder, prepared; a warning when it cannot be used.
-SettingsStore openStore(const std::optional<QString> &folder);
+enum class StoreAccess { ReadOnly, ReadWrite };
+
+// The store of --store DIR or the default folder, prepared; a warning when it cannot be used. A
+// command that only reads never creates or writes anything in it.
+SettingsStore openStore(const std::optional<QString> &folder, StoreAccess access = StoreAccess::ReadOnly);
+// False, with the message printed, when a value file could not be read: the values loaded are not
+// the ones stored, and nothing may be sent or exported from them.
+bool storedValuesRead(const SettingsStore &store);
 
 // The options several commands share, with their help.
 OptionSpec portOption();

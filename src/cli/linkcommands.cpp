@@ -72,15 +72,18 @@ int runOnPort(const LinkOptions &options, const std::function<int(ExchangeContex
     return status;
 }
 
-// Writes the pages with the stored values, one line each, and saves them back as the window does.
+// Writes the pages with the stored values, one line each. The values are only read: saving them
+// back could undo what another program (an import) has changed meanwhile.
 int writeStoredPages(const std::vector<const PageSpec *> &pages, std::chrono::milliseconds pauseAfterEach,
                      ExchangeContext &context, SettingsStore &store)
 {
-    const SequenceResult result =
-        writePages(storedPageWrites(store, pages), SequenceOptions{pauseAfterEach, &store}, context);
+    const std::vector<PageWrite> writes = storedPageWrites(store, pages);
+    if (!storedValuesRead(store))
+        return ExitFailed;
+    const SequenceResult result = writePages(writes, SequenceOptions{pauseAfterEach, nullptr}, context);
     if (result.anyUnpackable())
         return ExitUsage;
-    return result.allAnswered() && result.allSaved() ? ExitOk : ExitFailed;
+    return result.allAnswered() ? ExitOk : ExitFailed;
 }
 
 } // namespace
@@ -129,8 +132,9 @@ int runPorts(const ParsedCommand &command)
             return command.usageError(QStringLiteral("--find and --set do not go together"));
         if (!command.positional().isEmpty())
             return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
-        SettingsStore store = openStore(command.value(QStringLiteral("store")));
-        return findPorts(store, command.isSet(QStringLiteral("use")), command.isSet(QStringLiteral("com-only")));
+        const bool use = command.isSet(QStringLiteral("use"));
+        SettingsStore store = openStore(command.value(QStringLiteral("store")), use ? StoreAccess::ReadWrite : StoreAccess::ReadOnly);
+        return findPorts(store, use, command.isSet(QStringLiteral("com-only")));
     }
     if (command.isSet(QStringLiteral("use")) || command.isSet(QStringLiteral("com-only")))
         return command.usageError(QStringLiteral("--use and --com-only go with --find"));
@@ -146,7 +150,7 @@ int runPorts(const ParsedCommand &command)
     } else if (!arguments.isEmpty()) {
         return command.usageError(QStringLiteral("unexpected argument '%1'").arg(arguments.first()));
     }
-    SettingsStore store = openStore(command.value(QStringLiteral("store")));
+    SettingsStore store = openStore(command.value(QStringLiteral("store")), change ? StoreAccess::ReadWrite : StoreAccess::ReadOnly);
     ComPortMap map;
     map.load(store);
     if (change) {

@@ -3,10 +3,16 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
+
 using namespace gsmalarm;
 
 int main(int argc, char *argv[])
 {
+#ifdef SIGPIPE
+    // Writing to a pipe nobody reads fails as an error instead of ending the program mid-device.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gsmalarmctl"));
     QCoreApplication::setApplicationVersion(programVersion());

@@ -77,7 +77,13 @@ int runExport(const ParsedCommand &command)
     QString file;
     if (!takeFile(command, &file))
         return ExitUsage;
-    SettingsStore store = openStore(command.value(QStringLiteral("store")));
+    // Only reads the store: a mistyped --store is an error, not an empty folder made on the way.
+    SettingsStore store(command.value(QStringLiteral("store")).value_or(SettingsStore::defaultFolder()));
+    store.setReadOnly(true);
+    if (!store.prepare()) {
+        printError(QStringLiteral("错误：设置文件夹 %1 不存在或不能使用，没有导出任何设置。").arg(store.folder()));
+        return ExitFailed;
+    }
     const ProfileResult result = exportProfile(store, file);
     if (!result.ok) {
         printError(result.message);
@@ -136,8 +142,13 @@ int runStation(const ParsedCommand &command)
         return ExitFailed;
     SettingsStore store = openStore(storeFolder);
     options.portName = choosePort(portArgument, store);
+    if (!storedValuesRead(store))
+        return ExitFailed;
     SystemClock clock;
     TerminalRenderer renderer(TerminalRenderer::Boxes::LeftOut);
+    // When nobody reads what the station prints any more, the device on the bench is finished and
+    // logged, then the station stops.
+    options.stopWhen = [&renderer] { return standardOutputLost() && !renderer.deviceInProgress(); };
     Station station(options, port.port(), clock, store, renderer);
     QString error;
     if (!station.prepare(&error)) {
@@ -159,6 +170,10 @@ int runStation(const ParsedCommand &command)
     runningStation = nullptr;
 
     printLine(QStringLiteral("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(renderer.passed()).arg(renderer.failed()));
+    if (standardOutputLost()) {
+        printError(QStringLiteral("标准输出已关闭（没有程序再读取本程序的输出）：写完并记录了正在写入的设备后，生产线已停止。"));
+        return ExitFailed;
+    }
     return renderer.failed() > 0 || !station.logIntact() || !port.traceIntact() ? ExitFailed : ExitOk;
 }
 

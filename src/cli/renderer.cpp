@@ -72,6 +72,7 @@ void TerminalRenderer::report(const ExchangeEvent &event)
             printLine(QStringLiteral("等待设备接入 %1 …（按 Ctrl-C 结束）").arg(e.port));
         },
         [&](const event::DeviceFound &e) {
+            m_deviceInProgress = true;
             printLine(QStringLiteral("发现设备（第 %1 台，IMEI %2），开始写入。").arg(e.sequence).arg(e.imei));
         },
         [&](const event::DeviceDone &e) {
@@ -93,6 +94,7 @@ void TerminalRenderer::report(const ExchangeEvent &event)
                               .arg(record.sequence)
                               .arg(pages, failed.join(QStringLiteral("，")), seconds(record.duration)));
             }
+            m_deviceInProgress = false;
         },
         [&](const event::WaitingForRemoval &e) {
             printLine(QStringLiteral("请取下这台设备（第 %1 台），再接上下一台。").arg(e.sequence));

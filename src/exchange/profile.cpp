@@ -447,7 +447,12 @@ ProfileResult exportProfile(SettingsStore &store, const QString &path)
         result.message = QStringLiteral("无法写入设置档案 %1：%2。").arg(path, reason);
         return result;
     }
+    store.clearReadFailure();
     const ProfileValues values = readProfileValues(store);
+    if (const auto &unreadable = store.readFailure()) {
+        result.message = SettingsStore::readFailureMessage(*unreadable) + QStringLiteral("没有导出任何设置。");
+        return result;
+    }
     const QByteArray bytes = formatProfile(values);
     if (!replaceFileContent(path, bytes, &reason)) {
         result.message = QStringLiteral("无法写入设置档案 %1：%2。").arg(path, reason);

@@ -149,12 +149,17 @@ Station::Station(StationOptions options, SerialPort &port, Clock &clock, Setting
 bool Station::prepare(QString *error)
 {
     // A value that cannot be packed would fail every device the same way: refuse to start.
+    m_store.clearReadFailure();
     for (const PageSpec *page : m_options.pages) {
         std::vector<CommandFrame> frames;
         if (const PackResult problem = packPage(*page, loadPageValues(m_store, *page), &frames)) {
             *error = QStringLiteral("%1的设置不能发送：%2").arg(pageDisplayName(*page), problem->message());
             return false;
         }
+    }
+    if (const auto &unreadable = m_store.readFailure()) {
+        *error = SettingsStore::readFailureMessage(*unreadable);
+        return false;
     }
     if (m_options.logPath.isEmpty())
         return true;
@@ -213,7 +218,8 @@ int Station::run()
                 // A new device: whatever answered before has been away for two requests or more.
                 m_lastProblem.clear();
                 present = true;
-                writeDevice(found.imei);
+                if (!writeDevice(found.imei))
+                    break;
                 ++written;
                 if ((m_options.deviceLimit > 0 && written >= m_options.deviceLimit) || stopRequested())
                     break;
@@ -286,8 +292,19 @@ void Station::reportLine(const IdentityProbe &found)
     reportProblem(QStringLiteral("%1 上没有设备：%2。请检查串口选择和电缆。").arg(port, what));
 }
 
-void Station::writeDevice(const QString &imei)
+bool Station::writeDevice(const QString &imei)
 {
+    const QString generation = m_store.generation();
+    // The values for one device are read once, before its first page: a change to the store
+    // meanwhile (an import) applies from the next device on.
+    m_store.clearReadFailure();
+    const std::vector<PageWrite> writes = storedPageWrites(m_store, m_options.pages);
+    if (const auto &unreadable = m_store.readFailure()) {
+        // Not the values the line was set up with: write nothing, and stop for the operator.
+        reportProblem(SettingsStore::readFailureMessage(*unreadable) + QStringLiteral("这台设备没有写入，生产线已停止。"));
+        requestStop();
+        return false;
+    }
     StationRecord record;
     record.sequence = m_nextSequence++;
     record.time = QDateTime::currentDateTime();
@@ -297,9 +314,6 @@ void Station::writeDevice(const QString &imei)
 
     QElapsedTimer timer;
     timer.start();
-    // The values for one device are read once, before its first page: a change to the store
-    // meanwhile (an import) applies from the next device on.
-    const std::vector<PageWrite> writes = storedPageWrites(m_store, m_options.pages);
     DevicePort port(m_port);
     ExchangeContext writing = context(port);
     const SequenceResult sequence = writePages(writes, SequenceOptions{m_options.pauseAfterPage, nullptr}, writing);
@@ -326,6 +340,11 @@ void Station::writeDevice(const QString &imei)
     }
     m_records.push_back(record);
     m_events.report(event::DeviceDone{record});
+    if (m_store.generation() != generation) {
+        reportProblem(QStringLiteral("写入第 %1 台设备时，设置被另一个程序改动了（例如导入了设置档案）：这台设备用的是开始写入时的设置，"
+                                     "下一台设备起使用新的设置。").arg(record.sequence));
+    }
+    return true;
 }
 
 bool Station::appendToLog(const StationRecord &record)

@@ -80,7 +80,8 @@ public:
 
 private:
     IdentityProbe probe();
-    void writeDevice(const QString &imei);
+    // False when the device could not be written at all (its values could not be read).
+    bool writeDevice(const QString &imei);
     ExchangeContext context(SerialPort &port);
     bool appendToLog(const StationRecord &record);
     void sleepUnlessStopped(std::chrono::milliseconds duration);

@@ -124,6 +124,8 @@ QString SettingsStore::defaultFolder()
 bool SettingsStore::prepare()
 {
     const QFileInfo info(m_folder);
+    if (m_readOnly)
+        return info.isDir();
     if (!info.exists() && !info.isSymLink())
         return QDir().mkpath(m_folder);
     if (!info.isDir())
@@ -496,18 +498,19 @@ bool SettingsStore::encode(const QString &line, QByteArray *bytes)
     return !encoder.hasError();
 }
 
-SettingsStore::ReadResult SettingsStore::readContent(const QString &path, QString *content) const
+SettingsStore::ReadResult SettingsStore::readContent(const QString &path, QString *content, QString *reason) const
 {
     QByteArray bytes;
-    switch (readRegularFile(path, MaximumFileSize, &bytes, false)) {
+    switch (readRegularFile(path, MaximumFileSize, &bytes, false, reason)) {
     case ReadOutcome::Read:
         break;
     case ReadOutcome::Missing:
         return ReadResult::Missing;
     case ReadOutcome::NotRegular: // a link, a pipe, a device: never read through, replaced
     case ReadOutcome::TooLarge:
-    case ReadOutcome::Failed:
         return ReadResult::Unusable;
+    case ReadOutcome::Failed: // the value may be fine: only this program cannot read it now
+        return ReadResult::Unreadable;
     }
     if (bytes.isEmpty())
         return ReadResult::Unusable;
@@ -580,7 +583,8 @@ QString SettingsStore::load(const QString &key, ValueKind kind, const QString &d
     const QString path = pathFor(key);
     QString content;
     QString value;
-    const ReadResult read = readContent(path, &content);
+    QString reason;
+    const ReadResult read = readContent(path, &content, &reason);
     if (read == ReadResult::Value && parse(kind, content, &value)) {
         if (kind == ValueKind::Text && !multiLine) {
             static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
@@ -590,11 +594,18 @@ QString SettingsStore::load(const QString &key, ValueKind kind, const QString &d
         return value;
     }
     // Missing or unusable: the default, written so that the file shows what the control shows.
-    // A file in another encoding that does not decode is someone's and stays as it is.
-    if (read == ReadResult::Missing)
+    // A file in another encoding that does not decode is someone's and stays as it is, and so
+    // does one that cannot be read.
+    if (read == ReadResult::Unreadable) {
+        if (!m_readFailure)
+            m_readFailure = Failure{key, path, reason};
+    } else if (m_readOnly) {
+        // a command that only reads writes nothing
+    } else if (read == ReadResult::Missing) {
         createLine(path, defaultLine(defaultValue));
-    else if (read != ReadResult::LeaveAlone && !m_lockBusy)
+    } else if (read != ReadResult::LeaveAlone && !m_lockBusy) {
         writeLine(path, defaultLine(defaultValue));
+    }
     parse(kind, defaultValue, &value);
     return value;
 }
@@ -609,6 +620,12 @@ bool SettingsStore::save(const QString &key, ValueKind kind, const QString &valu
     if (!m_failure)
         m_failure = Failure{key, path, reason};
     return false;
+}
+
+QString SettingsStore::readFailureMessage(const Failure &failure)
+{
+    return QStringLiteral("设置文件 %1 无法读取（%2），文件保持原样。请检查这个文件和设置文件夹的权限后再试。")
+        .arg(QDir::toNativeSeparators(failure.path), failure.reason);
 }
 
 QString SettingsStore::Failure::message(const QString &label) const

@@ -31,6 +31,11 @@ public:
 
     QString folder() const { return m_folder; }
 
+    // A store for a command that only reads: prepare() creates no folder and settles no journal,
+    // and loads never write (a missing value gives its default in memory only).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
     // Creates the folder when nothing of that name exists, finishes or undoes a set of values
     // saved together that was cut short (saveTogether), and removes the tool's own temporary
     // files left by a killed save. False when the folder cannot be used (a file holds its name,
@@ -82,7 +87,9 @@ public:
     TogetherResult saveTogether(const std::vector<Entry> &entries);
 
     // The stored value in its in-memory form. A missing file is first written with the default;
-    // a file that is empty, unreadable or does not convert is reset to the default and rewritten.
+    // a file that is empty or does not convert is reset to the default and rewritten. A file that
+    // cannot be read (no permission, an I/O error, no descriptors left) gives the default and is
+    // left as it is: readFailure() then names it.
     // multiLine false keeps a text's first line only (a line break in a one-line box's file is
     // not part of its value); the file itself is left as it is.
     QString load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine = true);
@@ -104,6 +111,13 @@ public:
     // The first save that failed since the last clearFailure(); nothing when all went well.
     const std::optional<Failure> &lastFailure() const { return m_failure; }
     void clearFailure() { m_failure.reset(); }
+
+    // The first value file that could not be read since the last clearReadFailure(). Values read
+    // meanwhile are not what the user stored: a command must not go on with them as if they were.
+    const std::optional<Failure> &readFailure() const { return m_readFailure; }
+    void clearReadFailure() { m_readFailure.reset(); }
+    // "设置文件 …/Text47.cck 无法读取（权限不够），文件保持原样。…"
+    static QString readFailureMessage(const Failure &failure);
 
     // Loads a list in its order into values; an option loaded as chosen clears the others of its
     // group, so the one loaded last wins and all "False" leaves none chosen.
@@ -138,12 +152,12 @@ public:
 private:
     struct ListScope;
     friend class Session;
-    enum class ReadResult { Value, Missing, Unusable, LeaveAlone };
+    enum class ReadResult { Value, Missing, Unusable, Unreadable, LeaveAlone };
 
     bool writeLine(const QString &path, const QString &line, QString *reason = nullptr);
     bool createLine(const QString &path, const QString &line);
     void rememberName(const QString &path);
-    ReadResult readContent(const QString &path, QString *content) const;
+    ReadResult readContent(const QString &path, QString *content, QString *reason = nullptr) const;
     bool acquireLock(int waitMs);
     void releaseLock();
     void recoverJournal();
@@ -157,6 +171,8 @@ private:
     int m_listDepth = 0;
     mutable std::optional<QHash<QString, QString>> m_namesByFoldedName;
     std::optional<Failure> m_failure;
+    std::optional<Failure> m_readFailure;
+    bool m_readOnly = false;
     // The folder's lock: held from the outermost session's start to its end.
     int m_lockDepth = 0;
     int m_lockFd = -1;
