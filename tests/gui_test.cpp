@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -36,6 +37,9 @@
 #include <QLabel>
 
 #include <optional>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
 
 using namespace gsmalarm;
 
@@ -880,6 +884,81 @@ TEST_F(WindowTest, UnusableStoreStillOpensWithDefaultsAndSaysSoOnce)
     form1.tabBar()->setCurrentIndex(9);
     QApplication::processEvents();
     EXPECT_EQ(form1.findChildren<QMessageBox *>(QStringLiteral("storeProblem")).size(), 1);
+}
+
+// Root reads a file whatever its mode: run as root, file accesses of this thread are checked as
+// another user's while this lives, so that a file only its owner may read cannot be read here.
+class ReadingAsAnotherUser
+{
+public:
+    ReadingAsAnotherUser()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(Nobody);
+    }
+    ~ReadingAsAnotherUser()
+    {
+        if (::geteuid() == 0)
+            ::setfsuid(0);
+    }
+    bool effective() const { return ::geteuid() != 0 || ::setfsuid(uid_t(-1)) == Nobody; }
+
+private:
+    static constexpr int Nobody = 65534;
+};
+
+TEST_F(WindowTest, AValueFileThatCannotBeReadIsNamedAndLeftAlone)
+{
+    const QString page6File = storeDir + QStringLiteral("/Text47.cck");
+    const QString page8File = storeDir + QStringLiteral("/") + findSetting(alarm2Page().settings, QStringLiteral("Text1"))->storeKey
+        + QStringLiteral(".cck");
+    {
+        SettingsStore store(storeDir);
+        ASSERT_TRUE(store.prepare());
+        ASSERT_TRUE(store.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13900000001")));
+        ASSERT_TRUE(store.save(QFileInfo(page8File).completeBaseName(), ValueKind::Text, QStringLiteral("门磁")));
+    }
+    // Readable by nobody but root; the folder open to the other user, so that only these fail.
+    for (const QString &file : {page6File, page8File})
+        ASSERT_TRUE(QFile::setPermissions(file, {}));
+    const QFileDevice::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(storeDir).absolutePath(), readable));
+    ASSERT_TRUE(QFile::setPermissions(storeDir, readable | QFile::WriteGroup | QFile::WriteOther));
+
+    const auto readProblem = [this]() -> QMessageBox * {
+        const auto boxes = window->findChildren<QMessageBox *>(QStringLiteral("storeReadProblem"));
+        EXPECT_LE(boxes.size(), 1);
+        return boxes.size() == 1 && boxes.front()->isVisible() ? boxes.front() : nullptr;
+    };
+    {
+        const ReadingAsAnotherUser reader;
+        if (!reader.effective())
+            GTEST_SKIP() << "cannot read files as another user";
+        open();
+    }
+    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; }, 3000)) << "the start-up load names the file";
+    EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page6File))) << qPrintable(readProblem()->text());
+    EXPECT_TRUE(readProblem()->text().contains(QStringLiteral("没有权限"))) << qPrintable(readProblem()->text());
+    EXPECT_EQ(find<QLineEdit>(window->panel(6), "Text47")->text(), QString()) << "the default, as the box says";
+    // (The "user" bits say what this process, root again, may do.)
+    const QFileDevice::Permissions modeBits = QFile::permissions(page6File) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
+    EXPECT_EQ(modeBits, QFileDevice::Permissions()) << "the load leaves the file as it is";
+    {
+        QFile file(page6File);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)); // as root again
+        EXPECT_EQ(file.readAll(), QByteArray("13900000001\r\n"));
+    }
+
+    // A later load, with the first box closed: Form2 opening on page 8.
+    readProblem()->close();
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QMessageBox *>(QStringLiteral("storeReadProblem")).isEmpty(); }, 2000));
+    {
+        const ReadingAsAnotherUser reader;
+        window->tabBar()->setCurrentIndex(7);
+    }
+    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; }, 3000)) << "opening page 8 names its file";
+    EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page8File))) << qPrintable(readProblem()->text());
 }
 
 } // namespace

@@ -12,7 +12,9 @@ MessageCatcher::MessageCatcher()
             return;
         messages.push_back({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), box->informativeText()});
         // A box without OK is still closed, so that a wait never hangs on it; the test sees it in messages.
-        if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+        if (QAbstractButton *chosen = box->button(answer))
+            chosen->click();
+        else if (QAbstractButton *ok = box->button(QMessageBox::Ok))
             ok->click();
         else
             box->reject();

@@ -36,7 +36,8 @@ bool waitUntil(Condition done, int timeoutMs = 10000)
     return true;
 }
 
-// Answers every modal message box with OK and remembers what it said.
+// Answers every modal message box with OK (a question with answer, when it has that button) and
+// remembers what it said.
 class MessageCatcher
 {
 public:
@@ -55,6 +56,7 @@ public:
     QStringList texts() const;
 
     std::vector<Message> messages;
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
 
 private:
     QTimer m_timer;

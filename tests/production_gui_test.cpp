@@ -5,6 +5,7 @@
 #include "app/productioncontrols.h"
 #include "app/stationwindow.h"
 #include "guitestsupport.h"
+#include "pages/pages.h"
 #include "store/settingsstore.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabBar>
+
+#include <functional>
+#include <optional>
 
 using namespace gsmalarm;
 
@@ -51,11 +58,164 @@ TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages
     file.write(text.toUtf8());
     file.close();
 
-    const ProfileResult result = controls->importProfileFrom(path(QStringLiteral("profile.txt")));
-    ASSERT_TRUE(result.ok) << qPrintable(result.message);
+    const std::optional<ProfileResult> result = controls->importProfileFrom(path(QStringLiteral("profile.txt")));
+    ASSERT_TRUE(result && result->ok) << qPrintable(result ? result->message : QStringLiteral("asked"));
     EXPECT_EQ(form1.panel(6)->findChild<QLineEdit *>(QStringLiteral("Text47"))->text(), QStringLiteral("13800138000"));
     EXPECT_TRUE(page1->findChild<QAbstractButton *>(QStringLiteral("Option31"))->isChecked());
     EXPECT_FALSE(page1->findChild<QAbstractButton *>(QStringLiteral("Option30"))->isChecked());
+}
+
+QLineEdit *text47(const MainWindow &form1)
+{
+    auto *box = form1.panel(6)->findChild<QLineEdit *>(QStringLiteral("Text47"));
+    EXPECT_NE(box, nullptr);
+    return box;
+}
+
+TEST_F(ProductionWindowTest, ExportHoldsWhatThePagesShowSavedFirst)
+{
+    MainWindow &form1 = open();
+    ProductionControls *controls = form1.productionControls();
+    text47(form1)->setText(QStringLiteral("13912345678"));
+    form1.tabBar()->setCurrentIndex(7); // Form2, page 8
+    auto *page8Text = form1.alarm2Window()->findChild<QPlainTextEdit *>(QStringLiteral("Text1"));
+    ASSERT_NE(page8Text, nullptr);
+    page8Text->setPlainText(QStringLiteral("窗户"));
+
+    const QString profile = path(QStringLiteral("profile.txt"));
+    const ProfileResult result = controls->exportProfileTo(profile);
+    ASSERT_TRUE(result.ok) << qPrintable(result.message);
+    const QString text = readTextFile(profile);
+    EXPECT_TRUE(text.contains(QStringLiteral("\nText47 = \"13912345678\""))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("\nTttt1 = \"窗户\""))) << qPrintable(text);
+    EXPECT_TRUE(result.message.contains(QDir::toNativeSeparators(profile))) << qPrintable(result.message);
+    EXPECT_TRUE(result.message.contains(pageDisplayName(smsDataTransferPage()) + QStringLiteral("、") + pageDisplayName(alarm2Page())))
+        << qPrintable(result.message);
+    // Saved as a write saves them: the store and the profile agree.
+    SettingsStore store(storeDir);
+    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
+
+    // Nothing typed since: nothing to save first, and the message does not claim it.
+    const ProfileResult again = controls->exportProfileTo(profile);
+    ASSERT_TRUE(again.ok) << qPrintable(again.message);
+    EXPECT_FALSE(again.message.contains(pageDisplayName(smsDataTransferPage()))) << qPrintable(again.message);
+    EXPECT_EQ(readTextFile(profile), text);
+}
+
+struct BrokenExport
+{
+    const char *name;
+    std::function<void(const QString &storeDir)> breakStore; // after the start-up load
+    QString says;
+    QString shownAfter; // Text47 once the export has given up
+};
+
+void PrintTo(const BrokenExport &broken, std::ostream *out)
+{
+    *out << broken.name;
+}
+
+class ExportThatCannotSave : public WindowFixture<::testing::TestWithParam<BrokenExport>>
+{
+};
+
+TEST_P(ExportThatCannotSave, SaysWhyAndExportsNothing)
+{
+    MainWindow &form1 = open();
+    GetParam().breakStore(storeDir);
+    text47(form1)->setText(QStringLiteral("13912345678"));
+
+    const QString profile = path(QStringLiteral("profile.txt"));
+    const ProfileResult result = form1.productionControls()->exportProfileTo(profile);
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.message.contains(GetParam().says)) << qPrintable(result.message);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("没有导出任何设置"))) << qPrintable(result.message);
+    EXPECT_FALSE(QFile::exists(profile));
+    EXPECT_EQ(text47(form1)->text(), GetParam().shownAfter);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    file.write(bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, ExportThatCannotSave,
+    ::testing::Values(
+        // A command-line import meanwhile: the pages are reloaded, as before a write.
+        BrokenExport{"ChangedByAnotherProgram",
+                     [](const QString &storeDir) {
+                         writeFile(storeDir + QStringLiteral("/Text47.cck"), "13900000000\r\n");
+                         writeFile(storeDir + QStringLiteral("/.gsmalarm-generation"), "1 imported\n");
+                     },
+                     QStringLiteral("另一个程序"), QStringLiteral("13900000000")},
+        // The save itself fails: the typed value stays on the page.
+        BrokenExport{"ValueFileIsAFolder",
+                     [](const QString &storeDir) {
+                         QFile::remove(storeDir + QStringLiteral("/Text47.cck"));
+                         ASSERT_TRUE(QDir().mkdir(storeDir + QStringLiteral("/Text47.cck")));
+                     },
+                     QStringLiteral("Text47"), QStringLiteral("13912345678")}),
+    [](const ::testing::TestParamInfo<BrokenExport> &info) { return std::string(info.param.name); });
+
+TEST_F(ProductionWindowTest, ImportAsksBeforeReplacingValuesNotYetSaved)
+{
+    const QString profile = path(QStringLiteral("profile.txt"));
+    {
+        SettingsStore other(path(QStringLiteral("other")));
+        ASSERT_TRUE(other.prepare());
+        ASSERT_TRUE(other.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13800138000")));
+        ASSERT_TRUE(exportProfile(other, profile).ok);
+    }
+    MainWindow &form1 = open();
+    ProductionControls *controls = form1.productionControls();
+    text47(form1)->setText(QStringLiteral("13912345678"));
+
+    MessageCatcher asked;
+    asked.answer = QMessageBox::No;
+    EXPECT_FALSE(controls->importProfileFrom(profile).has_value());
+    ASSERT_EQ(asked.messages.size(), 1u);
+    EXPECT_TRUE(asked.messages.front().text.contains(QStringLiteral("尚未保存的改动"))) << qPrintable(asked.messages.front().text);
+    EXPECT_TRUE(asked.messages.front().text.contains(pageDisplayName(smsDataTransferPage()))) << qPrintable(asked.messages.front().text);
+    EXPECT_EQ(asked.messages.front().buttons, 2);
+    EXPECT_EQ(text47(form1)->text(), QStringLiteral("13912345678"));
+    EXPECT_EQ(SettingsStore(storeDir).load(QStringLiteral("Text47"), ValueKind::Text, {}), QString());
+
+    asked.answer = QMessageBox::Yes;
+    std::optional<ProfileResult> result = controls->importProfileFrom(profile);
+    ASSERT_TRUE(result && result->ok) << qPrintable(result ? result->message : QStringLiteral("not imported"));
+    EXPECT_EQ(asked.messages.size(), 2u);
+    EXPECT_EQ(text47(form1)->text(), QStringLiteral("13800138000"));
+
+    // The pages now show what the store holds: nothing to ask about.
+    result = controls->importProfileFrom(profile);
+    ASSERT_TRUE(result && result->ok);
+    EXPECT_EQ(asked.messages.size(), 2u);
+}
+
+// An import replaces every value whoever changed them: values another program saved meanwhile
+// (a command-line import) do not stop it, as they stop a save of values read before them.
+TEST_F(ProductionWindowTest, ImportGoesAheadAfterAnotherProgramChangedTheStore)
+{
+    const QString profile = path(QStringLiteral("profile.txt"));
+    {
+        SettingsStore other(path(QStringLiteral("other")));
+        ASSERT_TRUE(other.prepare());
+        ASSERT_TRUE(other.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13800138000")));
+        ASSERT_TRUE(exportProfile(other, profile).ok);
+    }
+    MainWindow &form1 = open();
+    writeFile(storeDir + QStringLiteral("/Text5.cck"), "\xB8\xC4\xB9\xFD\r\n"); // "改过" in GBK
+    writeFile(storeDir + QStringLiteral("/.gsmalarm-generation"), "1 imported\n");
+
+    MessageCatcher asked;
+    asked.answer = QMessageBox::Yes;
+    const std::optional<ProfileResult> result = form1.productionControls()->importProfileFrom(profile);
+    ASSERT_TRUE(result && result->ok) << qPrintable(result ? result->message : QStringLiteral("not imported"));
+    EXPECT_EQ(text47(form1)->text(), QStringLiteral("13800138000"));
+    EXPECT_EQ(form1.panel(2)->findChild<QLineEdit *>(QStringLiteral("Text5"))->text(), QStringLiteral("打开第一路")) << "the profile's value";
 }
 
 TEST_F(ProductionWindowTest, StationShowsPassWritesWhatThePanelsHoldAndTraces)

@@ -40,6 +40,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace gsmalarm {
@@ -252,6 +253,9 @@ MainWindow::MainWindow(QWidget *parent)
 
     if (!m_storeUsable)
         QTimer::singleShot(0, this, [this] { noteStoreProblem(); });
+    // After the window is up, as the box for an unusable folder.
+    if (m_store.readFailure())
+        QTimer::singleShot(0, this, &MainWindow::noteUnreadableValues);
 }
 
 MainWindow::~MainWindow()
@@ -328,6 +332,87 @@ void MainWindow::reloadFromStore()
     if (m_ringWindow)
         m_ringWindow->setValues(loadPageValues(m_store, ringRelays1To7Window()));
     rememberStoreGeneration();
+    noteUnreadableValues();
+}
+
+std::vector<MainWindow::ShownPage> MainWindow::shownPages() const
+{
+    std::vector<ShownPage> shown;
+    for (int page = 1; page <= 7; ++page)
+        shown.push_back({&panelPage(page), m_panels[page - 1]});
+    // "退出本页" hides Form2 or Form6 and drops what it showed; the ring window is gone once closed.
+    if (m_alarm2Window && !m_alarm2Window->isHidden())
+        shown.push_back({&alarm2Page(), m_alarm2Window});
+    if (m_adBoardWindow && !m_adBoardWindow->isHidden())
+        shown.push_back({&adBoardPage(), m_adBoardWindow});
+    if (m_ringWindow)
+        shown.push_back({&ringRelays1To7Window(), m_ringWindow});
+    return shown;
+}
+
+namespace {
+
+// Compared in the form the files hold, over what a save of the page writes: page 7's passphrase,
+// kept apart from the page's values, does not count.
+bool differsFromStore(const PageSpec &page, const ValueSet &shown, const ValueSet &stored)
+{
+    for (const QString &key : page.saveKeys) {
+        const Setting *setting = findSettingByKey(page.settings, key);
+        if (setting && shown.storedForm(setting->control) != stored.storedForm(setting->control))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<MainWindow::ShownPage> MainWindow::pagesDifferingFromStore()
+{
+    std::vector<ShownPage> differing;
+    for (const ShownPage &shown : shownPages()) {
+        if (differsFromStore(*shown.page, shown.widget->values(), loadPageValues(m_store, *shown.page)))
+            differing.push_back(shown);
+    }
+    return differing;
+}
+
+QStringList MainWindow::pagesWithUnsavedValues()
+{
+    QStringList pages;
+    for (const ShownPage &shown : pagesDifferingFromStore())
+        pages << pageDisplayName(*shown.page);
+    noteUnreadableValues();
+    return pages;
+}
+
+bool MainWindow::saveShownValues(QString *problem, QStringList *saved)
+{
+    if (storeChangedElsewhere()) {
+        reloadFromStore();
+        *problem = QStringLiteral("设置文件夹中的设置已被另一个程序改变（例如用命令行导入了设置档案）。"
+                                  "窗口已重新读入这些设置，页面上原来的改动没有保存；请检查后再试。");
+        return false;
+    }
+    // Only the pages that differ: one whose file cannot be read shows its default, and saving
+    // that unasked would replace the value the user stored.
+    m_store.clearReadFailure();
+    const std::vector<ShownPage> changed = pagesDifferingFromStore();
+    if (const auto &unreadable = m_store.readFailure()) {
+        *problem = SettingsStore::readFailureMessage(*unreadable);
+        m_store.clearReadFailure();
+        return false;
+    }
+    m_store.clearFailure();
+    for (const ShownPage &shown : changed) {
+        if (!savePageValues(m_store, *shown.page, shown.widget->values())) {
+            *problem = saveFailureMessage(m_store, *shown.page);
+            m_store.clearFailure();
+            return false;
+        }
+        if (saved)
+            *saved << pageDisplayName(*shown.page);
+    }
+    return true;
 }
 
 void MainWindow::rememberStoreGeneration()
@@ -336,10 +421,15 @@ void MainWindow::rememberStoreGeneration()
     m_store.guardAgainstChangesSince(m_storeGeneration);
 }
 
-bool MainWindow::reloadIfStoreChangedElsewhere()
+bool MainWindow::storeChangedElsewhere() const
 {
     const QString now = m_store.generation();
-    if (now == m_storeGeneration || !SettingsStore::isForeignGeneration(now))
+    return now != m_storeGeneration && SettingsStore::isForeignGeneration(now);
+}
+
+bool MainWindow::reloadIfStoreChangedElsewhere()
+{
+    if (!storeChangedElsewhere())
         return false;
     reloadFromStore();
     m_exchange->showMessage(QStringLiteral("设置已被改变"),
@@ -399,6 +489,7 @@ void MainWindow::setUpPassphraseChoice()
         if (m_store.load(passphraseSetting.storeKey, ValueKind::Text, factory) != initial
             && !m_store.save(passphraseSetting.storeKey, ValueKind::Text, initial))
             noteStoreProblem(QStringLiteral("安全密语：") + m_store.lastFailure()->message());
+        noteUnreadableValues();
     };
     connect(passphrase, &QLineEdit::textChanged, this, update);
     connect(keep, &QCheckBox::toggled, this, update);
@@ -500,6 +591,7 @@ void MainWindow::placeAndLoadPageWindow(int page)
     window->move(twipsToPixels(PageWindowLeft), twipsToPixels(PageWindowTop));
     window->raise();
     window->setValues(loadPageValues(m_store, page == 8 ? alarm2Page() : adBoardPage()));
+    noteUnreadableValues();
 }
 
 void MainWindow::openHelp()
@@ -541,6 +633,7 @@ void MainWindow::openRingWindow()
     window->setValues(loadPageValues(m_store, pageSpec));
     window->show();
     positionNear(window, 100, 100);
+    noteUnreadableValues();
 }
 
 void MainWindow::exitThroughTab()
@@ -716,6 +809,24 @@ void MainWindow::noteStoreProblem(const QString &problem)
     box->setWindowModality(Qt::NonModal);
     box->show();
     m_storeProblemBox = box;
+}
+
+void MainWindow::noteUnreadableValues()
+{
+    const std::optional<SettingsStore::Failure> failure = m_store.readFailure();
+    if (!failure)
+        return;
+    m_store.clearReadFailure();
+    if (m_readProblemBox)
+        return;
+    const QString text = SettingsStore::readFailureMessage(*failure)
+        + QStringLiteral("\n\n在此之前，页面上这一项显示的是出厂默认值，不是保存的值；写入或保存这一页会用页面上的值替换它。");
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("设置无法读取"), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("storeReadProblem"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    m_readProblemBox = box;
 }
 
 void setUpApplication()

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QAbstractButton;
 class QFrame;
@@ -65,6 +66,13 @@ public:
     ProductionControls *productionControls() const { return m_production; }
     // Every page's values from the store again, as at start-up (after a profile import).
     void reloadFromStore();
+    // The pages and windows up now whose values differ from the store's (typed, not yet written),
+    // by their display names: what an import or a reload would replace.
+    QStringList pagesWithUnsavedValues();
+    // Saves those pages as a write saves its page, so that the store holds what the user sees;
+    // saved names them. False with problem when a value could not be read or saved, or another
+    // program changed the store meanwhile (the pages are then reloaded, as before a write).
+    bool saveShownValues(QString *problem, QStringList *saved = nullptr);
     // While set, every exchange's port is traced to log.
     void setTraceLog(TraceLog *log);
     // The device the next exchange uses, by page 1's port rule.
@@ -111,6 +119,16 @@ private:
     // A save failed (problem names the value and why), or with no problem: the folder itself
     // cannot be used. One box at a time; it does not hold up the window.
     void noteStoreProblem(const QString &problem = {});
+    // A value file could not be read by the last loads: the page shows its default instead. One
+    // box at a time, naming the file; it does not hold up the window.
+    void noteUnreadableValues();
+    struct ShownPage
+    {
+        const PageSpec *page;
+        PageWidget *widget;
+    };
+    std::vector<ShownPage> shownPages() const;
+    std::vector<ShownPage> pagesDifferingFromStore();
     void positionNear(QWidget *window, int rightTwips, int belowTwips) const;
 
     SettingsStore m_store;
@@ -118,10 +136,12 @@ private:
     // (an import from the command line) must not be overwritten by values read before it.
     QString m_storeGeneration;
     void rememberStoreGeneration();
+    bool storeChangedElsewhere() const;
     bool reloadIfStoreChangedElsewhere();
     bool m_storeUsable = true;
     bool m_storeProblemShown = false;
     QPointer<QMessageBox> m_storeProblemBox;
+    QPointer<QMessageBox> m_readProblemBox;
     ComPortMap m_comPortMap;
     int m_portNumber = 1;
 

@@ -47,7 +47,7 @@ ProductionControls::ProductionControls(MainWindow *window, QWidget *page1)
     connect(m_traceSwitch, &QCheckBox::toggled, this, &ProductionControls::traceSwitched);
 
     QPushButton *exportButton = makeButton(page1, QStringLiteral("exportProfile"), QStringLiteral("导出设置…"), twipsRect(1140, 7335, 1395, 510));
-    exportButton->setToolTip(QStringLiteral("把第1-9页和振铃遥控窗口保存的全部设置写成一个设置档案，可在另一台电脑上导入。"));
+    exportButton->setToolTip(QStringLiteral("先保存页面上改动过的设置，再把第1-9页和振铃遥控窗口的全部设置写成一个设置档案，可在另一台电脑上导入。"));
     connect(exportButton, &QPushButton::clicked, this, &ProductionControls::chooseExport);
     QPushButton *importButton = makeButton(page1, QStringLiteral("importProfile"), QStringLiteral("导入设置…"), twipsRect(2655, 7335, 1395, 510));
     importButton->setToolTip(QStringLiteral("读入一个设置档案：整个档案都正确时才替换现有的设置。"));
@@ -63,12 +63,41 @@ ProductionControls::~ProductionControls() = default;
 
 ProfileResult ProductionControls::exportProfileTo(const QString &path)
 {
-    return exportProfile(m_window->store(), path);
+    QString problem;
+    QStringList saved;
+    if (!m_window->saveShownValues(&problem, &saved)) {
+        ProfileResult result;
+        result.message = problem + QStringLiteral("\n没有导出任何设置。");
+        return result;
+    }
+    SettingsStore &store = m_window->store();
+    ProfileResult result = exportProfile(store, path);
+    store.clearReadFailure(); // the result names the file
+    if (!result.ok)
+        return result;
+    // What the file holds in the user's terms: the pages, and what was saved first.
+    result.message = QStringLiteral("已将第1-9页和振铃遥控窗口的 %1 项设置导出到 %2。").arg(result.valueCount).arg(QDir::toNativeSeparators(path));
+    if (!saved.isEmpty())
+        result.message += QStringLiteral("\n页面上尚未保存的改动已先保存并一起导出：%1。").arg(saved.join(QStringLiteral("、")));
+    return result;
 }
 
-ProfileResult ProductionControls::importProfileFrom(const QString &path)
+std::optional<ProfileResult> ProductionControls::importProfileFrom(const QString &path)
 {
-    const ProfileResult result = importProfile(m_window->store(), path);
+    const QStringList unsaved = m_window->pagesWithUnsavedValues();
+    if (!unsaved.isEmpty()) {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("导入设置"),
+                        QStringLiteral("导入会替换当前页面上尚未保存的改动（%1）。\n是否继续？").arg(unsaved.join(QStringLiteral("、"))),
+                        QMessageBox::Yes | QMessageBox::No, m_window);
+        box.setObjectName(QStringLiteral("importOverUnsavedValues"));
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return std::nullopt;
+    }
+    // Not through the window's store, which refuses saves once another program has changed the
+    // folder: that guards values read before the change, and the profile's were not.
+    SettingsStore store(m_window->store().folder());
+    const ProfileResult result = importProfile(store, path);
     if (result.ok)
         m_window->reloadFromStore();
     return result;
@@ -123,8 +152,10 @@ void ProductionControls::chooseImport()
 {
     const QString path = QFileDialog::getOpenFileName(m_window, QStringLiteral("导入设置档案"), QDir::homePath(),
                                                       QStringLiteral("设置档案 (*.txt);;所有文件 (*)"));
-    if (!path.isEmpty())
-        showResult(QStringLiteral("导入设置"), importProfileFrom(path));
+    if (path.isEmpty())
+        return;
+    if (const std::optional<ProfileResult> result = importProfileFrom(path))
+        showResult(QStringLiteral("导入设置"), *result);
 }
 
 void ProductionControls::traceSwitched(bool on)

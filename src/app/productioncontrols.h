@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 class QAbstractButton;
 class QCheckBox;
 class QLabel;
@@ -26,9 +28,12 @@ public:
     ~ProductionControls() override;
 
     // The actions behind the buttons, once a file is chosen; the buttons add the file dialog and
-    // the message box. An import that succeeds reloads every page from the store.
+    // the message box of the result. An export first saves the pages that differ from the store,
+    // so that the profile holds what the pages show; when that fails nothing is exported.
     ProfileResult exportProfileTo(const QString &path);
-    ProfileResult importProfileFrom(const QString &path);
+    // Asks first when a page shows values not yet saved, which the import would replace; nothing
+    // when the user declines. An import that succeeds reloads every page from the store.
+    std::optional<ProfileResult> importProfileFrom(const QString &path);
     // Starts tracing to path (appending) and sets the switch; false with error when it cannot.
     bool startTrace(const QString &path, QString *error);
     void stopTrace();
