@@ -1,8 +1,10 @@
 // Any bytes in a value's file: a load gives a value of the value's kind, and the file then holds
 // either what it held (a usable value) or the default (or, in another encoding that does not decode,
-// is left alone); a text that loads saves and loads back whole unless too long to read back.
+// is left alone). Whatever text loads can be saved (and loads back whole) unless too long to read
+// back, and goes through a profile's export and import unchanged.
 #include "fuzzcheck.h"
 
+#include "exchange/profile.h"
 #include "store/settingsstore.h"
 
 #include <QDir>
@@ -49,6 +51,22 @@ bool isValueOfKind(ValueKind kind, const QString &value)
     return false;
 }
 
+// A multi-line text of the profile: where a loaded text goes to be exported and read back.
+const Setting &profileText()
+{
+    static const Setting *text = [] {
+        for (const ProfileSection &section : profileSections()) {
+            for (const Setting &setting : section.settings) {
+                if (setting.kind == ValueKind::Text && setting.multiLine)
+                    return &setting;
+            }
+        }
+        return static_cast<const Setting *>(nullptr);
+    }();
+    require(text != nullptr, "a profile carries a multi-line text");
+    return *text;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -89,12 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             continue;
 
         if (c.kind == ValueKind::Text) {
-            // A text read from UTF-16 may take more bytes in GB18030 than the store reads back.
             QByteArray bytes;
-            const bool fits = SettingsStore::encode(value, &bytes) && bytes.size() <= SettingsStore::MaximumFileSize;
+            require(SettingsStore::encode(value, &bytes), "a loaded text can be encoded (no lone surrogate)");
+            // A text read from UTF-16 may take more bytes in GB18030 than the store reads back.
+            const bool fits = bytes.size() <= SettingsStore::MaximumFileSize;
             require(store.save(QStringLiteral("Key"), c.kind, value) == fits, "a loaded text can be saved unless too long");
             if (fits)
                 require(store.load(QStringLiteral("Key"), c.kind, c.otherDefault) == value, "a saved text loads back whole");
+            // Its line as an export writes it, read as an import reads it (the rest of the file
+            // is missing, and said to be: this line must come through all the same).
+            const Setting &text = profileText();
+            const QByteArray profile = "format = 1\n" + (text.storeKey + QStringLiteral(" = ") + quoteProfileValue(value) + QLatin1Char('\n')).toUtf8();
+            const ProfileParse back = parseProfile(profile);
+            require(back.values.contains(text.storeKey) == fits, "an exported text is imported unless too long");
+            if (fits)
+                require(back.values.value(text.storeKey) == value, "an exported text comes back whole");
         }
     }
     return 0;

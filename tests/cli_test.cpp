@@ -31,6 +31,29 @@ TEST(CliFrames, FreshStorePrintsTheDefaultFrameAndWritesNothing)
     EXPECT_EQ(identity.out, QStringLiteral("43 4F 4D 53 4D 53 41 31\n"));
 }
 
+// Page 7's passphrase is printed as a trace shows it, "**" a byte, unless asked for by name.
+TEST(CliFrames, Page7HidesThePassphraseUnlessAskedToShowIt)
+{
+    QTemporaryDir dir;
+    QFile file(dir.path() + QStringLiteral("/InitialPassphrase.cck"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("abcd\r\n");
+    file.close();
+    const QStringList arguments = {QStringLiteral("frames"), QStringLiteral("7"), QStringLiteral("--store"), dir.path()};
+    const ProcessRun hidden = ctl(arguments);
+    const ProcessRun shown = ctl(arguments + QStringList{QStringLiteral("--show-passphrase")});
+    ASSERT_EQ(hidden.exitCode, 0) << hidden.err.toStdString();
+    ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+    const QStringList hiddenBytes = hidden.out.trimmed().split(QLatin1Char(' '));
+    const QStringList shownBytes = shown.out.trimmed().split(QLatin1Char(' '));
+    ASSERT_EQ(hiddenBytes.size(), 274);
+    ASSERT_EQ(shownBytes.size(), 274);
+    EXPECT_EQ(shownBytes.mid(265, 8).join(QLatin1Char(' ')), QStringLiteral("00 61 00 62 00 63 00 64"));
+    EXPECT_EQ(hiddenBytes.mid(265, 8), QStringList(8, QStringLiteral("**")));
+    EXPECT_EQ(hiddenBytes.mid(0, 265), shownBytes.mid(0, 265));
+    EXPECT_EQ(hiddenBytes.at(273), shownBytes.at(273));
+}
+
 TEST(CliFrames, ValueThatCannotBePackedExitsWithTwo)
 {
     QTemporaryDir dir;

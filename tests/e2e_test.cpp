@@ -57,7 +57,7 @@ protected:
     // The frames gsmalarmctl frames prints for a page, one per line.
     QStringList expectedFrames(const QString &page)
     {
-        const ProcessRun run = ctl({QStringLiteral("frames"), page}, false);
+        const ProcessRun run = ctl({QStringLiteral("frames"), page, QStringLiteral("--show-passphrase")}, false);
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
         return run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }

@@ -1,14 +1,16 @@
 // The write transaction and the identity query against a scripted port and a counting clock,
-// the COM port map, and the real port code against a pseudo-terminal.
+// the COM port map, the real port code against a pseudo-terminal, and the traffic trace.
 #include "port/comportmap.h"
 #include "exchange/identityquery.h"
 #include "port/qtserialport.h"
+#include "port/tracingport.h"
 #include "exchange/messages.h"
 #include "exchange/writetransaction.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 #include <utility>
@@ -743,6 +746,209 @@ TEST(PortOpenErrorMessage, SaysWhatToDoWhereTheUserIs)
     // Each front end sends the user to its own place to choose a port.
     EXPECT_TRUE(portOpenErrorMessage(PortOpenError::NotFound, port, {}, PortAdvice::Window).contains(QStringLiteral("“版本查询”页")));
     EXPECT_TRUE(portOpenErrorMessage(PortOpenError::NotFound, port, {}, PortAdvice::CommandLine).contains(QStringLiteral("--port")));
+}
+
+// The traffic trace's file, changed under it while it records.
+class TraceLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+
+    QString path(const QString &name) const { return m_folder.filePath(name); }
+
+    static QString text(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+    }
+
+    static int modeOf(const QString &file)
+    {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
+
+TEST_F(TraceLogTest, AFileGoneFromItsPathIsMadeAgainAndADeletedOneCountsAsLost)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<bool(const QString &)> change;
+        bool lost;         // the records before the change are gone
+        QString notice;    // what the file at the path says first; empty: the trace stops
+        QString failure;   // part of failure(); empty: none
+    };
+    const std::vector<Case> cases = {
+        {"deleted", [](const QString &file) { return QFile::remove(file); }, true,
+         QStringLiteral("通信记录文件在记录过程中被删除，已重新建立；之前的记录已随原文件丢失"), QStringLiteral("在记录过程中被删除，删除前的记录已丢失")},
+        {"moved away", [](const QString &file) { return QFile::rename(file, file + QStringLiteral(".old")); }, false,
+         QStringLiteral("通信记录文件在记录过程中被移走或替换，以下接着记录"), {}},
+        {"replaced by a folder", [](const QString &file) { return QFile::remove(file) && QDir().mkdir(file); }, true, {},
+         QStringLiteral("这是一个文件夹。记录到此为止")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + QStringLiteral(".txt"));
+        TraceLog log;
+        QString error;
+        ASSERT_TRUE(log.open(file, QStringLiteral("测试"), &error)) << qPrintable(error);
+        log.record(QStringLiteral("第一条"));
+        ASSERT_TRUE(c.change(file));
+        log.record(QStringLiteral("第二条"));
+        log.record(QStringLiteral("第三条"));
+
+        EXPECT_EQ(log.isOpen(), !c.notice.isEmpty());
+        if (!c.notice.isEmpty()) {
+            const QStringList lines = text(file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            ASSERT_EQ(lines.size(), 4) << qPrintable(text(file));
+            EXPECT_TRUE(lines.at(0).startsWith(QStringLiteral("==== ")) && lines.at(0).contains(QStringLiteral("测试"))) << qPrintable(lines.at(0));
+            EXPECT_TRUE(lines.at(1).endsWith(QStringLiteral("  ") + c.notice)) << qPrintable(lines.at(1));
+            EXPECT_TRUE(lines.at(2).endsWith(QStringLiteral("第二条")) && lines.at(3).endsWith(QStringLiteral("第三条")));
+        }
+        if (c.failure.isEmpty()) {
+            EXPECT_EQ(log.failure(), QString());
+        } else {
+            EXPECT_TRUE(log.failure().contains(file)) << qPrintable(log.failure());
+            EXPECT_TRUE(log.failure().contains(c.failure)) << qPrintable(log.failure());
+        }
+    }
+
+    // Deleted after its last record: nothing is written again, but the loss is still told.
+    TraceLog log;
+    QString error;
+    const QString file = path(QStringLiteral("last.txt"));
+    ASSERT_TRUE(log.open(file, QStringLiteral("测试"), &error));
+    log.record(QStringLiteral("最后一条"));
+    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_TRUE(log.failure().contains(QStringLiteral("%1 在记录过程中被删除").arg(file))) << qPrintable(log.failure());
+}
+
+// A trace shows every byte on the line: a new one is its owner's alone; an existing one keeps
+// the permissions its owner gave it.
+TEST_F(TraceLogTest, ANewTraceIsReadableByItsOwnerOnly)
+{
+    const mode_t mask = ::umask(022);
+    const QString existing = path(QStringLiteral("shared.txt"));
+    {
+        QFile file(existing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0640), 0);
+    for (const QString &file : {path(QStringLiteral("new.txt")), existing}) {
+        TraceLog log;
+        QString error;
+        ASSERT_TRUE(log.open(file, QStringLiteral("测试"), &error)) << qPrintable(error);
+    }
+    ::umask(mask);
+    EXPECT_EQ(modeOf(path(QStringLiteral("new.txt"))), 0600);
+    EXPECT_EQ(modeOf(existing), 0640);
+}
+
+// Bytes come in the chunks given, one chunk a read.
+class ChunkPort : public SerialPort
+{
+public:
+    void setPortName(const QString &) override {}
+    QString portName() const override { return QStringLiteral("/dev/test"); }
+    bool open(PortOpenError *error, QString *) override
+    {
+        *error = PortOpenError::None;
+        return m_open = true;
+    }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    bool output(const QByteArray &) override { return true; }
+    int inBufferCount() override { return int(next.size()); }
+    QByteArray input(int) override { return std::exchange(next, {}); }
+
+    QByteArray next;
+
+private:
+    bool m_open = false;
+};
+
+// Frames that start with 'S' carry a secret at bytes 4 to 7.
+class SecretAtFourDescriber : public FrameDescriber
+{
+public:
+    QString title(const QByteArray &) const override { return QStringLiteral("测试帧"); }
+    QStringList fields(const QByteArray &) const override { return {}; }
+    std::vector<std::pair<int, int>> secretSpans(const QByteArray &frame) const override
+    {
+        return frame.startsWith('S') ? std::vector<std::pair<int, int>>{{4, 7}} : std::vector<std::pair<int, int>>{};
+    }
+    QStringList replyNotes(const QByteArray &, const QByteArray &) const override { return {}; }
+};
+
+// The bytes of each read as the trace shows them, offsets left out.
+QStringList tracedReads(const QString &trace)
+{
+    QStringList reads;
+    for (const QString &line : trace.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("  收到 ")))
+            reads << QString();
+        else if (!reads.isEmpty() && line.startsWith(QStringLiteral("    0")))
+            reads.last() = (reads.last() + line.section(QLatin1Char(':'), 1)).trimmed();
+    }
+    return reads;
+}
+
+// A line that echoes what it is sent: the passphrase it sends back is hidden as the frame's is,
+// also when the passphrase is one byte value repeated (the runs of that byte that could be it).
+TEST(TracingPortTest, HidesThePassphraseEchoedBack)
+{
+    const QByteArray distinct = QByteArray::fromHex("530102031122334405");
+    const QByteArray repeated = QByteArray::fromHex("53010203" "4E4E4E4E" "05");
+    const QByteArray unset = QByteArray::fromHex("53010203" "FFFFFFFF" "05");
+    const QByteArray open = QByteArray::fromHex("500102034E4E4E4E05"); // no secret in it
+    struct Case
+    {
+        const char *name;
+        std::vector<QByteArray> sent;  // before the reads, in order
+        std::vector<QByteArray> reads;
+        QStringList shown;
+    };
+    const std::vector<Case> cases = {
+        {"distinct bytes echoed", {distinct}, {distinct}, {QStringLiteral("53 01 02 03 ** ** ** ** 05")}},
+        {"distinct bytes across two reads", {distinct}, {QByteArray::fromHex("531122"), QByteArray::fromHex("334405")},
+         {QStringLiteral("53 ** **"), QStringLiteral("** ** 05")}},
+        {"one repeated byte echoed", {repeated}, {repeated}, {QStringLiteral("53 01 02 03 ** ** ** ** 05")}},
+        {"a longer run hidden whole", {repeated}, {QByteArray::fromHex("4E4E4E4E4E4E07")}, {QStringLiteral("** ** ** ** ** ** 07")}},
+        {"a run across two reads", {repeated}, {QByteArray::fromHex("074E4E"), QByteArray::fromHex("4E4E07")},
+         {QStringLiteral("07 ** **"), QStringLiteral("** ** 07")}},
+        {"a shorter run is no passphrase", {repeated}, {QByteArray::fromHex("4E4E4E074E07")}, {QStringLiteral("4E 4E 4E 07 4E 07")}},
+        {"runs after a frame without a secret", {repeated, open}, {QByteArray::fromHex("4E4E4E4E")}, {QStringLiteral("4E 4E 4E 4E")}},
+        {"no passphrase set (filler)", {unset}, {unset}, {QStringLiteral("53 01 02 03 FF FF FF FF 05")}},
+    };
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.filePath(QString::fromLatin1(c.name));
+        TraceLog log;
+        QString error;
+        ASSERT_TRUE(log.open(file, QStringLiteral("测试"), &error)) << qPrintable(error);
+        ChunkPort port;
+        const SecretAtFourDescriber describer;
+        TracingPort traced(port, log, describer);
+        PortOpenError openError;
+        QString detail;
+        ASSERT_TRUE(traced.open(&openError, &detail));
+        for (const QByteArray &frame : c.sent)
+            traced.output(frame);
+        for (const QByteArray &bytes : c.reads) {
+            port.next = bytes;
+            EXPECT_EQ(traced.input(int(bytes.size())), bytes) << "the bytes themselves pass unchanged";
+        }
+        log.close();
+        QFile trace(file);
+        ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
+        EXPECT_EQ(tracedReads(QString::fromUtf8(trace.readAll())), c.shown);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 using namespace gsmalarm;
 
@@ -212,6 +213,8 @@ TEST_F(ProfileTest, BadFilesAreRefusedWithTheLineNamed)
         {"line break in a one-line box", replaceLine("Text47 =", "Text47 = \"139\\r\\n\""), "Text47 =", QStringLiteral("单行文字")},
         {"two COM ports", replaceLine("Option32 =", "Option32 = \"True\""), "Option32 =", QStringLiteral("只能选中一个COM口")},
         {"no COM port", replaceLine("Option30 =", "Option30 = \"False\""), "Option35 =", QStringLiteral("一个也没有选中")},
+        {"last line without its line break, after blank ones", [](QString text) { return text + QStringLiteral("\r\n\n \t\r\n\nk9 = \"x\""); },
+         "k9 =", QStringLiteral("不认识的设置名称 “k9”")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,6 +256,28 @@ TEST_F(ProfileTest, HandEditedFilesAreAccepted)
     ASSERT_TRUE(result.ok) << qPrintable(result.message);
     EXPECT_EQ(store.load(QStringLiteral("Option31"), ValueKind::Option, {}), QStringLiteral("True"));
     EXPECT_EQ(store.load(QStringLiteral("Check2"), ValueKind::Check, {}), QStringLiteral("1"));
+}
+
+// A profile holds page 7's passphrase: a new one is its owner's alone; one written over keeps the
+// permissions its owner gave it.
+TEST_F(ProfileTest, ANewExportIsReadableByItsOwnerOnly)
+{
+    SettingsStore store = makeStore(QStringLiteral("store"));
+    const QString existing = path(QStringLiteral("shared.txt"));
+    writeText(existing, QStringLiteral("old"));
+    ASSERT_EQ(::chmod(QFile::encodeName(existing).constData(), 0640), 0);
+    const mode_t mask = ::umask(022);
+    const bool exportedNew = exportProfile(store, path(QStringLiteral("new.txt"))).ok;
+    const bool exportedOver = exportProfile(store, existing).ok;
+    ::umask(mask);
+    ASSERT_TRUE(exportedNew && exportedOver);
+    const auto modeOf = [](const QString &file) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(path(QStringLiteral("new.txt"))), 0600);
+    EXPECT_EQ(modeOf(existing), 0640);
+    EXPECT_TRUE(readText(existing).contains(QStringLiteral("format = 1")));
 }
 
 } // namespace

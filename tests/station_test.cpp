@@ -134,7 +134,7 @@ protected:
     {
         QCryptographicHash hash(QCryptographicHash::Sha256);
         for (const QString &page : pages) {
-            const QStringList arguments = {QStringLiteral("frames"), page, QStringLiteral("--store"), storeDir};
+            const QStringList arguments = {QStringLiteral("frames"), page, QStringLiteral("--show-passphrase"), QStringLiteral("--store"), storeDir};
             const ProcessRun frames = runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments, 10000);
             EXPECT_TRUE(frames.finished);
             for (const QByteArray &line : frames.out.toLatin1().split('\n')) {
@@ -468,29 +468,56 @@ TEST_F(StationTest, AFullDiskStopsTheLineWithAMessage)
     EXPECT_LT(traced.size(), 4096);
 }
 
-// An echoing line sends page 7's passphrase back; the trace hides it there too.
+// An echoing line sends page 7's passphrase back; the trace hides it there too, also when the
+// passphrase is one byte value repeated.
 TEST_F(StationTest, TraceHidesThePassphraseEchoedBack)
 {
-    SettingsStore(storeDir).save(QStringLiteral("InitialPassphrase"), ValueKind::Text, QStringLiteral("秘密口令"));
     startSimulator({QStringLiteral("--echo")});
-    const QString tracePath = path(QStringLiteral("trace.txt"));
-    const ProcessRun write = runProcess(QStringLiteral(GSMALARMCTL_PATH),
-                                        {QStringLiteral("write"), QStringLiteral("7"), QStringLiteral("--trace"), tracePath,
-                                         QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir});
-    ASSERT_TRUE(write.finished);
-    const QString trace = readTextFile(tracePath);
-    // The received bytes as the trace shows them, in one line.
-    const qsizetype received = trace.indexOf(QStringLiteral("收到 "));
-    ASSERT_GE(received, 0) << qPrintable(trace);
-    QString hex;
-    for (const QString &line : trace.mid(received).split(QLatin1Char('\n')).mid(1)) {
-        if (!line.startsWith(QLatin1String("    0")))
-            break;
-        hex += line.section(QLatin1Char(':'), 1) + QLatin1Char(' ');
+    const struct { QString passphrase; QString bytes; } cases[] = {
+        {QStringLiteral("秘密口令"), QStringLiteral("79 D8 5B C6 53 E3 4E E4")}, // UTF-16, high byte first
+        {QStringLiteral("乎乎乎乎"), QStringLiteral("4E 4E 4E 4E 4E 4E 4E 4E")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.passphrase));
+        SettingsStore(storeDir).save(QStringLiteral("InitialPassphrase"), ValueKind::Text, c.passphrase);
+        const QString tracePath = path(c.passphrase + QStringLiteral(".txt"));
+        const ProcessRun write = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+                                            {QStringLiteral("write"), QStringLiteral("7"), QStringLiteral("--trace"), tracePath,
+                                             QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir});
+        ASSERT_TRUE(write.finished);
+        const QString trace = readTextFile(tracePath);
+        // The received bytes as the trace shows them, in one line.
+        const qsizetype received = trace.indexOf(QStringLiteral("收到 "));
+        ASSERT_GE(received, 0) << qPrintable(trace);
+        QString hex;
+        for (const QString &line : trace.mid(received).split(QLatin1Char('\n')).mid(1)) {
+            if (!line.startsWith(QLatin1String("    0")))
+                break;
+            hex += line.section(QLatin1Char(':'), 1) + QLatin1Char(' ');
+        }
+        EXPECT_GE(hex.count(QStringLiteral("**")), 8) << qPrintable(hex);
+        EXPECT_FALSE(hex.simplified().contains(c.bytes)) << qPrintable(hex);
     }
-    EXPECT_GE(hex.count(QStringLiteral("**")), 8) << qPrintable(hex);
-    // 秘密口令 in UTF-16, high byte first.
-    EXPECT_FALSE(hex.simplified().contains(QStringLiteral("79 D8 5B C6 53 E3 4E E4"))) << qPrintable(hex);
+}
+
+// A trace deleted while the line runs is made again and says so; the records it held are lost,
+// and the station ends with a failure that names the file.
+TEST_F(StationTest, ATraceDeletedWhileTheLineRunsIsMadeAgainAndTheRunFails)
+{
+    startSimulator({QStringLiteral("--away-after"), QStringLiteral("0x37:500")});
+    const QString tracePath = path(QStringLiteral("trace.txt"));
+    QProcess station;
+    startCtl(station, {QStringLiteral("station"), QStringLiteral("--trace"), tracePath, QStringLiteral("--count"), QStringLiteral("2")});
+    ASSERT_TRUE(waitUntil([&] { return readTextFile(tracePath).contains(QStringLiteral("发送 274 字节")); }, 10000));
+    ASSERT_TRUE(QFile::remove(tracePath));
+    ASSERT_TRUE(station.waitForFinished(20000));
+    const QString errors = QString::fromUtf8(station.readAllStandardError());
+    EXPECT_EQ(station.exitCode(), 1) << qPrintable(errors);
+    EXPECT_TRUE(errors.contains(QStringLiteral("通信记录文件 %1 在记录过程中被删除").arg(tracePath))) << qPrintable(errors);
+    const QString trace = readTextFile(tracePath);
+    EXPECT_TRUE(trace.startsWith(QStringLiteral("==== "))) << qPrintable(trace);
+    EXPECT_TRUE(trace.contains(QStringLiteral("已重新建立；之前的记录已随原文件丢失"))) << qPrintable(trace);
+    EXPECT_EQ(trace.count(QStringLiteral("发送 274 字节")), 1) << "the second device's page 7, in the new file";
 }
 
 } // namespace

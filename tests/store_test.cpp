@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace gsmalarm;
 
 namespace {
@@ -128,14 +130,18 @@ TEST_F(StoreTest, ValuesComeBackAsTheyWereWritten)
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF\xE4\xB8\xAD\xE6\x96\x87\r\n", QStringLiteral("中文")},
         {"UTF-16LE with a byte-order mark", QByteArray("\xFF\xFE\x2D\x4E\x87\x65\r\0\n\0", 10), QStringLiteral("中文")},
         {"UTF-16BE with a byte-order mark", QByteArray("\xFE\xFF\x4E\x2D\x65\x87\0\r\0\n", 10), QStringLiteral("中文")},
+        {"UTF-16LE beyond the basic plane", QByteArray("\xFF\xFE\x3D\xD8\x00\xDE", 6), QString::fromUtf8("\xF0\x9F\x98\x80")},
     };
     for (const auto &c : read) {
         writeBytes(QStringLiteral("Key.cck"), c.line);
         EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, QStringLiteral("default")), c.value) << c.what;
         EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), c.line) << c.what;
     }
-    // A byte-order mark followed by what does not decode: someone else's file, left alone.
-    for (const QByteArray &line : {QByteArray("\xEF\xBB\xBF\xFF\xFE\r\n"), QByteArray("\xFF\xFE\x41")}) {
+    // A byte-order mark followed by what does not decode: someone else's file, left alone. A lone
+    // surrogate is no character: no save could write it back.
+    for (const QByteArray &line : {QByteArray("\xEF\xBB\xBF\xFF\xFE\r\n"), QByteArray("\xFF\xFE\x41"),
+                                   QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6), QByteArray("\xFE\xFF\x00\x41\xDC\x00", 6),
+                                   QByteArray("\xFF\xFE\x41\x00\x3D\xD8", 6)}) {
         writeBytes(QStringLiteral("Key.cck"), line);
         EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, QStringLiteral("default")), QStringLiteral("default"));
         EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), line) << "not overwritten";
@@ -194,6 +200,50 @@ TEST_F(StoreTest, OddFileSystemEntriesNeverCrashTheLoad)
     ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere")), path(QStringLiteral("Link.cck"))));
     EXPECT_EQ(m_store.load(QStringLiteral("Link"), ValueKind::Text, QStringLiteral("d")), QStringLiteral("d"));
     EXPECT_EQ(m_store.load(QStringLiteral("Link"), ValueKind::Text, QStringLiteral("other")), QStringLiteral("d"));
+}
+
+// A lock file that cannot be opened is no lock: two writers would undo each other's journals.
+// Values still load, but nothing is written, and a save names the lock file.
+TEST_F(StoreTest, ALockFileThatCannotBeOpenedRefusesEverySave)
+{
+    writeBytes(QStringLiteral("elsewhere"), "not a lock\n");
+    const struct { const char *what; std::function<bool(const QString &)> make; QString reason; } cases[] = {
+        {"symbolic link", [this](const QString &lock) { return QFile::link(path(QStringLiteral("elsewhere")), lock); }, QStringLiteral("符号链接")},
+        {"dangling link", [this](const QString &lock) { return QFile::link(path(QStringLiteral("nowhere")), lock); }, QStringLiteral("符号链接")},
+        {"folder", [](const QString &lock) { return QDir().mkdir(lock); }, QStringLiteral("文件夹")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString lock = dir.filePath(QStringLiteral(".gsmalarm-lock"));
+        ASSERT_TRUE(c.make(lock));
+        {
+            QFile stored(dir.filePath(QStringLiteral("Text1.cck")));
+            ASSERT_TRUE(stored.open(QIODevice::WriteOnly));
+            stored.write("stored\r\n");
+        }
+        SettingsStore store(dir.path());
+        EXPECT_TRUE(store.prepare());
+        EXPECT_EQ(store.load(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("默认")), QStringLiteral("stored"));
+        EXPECT_EQ(store.load(QStringLiteral("Text2"), ValueKind::Text, QStringLiteral("默认")), QStringLiteral("默认"));
+
+        EXPECT_FALSE(store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("new")));
+        ASSERT_TRUE(store.lastFailure().has_value());
+        EXPECT_TRUE(store.lastFailure()->reason.contains(lock)) << qPrintable(store.lastFailure()->reason);
+        EXPECT_TRUE(store.lastFailure()->reason.contains(c.reason)) << qPrintable(store.lastFailure()->reason);
+        store.clearFailure();
+        EXPECT_EQ(store.saveTogether({{QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("new")}}),
+                  SettingsStore::TogetherResult::NothingChanged);
+        ASSERT_TRUE(store.lastFailure().has_value());
+        EXPECT_TRUE(store.lastFailure()->reason.contains(lock)) << qPrintable(store.lastFailure()->reason);
+
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral(".gsmalarm-lock"), QStringLiteral("Text1.cck")}))
+            << "no default, journal or generation written";
+        QFile stored(dir.filePath(QStringLiteral("Text1.cck")));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        EXPECT_EQ(stored.readAll(), QByteArray("stored\r\n"));
+    }
 }
 
 TEST_F(StoreTest, OptionGroupsOnLoad)

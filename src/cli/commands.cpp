@@ -3,12 +3,14 @@
 #include "cli/productioncommands.h"
 
 #include "frame/commandframe.h"
+#include "pages/framedecoder.h"
 #include "pages/layoutmap.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -17,6 +19,18 @@ namespace gsmalarm {
 namespace {
 
 std::atomic<bool> outputLost{false};
+
+// A frame as `frames` prints it: hexadecimal pairs, each byte of a secret field (page 7's
+// passphrase) as "**", as the traffic trace shows it.
+QString maskedHex(const QByteArray &bytes, const std::vector<std::pair<int, int>> &hidden)
+{
+    QStringList pairs;
+    for (int i = 0; i < bytes.size(); ++i) {
+        const bool masked = std::any_of(hidden.begin(), hidden.end(), [i](const auto &span) { return i >= span.first && i <= span.second; });
+        pairs << (masked ? QStringLiteral("**") : QStringLiteral("%1").arg(quint8(bytes.at(i)), 2, 16, QLatin1Char('0')).toUpper());
+    }
+    return pairs.join(QLatin1Char(' '));
+}
 
 } // namespace
 
@@ -106,8 +120,9 @@ int runFrames(const ParsedCommand &command)
         printError(error->message());
         return ExitUsage;
     }
+    const bool showSecrets = command.isSet(QStringLiteral("show-passphrase"));
     for (const CommandFrame &frame : frames)
-        printLine(frame.toHex());
+        printLine(showSecrets ? frame.toHex() : maskedHex(frame.bytes(), hiddenSpans(frame.bytes(), tracedSecrets())));
     return ExitOk;
 }
 
@@ -122,8 +137,10 @@ const std::vector<CliCommand> &cliCommands()
                          "--layout prints, in Markdown, one table per frame from the page's table: each\n"
                          "field's offset, length, encoding, control and caption, the header, the bytes\n"
                          "the page's own rule fills and the unused bytes (FF); no value is read.\n"
+                         "Page 7's passphrase is shown as ** (one per byte) unless --show-passphrase.\n"
                          "Exit status: 0 printed, 2 bad usage or a value that cannot be sent."),
-          {storeOption(), {QStringLiteral("layout"), {}, QStringLiteral("print the byte map of each frame instead of its bytes")}}},
+          {storeOption(), {QStringLiteral("layout"), {}, QStringLiteral("print the byte map of each frame instead of its bytes")},
+           {QStringLiteral("show-passphrase"), {}, QStringLiteral("print page 7's passphrase bytes instead of **")}}},
          runFrames},
         {{QStringLiteral("query"), {}, QStringLiteral("ask the device for its model and IMEI"),
           QStringLiteral("Exit status: 0 the device answered with the identity of a correct link,\n"

@@ -48,6 +48,10 @@ QString unstorableTextReason(const QString &text)
 {
     if (text.contains(QChar(0)))
         return QStringLiteral("含有设置文件无法保存的字符 U+0000");
+    // GB18030 spells every character but a lone surrogate, in at most four bytes: a text that
+    // fits even so needs no trial encoding (opening the converter costs more than a whole line).
+    if (text.isValidUtf16() && (text.size() + 2) * 4 <= SettingsStore::MaximumFileSize)
+        return {};
     QByteArray bytes;
     if (!SettingsStore::encode(text, &bytes))
         return QStringLiteral("含有无法保存的字符（不成对的代理码位）");
@@ -56,10 +60,40 @@ QString unstorableTextReason(const QString &text)
     return {};
 }
 
+// Keys are ASCII: lower-cased without the Unicode tables, which cost more than the rest of a line.
+QString lowerKeyOf(QStringView key)
+{
+    QString lower(key.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const char16_t c = key.at(i).unicode();
+        if (c >= 0x80)
+            return key.toString().toLower();
+        lower[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+    }
+    return lower;
+}
+
+// Whether key is name, in any letter case.
+bool isKey(QStringView key, const QString &name)
+{
+    return key.size() == name.size() && key.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 struct Index
 {
-    QHash<QString, const Setting *> byKey; // lower-case store key
+    QHash<QString, const Setting *> byKey;      // lower-case store key
+    QHash<QString, const Setting *> byExactKey; // as the tables spell it, as every export writes it
     QHash<const Setting *, QString> section;
+    qsizetype count = 0;
+
+    // The setting a key from a file names, in any letter case; nullptr for none. A key spelled as
+    // the tables spell it (every key of an export) is found without copying it.
+    const Setting *find(QStringView key) const
+    {
+        if (const Setting *exact = byExactKey.value(QString::fromRawData(key.constData(), key.size())))
+            return exact;
+        return byKey.value(lowerKeyOf(key));
+    }
 };
 
 const Index &profileIndex()
@@ -70,7 +104,9 @@ const Index &profileIndex()
             for (const Setting &setting : section.settings) {
                 Q_ASSERT(!built.byKey.contains(setting.storeKey.toLower()));
                 built.byKey.insert(setting.storeKey.toLower(), &setting);
+                built.byExactKey.insert(setting.storeKey, &setting);
                 built.section.insert(&setting, section.title);
+                ++built.count;
             }
         }
         return built;
@@ -112,10 +148,13 @@ bool normalise(const Setting &setting, const QString &value, QString *normalised
                      .arg(describe(setting), quoteProfileValue(value));
         return false;
     case ValueKind::Check: {
-        const QString trimmed = value.trimmed();
-        if (trimmed == QLatin1String("0") || trimmed == QLatin1String("1") || trimmed == QLatin1String("2")) {
-            *normalised = trimmed;
-            return true;
+        static const QString states[] = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")};
+        const QStringView trimmed = QStringView(value).trimmed();
+        for (const QString &state : states) {
+            if (trimmed == state) {
+                *normalised = state;
+                return true;
+            }
         }
         *error = QStringLiteral("%1 是复选框，值只能是 \"0\"（不勾选）、\"1\"（勾选）或 \"2\"（灰色），不能是 %2。")
                      .arg(describe(setting), quoteProfileValue(value));
@@ -206,17 +245,20 @@ bool unquoteProfileValue(const QString &line, qsizetype *position, QString *valu
         return false;
     }
     ++i;
-    value->clear();
+    value->resize(0); // keeps a buffer nobody shares (a parse reuses one for every line)
+    value->reserve(line.size() - i); // never longer than what is left of the line
     while (i < line.size()) {
-        const QChar c = line.at(i);
-        if (c == QLatin1Char('"')) {
+        // Plain characters up to the next quote or escape, at once.
+        qsizetype plain = i;
+        while (plain < line.size() && line.at(plain) != QLatin1Char('"') && line.at(plain) != QLatin1Char('\\'))
+            ++plain;
+        value->append(QStringView(line).sliced(i, plain - i));
+        i = plain;
+        if (i >= line.size())
+            break;
+        if (line.at(i) == QLatin1Char('"')) {
             *position = i + 1;
             return true;
-        }
-        if (c != QLatin1Char('\\')) {
-            *value += c;
-            ++i;
-            continue;
         }
         if (i + 1 >= line.size())
             break;
@@ -292,31 +334,47 @@ ProfileParse parseProfile(const QByteArray &bytes)
     ProfileParse result;
     ErrorList errors(&result.errors);
     const Index &index = profileIndex();
-    QHash<QString, int> seenAt; // lower-case key -> line
+    result.values.reserve(index.count);
+    // The line each key was first seen on: a setting's, and any other key's by its lower case.
+    QHash<const Setting *, int> settingSeenAt;
+    settingSeenAt.reserve(index.count);
+    QHash<QString, int> otherSeenAt;
     bool formatSeen = false;
 
-    const QList<QByteArray> rawLines = bytes.split('\n');
+    // One pass over the bytes, each line decoded into the same buffer: a file of millions of short
+    // lines takes no more memory than the file itself, and blank lines cost no decoding.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString line;
+    QString value;
     int lastLine = 0;
-    for (qsizetype i = 0; i < rawLines.size(); ++i) {
-        const int lineNumber = int(i) + 1;
-        QByteArray raw = rawLines.at(i);
-        if (i == 0 && raw.startsWith("\xEF\xBB\xBF"))
-            raw.remove(0, 3);
+    int lineNumber = 0;
+    for (qsizetype start = 0; start <= bytes.size();) {
+        ++lineNumber;
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView raw(bytes.constData() + start, end - start);
+        start = end + 1;
+        if (lineNumber == 1 && raw.startsWith("\xEF\xBB\xBF"))
+            raw = raw.sliced(3);
         if (raw.endsWith('\r'))
             raw.chop(1); // written on Windows
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString line = decoder.decode(raw);
+        if (std::all_of(raw.begin(), raw.end(), [](char c) { return c == ' ' || c == '\t' || (c >= '\n' && c <= '\r'); }))
+            continue;
+        decoder.resetState(); // each line on its own, as if the file had no other
+        line.resize(raw.size());
+        line.truncate(decoder.appendToBuffer(line.data(), raw) - line.constData());
         if (decoder.hasError()) {
             errors.add(lineNumber, QStringLiteral("不是有效的 UTF-8 文字（档案须以 UTF-8 保存）。"));
             continue;
         }
-        const QString trimmed = line.trimmed();
+        const QStringView trimmed = QStringView(line).trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')))
             continue;
         lastLine = lineNumber;
 
         const qsizetype equals = line.indexOf(QLatin1Char('='));
-        const QString key = equals < 0 ? QString() : line.left(equals).trimmed();
+        const QStringView key = equals < 0 ? QStringView() : QStringView(line).left(equals).trimmed();
         if (key.isEmpty()) {
             errors.add(lineNumber, QStringLiteral("应为 名称 = \"值\" 的形式。"));
             if (!formatSeen)
@@ -329,7 +387,7 @@ ProfileParse parseProfile(const QByteArray &bytes)
 
         if (!formatSeen) {
             // Nothing after the version line can be trusted before the version is known.
-            if (key.compare(FormatKey, Qt::CaseInsensitive) != 0) {
+            if (!isKey(key, FormatKey)) {
                 errors.add(lineNumber, QStringLiteral("档案的第一项应是格式版本 format = %1；这不是设置档案，或已损坏。").arg(ProfileFormatVersion));
                 return result;
             }
@@ -350,34 +408,36 @@ ProfileParse parseProfile(const QByteArray &bytes)
             formatSeen = true;
             continue;
         }
-        if (key.compare(FormatKey, Qt::CaseInsensitive) == 0) {
+        if (isKey(key, FormatKey)) {
             errors.add(lineNumber, QStringLiteral("格式版本只能写一次。"));
             continue;
         }
 
-        QString value;
         QString problem;
         if (!unquoteProfileValue(line, &position, &value, &problem)) {
             errors.add(lineNumber, QStringLiteral("%1 的值有误：%2。").arg(key, problem));
             continue;
         }
-        if (const QString rest = line.mid(position).trimmed(); !rest.isEmpty() && !rest.startsWith(QLatin1Char('#'))) {
+        if (const QStringView rest = QStringView(line).mid(position).trimmed(); !rest.isEmpty() && !rest.startsWith(QLatin1Char('#'))) {
             errors.add(lineNumber, QStringLiteral("%1 的值在右引号之后还有多余的内容 “%2”。").arg(key, rest));
             continue;
         }
 
-        const QString lowerKey = key.toLower();
-        if (const auto seen = seenAt.constFind(lowerKey); seen != seenAt.constEnd()) {
-            errors.add(lineNumber, QStringLiteral("%1 重复出现（第%2行已经有它）。").arg(key).arg(seen.value()));
+        const Setting *setting = index.find(key);
+        const QString otherKey = setting ? QString() : lowerKeyOf(key);
+        if (const int seen = setting ? settingSeenAt.value(setting) : otherSeenAt.value(otherKey); seen > 0) {
+            errors.add(lineNumber, QStringLiteral("%1 重复出现（第%2行已经有它）。").arg(key).arg(seen));
             continue;
         }
-        seenAt.insert(lowerKey, lineNumber);
+        if (setting)
+            settingSeenAt.insert(setting, lineNumber);
+        else
+            otherSeenAt.insert(otherKey, lineNumber);
 
-        if (key.compare(ToolKey, Qt::CaseInsensitive) == 0) {
+        if (isKey(key, ToolKey)) {
             result.toolVersion = value;
             continue;
         }
-        const Setting *setting = index.byKey.value(lowerKey);
         if (!setting) {
             errors.add(lineNumber, QStringLiteral("不认识的设置名称 “%1”。").arg(key));
             continue;
@@ -398,7 +458,7 @@ ProfileParse parseProfile(const QByteArray &bytes)
     int missingCount = 0;
     for (const ProfileSection &section : profileSections()) {
         for (const Setting &setting : section.settings) {
-            if (seenAt.contains(setting.storeKey.toLower()))
+            if (settingSeenAt.contains(&setting))
                 continue;
             if (++missingCount <= MaximumMissingListed)
                 missing << QStringLiteral("%1（%2）").arg(describe(setting), section.title);
@@ -419,10 +479,10 @@ ProfileParse parseProfile(const QByteArray &bytes)
             continue;
         }
         ++portLines;
-        lastPortLine = std::max(lastPortLine, seenAt.value(setting.storeKey.toLower()));
+        lastPortLine = std::max(lastPortLine, settingSeenAt.value(&setting));
         if (result.values.value(setting.storeKey) == QLatin1String("True")) {
             chosenPorts << describe(setting);
-            chosenLines << seenAt.value(setting.storeKey.toLower());
+            chosenLines << settingSeenAt.value(&setting);
         }
     }
     if (chosenPorts.size() > 1)
@@ -454,7 +514,8 @@ ProfileResult exportProfile(SettingsStore &store, const QString &path)
         return result;
     }
     const QByteArray bytes = formatProfile(values);
-    if (!replaceFileContent(path, bytes, &reason)) {
+    // Page 7's passphrase is among the values: a new profile is for its owner's eyes only.
+    if (!replaceFileContent(path, bytes, &reason, true, NewFile::OwnerOnly)) {
         result.message = QStringLiteral("无法写入设置档案 %1：%2。").arg(path, reason);
         return result;
     }

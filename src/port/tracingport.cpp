@@ -34,6 +34,13 @@ QString openErrorName(PortOpenError error)
     return {};
 }
 
+QByteArray headingLine(const QString &heading)
+{
+    return QStringLiteral("==== %1  %2  （gsmalarm %3）\n")
+        .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), heading, QStringLiteral(GSMALARM_VERSION))
+        .toUtf8();
+}
+
 } // namespace
 
 TraceLog::~TraceLog()
@@ -55,27 +62,34 @@ QString notARegularFileReason(const QString &path)
 
 bool TraceLog::open(const QString &path, const QString &heading, QString *error)
 {
-    {
-        QMutexLocker locker(&m_mutex);
-        m_file.close();
-        m_failure.clear();
-        if (const QString reason = notARegularFileReason(path); !reason.isEmpty()) {
-            *error = QStringLiteral("无法写入通信记录文件 %1：%2。").arg(path, reason);
-            return false;
-        }
-        m_file.setFileName(path);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-            *error = QStringLiteral("无法写入通信记录文件 %1：%2。").arg(path, fileErrorText(m_file, errno));
-            return false;
-        }
-        m_started.start();
-        const QString line = QStringLiteral("==== %1  %2  （gsmalarm %3）\n")
-                                 .arg(QDateTime::currentDateTime().toString(Qt::ISODateWithMs), heading, QStringLiteral(GSMALARM_VERSION));
-        if (writeWhole(line.toUtf8()))
-            return true;
-        *error = m_failure;
+    QMutexLocker locker(&m_mutex);
+    m_file.close();
+    m_failure.clear();
+    m_lost.clear();
+    m_path = path;
+    m_heading = heading;
+    if (!openFile(error))
+        return false;
+    m_started.start();
+    if (writeWhole(headingLine(m_heading)))
+        return true;
+    *error = m_failure;
+    return false;
+}
+
+bool TraceLog::openFile(QString *error)
+{
+    if (const QString reason = notARegularFileReason(m_path); !reason.isEmpty()) {
+        *error = QStringLiteral("无法写入通信记录文件 %1：%2。").arg(m_path, reason);
         return false;
     }
+    m_file.setFileName(m_path);
+    errno = 0;
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        *error = QStringLiteral("无法写入通信记录文件 %1：%2。").arg(m_path, fileErrorText(m_file, errno));
+        return false;
+    }
+    return true;
 }
 
 bool TraceLog::writeWhole(const QByteArray &bytes)
@@ -92,10 +106,63 @@ bool TraceLog::writeWhole(const QByteArray &bytes)
     return false;
 }
 
+TraceLog::PathState TraceLog::pathState() const
+{
+#ifdef Q_OS_UNIX
+    struct stat written {};
+    struct stat named {};
+    if (!m_file.isOpen() || ::fstat(m_file.handle(), &written) != 0)
+        return PathState::Same;
+    if (::stat(QFile::encodeName(m_path).constData(), &named) == 0 && named.st_dev == written.st_dev && named.st_ino == written.st_ino)
+        return PathState::Same;
+    // No name left for the file written: its records went with it. A file moved away still has one.
+    return written.st_nlink == 0 ? PathState::Deleted : PathState::Moved;
+#else
+    // An open file cannot be deleted or moved there.
+    return PathState::Same;
+#endif
+}
+
+bool TraceLog::followPath()
+{
+    const PathState state = pathState();
+    if (state == PathState::Same)
+        return true;
+    m_file.close();
+    if (state == PathState::Deleted && m_lost.isEmpty())
+        m_lost = QStringLiteral("通信记录文件 %1 在记录过程中被删除，删除前的记录已丢失；之后的记录写在重新建立的同名文件中。").arg(m_path);
+    QString error;
+    if (!openFile(&error)) {
+        m_failure = error + QStringLiteral("记录到此为止。");
+        return false;
+    }
+    // Whoever reads the new file learns what came before it.
+    const QString notice = state == PathState::Deleted
+        ? QStringLiteral("通信记录文件在记录过程中被删除，已重新建立；之前的记录已随原文件丢失")
+        : QStringLiteral("通信记录文件在记录过程中被移走或替换，以下接着记录");
+    return writeWhole(headingLine(m_heading) + (stamp() + QStringLiteral("  ") + notice + QLatin1Char('\n')).toUtf8());
+}
+
+QString TraceLog::stamp() const
+{
+    const qint64 elapsed = m_started.elapsed();
+    return QStringLiteral("%1  +%2.%3")
+        .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")))
+        .arg(elapsed / 1000)
+        .arg(elapsed % 1000, 3, 10, QLatin1Char('0'));
+}
+
 QString TraceLog::failure() const
 {
     QMutexLocker locker(&m_mutex);
-    return m_failure;
+    QStringList problems;
+    if (!m_lost.isEmpty())
+        problems << m_lost;
+    else if (pathState() == PathState::Deleted) // after the last record: nothing came to notice it
+        problems << QStringLiteral("通信记录文件 %1 在记录过程中被删除，其中的记录已丢失。").arg(m_path);
+    if (!m_failure.isEmpty())
+        problems << m_failure;
+    return problems.join(QLatin1Char('\n'));
 }
 
 bool TraceLog::isOpen() const
@@ -113,14 +180,9 @@ void TraceLog::close()
 void TraceLog::record(const QString &event, const QStringList &details)
 {
     QMutexLocker locker(&m_mutex);
-    if (!m_file.isOpen())
+    if (!m_file.isOpen() || !followPath())
         return;
-    const qint64 elapsed = m_started.elapsed();
-    QString text = QStringLiteral("%1  +%2.%3  %4\n")
-                       .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss.zzz")))
-                       .arg(elapsed / 1000)
-                       .arg(elapsed % 1000, 3, 10, QLatin1Char('0'))
-                       .arg(event);
+    QString text = stamp() + QStringLiteral("  ") + event + QLatin1Char('\n');
     for (const QString &detail : details)
         text += QStringLiteral("    ") + detail + QLatin1Char('\n');
     writeWhole(text.toUtf8());
@@ -221,9 +283,11 @@ std::vector<std::pair<int, int>> TracingPort::secretEchoes(const QByteArray &rec
     std::vector<std::pair<int, int>> spans;
     const qsizetype start = m_sinceLastFrame.size();
     m_sinceLastFrame += received;
-    // An unset secret is a run of one byte value: nothing to hide.
-    if (m_secret.isEmpty() || m_secret.count(m_secret.at(0)) == m_secret.size())
+    // All filler (0xFF): no passphrase was set, and there is nothing to hide.
+    if (m_secret.isEmpty() || m_secret.count('\xFF') == m_secret.size())
         return spans;
+    if (m_secret.count(m_secret.at(0)) == m_secret.size())
+        return secretRuns(start);
     // Whole repeats, also those that began in an earlier read.
     for (qsizetype at = m_sinceLastFrame.indexOf(m_secret); at >= 0; at = m_sinceLastFrame.indexOf(m_secret, at + 1)) {
         const qsizetype end = at + m_secret.size() - 1;
@@ -236,6 +300,37 @@ std::vector<std::pair<int, int>> TracingPort::secretEchoes(const QByteArray &rec
             spans.emplace_back(int(received.size() - length), int(received.size() - 1));
             break;
         }
+    }
+    return spans;
+}
+
+// A passphrase of one repeated byte (such as 4E 4E … for "乎乎乎乎") cannot be told apart from a run
+// of that byte around it, so every run at least as long as the passphrase is hidden whole, but
+// only among the bytes received after the frame that carried it: shorter runs cannot hold it, and
+// what came before the frame or after the next one is shown as ever. A run still open at the end
+// of a read is hidden from two bytes on, as a repeat that may go on.
+std::vector<std::pair<int, int>> TracingPort::secretRuns(qsizetype start) const
+{
+    std::vector<std::pair<int, int>> spans;
+    const char byte = m_secret.at(0);
+    const qsizetype size = m_sinceLastFrame.size();
+    // From the start of the run this read may go on; what lies before it was judged already.
+    qsizetype from = start;
+    while (from > 0 && m_sinceLastFrame.at(from - 1) == byte)
+        --from;
+    for (qsizetype at = from; at < size;) {
+        if (m_sinceLastFrame.at(at) != byte) {
+            ++at;
+            continue;
+        }
+        qsizetype end = at;
+        while (end + 1 < size && m_sinceLastFrame.at(end + 1) == byte)
+            ++end;
+        const qsizetype length = end - at + 1;
+        const bool open = end == size - 1;
+        if (end >= start && (length >= m_secret.size() || (open && length >= 2)))
+            spans.emplace_back(int(std::max(at, start) - start), int(end - start));
+        at = end + 1;
     }
     return spans;
 }

@@ -22,24 +22,38 @@ public:
     TraceLog() = default;
     ~TraceLog();
 
-    // Appends to path (created when missing) and writes a heading naming who traces.
+    // Appends to path and writes a heading naming who traces. A new file is the user's alone
+    // (0600): it shows every byte on the line. An existing one keeps its permissions.
     bool open(const QString &path, const QString &heading, QString *error);
     bool isOpen() const;
     void close();
 
     // "HH:mm:ss.zzz  +seconds  event", then each detail line indented. A record that cannot be
     // written whole (a full disk) is taken back and the trace stops; failure() says why.
+    // When path no longer names the file being written (deleted, moved away, replaced), the record
+    // goes to a file at path again, created when missing, after a heading that says so.
     void record(const QString &event, const QStringList &details = {});
-    // Empty while every record reached the file; else the Chinese message for the user.
+    // Empty while every record is in a file on disk; else the Chinese message for the user: a
+    // record could not be written, or the trace was deleted with the records in it.
     QString failure() const;
 
 private:
-    bool writeWhole(const QByteArray &bytes); // with m_mutex held
+    enum class PathState { Same, Moved, Deleted };
+
+    // With m_mutex held.
+    PathState pathState() const;
+    bool openFile(QString *error);
+    bool writeWhole(const QByteArray &bytes);
+    bool followPath();
+    QString stamp() const;
 
     mutable QMutex m_mutex;
     QFile m_file;
+    QString m_path;
+    QString m_heading;
     QElapsedTimer m_started;
     QString m_failure;
+    QString m_lost; // the trace was deleted while open: what it held is gone
 };
 
 // Why path cannot take a log or trace, before it is opened: a directory, a FIFO or a device (which
@@ -82,6 +96,8 @@ public:
 private:
     // The spans of received that repeat the secret bytes of the last frame sent (an echoing line).
     std::vector<std::pair<int, int>> secretEchoes(const QByteArray &received);
+    // The same for a secret that is one byte value repeated, from position start of m_sinceLastFrame.
+    std::vector<std::pair<int, int>> secretRuns(qsizetype start) const;
 
     TraceLog &m_log;
     const FrameDescriber &m_describer;

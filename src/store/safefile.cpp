@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -129,7 +130,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason, bool sync)
+bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason, bool sync, NewFile newFile)
 {
 #ifdef Q_OS_UNIX
     const QByteArray target = QFile::encodeName(path);
@@ -143,7 +144,8 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(OwnFilePrefix) + QStringLiteral("tmp-")
                                       + QString::number(QRandomGenerator::global()->generate64(), 36));
-        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    newFile == NewFile::OwnerOnly ? 0600 : 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -180,6 +182,7 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
         return failWith(reason, fileErrorText(file, errno));
     errno = 0;
     Q_UNUSED(sync);
+    Q_UNUSED(newFile); // Windows files have no such permission bits
     if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit())
         return failWith(reason, fileErrorText(file, errno));
     return true;
@@ -226,9 +229,13 @@ ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray 
         failWith(reason, QStringLiteral("文件太大"));
         return ReadOutcome::TooLarge;
     }
-    QByteArray content(qsizetype(maximumSize + 1), Qt::Uninitialized);
+    // Room for the size the file has now and one byte more, to see it grow; more only when it
+    // does, up to one byte past the limit.
+    QByteArray content(qsizetype(std::min<qint64>(info.st_size, maximumSize) + 1), Qt::Uninitialized);
     qsizetype done = 0;
-    while (done < content.size()) {
+    while (done < maximumSize + 1) {
+        if (done == content.size())
+            content.resize(qsizetype(std::min<qint64>(qint64(content.size()) * 2, maximumSize + 1)));
         const ssize_t got = ::read(fd, content.data() + done, size_t(content.size() - done));
         if (got < 0 && errno == EINTR)
             continue;

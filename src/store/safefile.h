@@ -25,8 +25,12 @@ bool isOwnFileName(const QString &fileName);
 // path is replaced, never written through, and so is a pipe or a device node (check first with
 // isRegularFileOrAbsent where that must not happen); a folder is refused. On any failure the old
 // file stays as it was and reason (when given) says why, in Chinese.
-// sync false leaves the writing out to the system (a default that can be written again).
-bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason = nullptr, bool sync = true);
+// sync false leaves the writing out to the system (a default that can be written again). A file
+// that is replaced keeps its permissions; a new one gets the usual ones, or with NewFile::OwnerOnly
+// only its owner's (0600), for a file that holds a secret.
+enum class NewFile { Usual, OwnerOnly };
+bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason = nullptr, bool sync = true,
+                        NewFile newFile = NewFile::Usual);
 
 // How readRegularFile ended.
 enum class ReadOutcome { Read, Missing, NotRegular, TooLarge, Failed };

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 
 #ifdef Q_OS_UNIX
@@ -153,23 +154,40 @@ SettingsStore::Session::~Session()
 bool SettingsStore::acquireLock(int waitMs)
 {
     m_lockBusy = false;
+    m_lockUnusable = false;
     m_lockProblem.clear();
     m_changed = false;
 #ifdef Q_OS_UNIX
     if (!QFileInfo(m_folder).isDir())
         return false;
-    const QByteArray path = QFile::encodeName(m_folder + QLatin1Char('/') + LockName);
+    const QString lockPath = m_folder + QLatin1Char('/') + LockName;
+    const QByteArray path = QFile::encodeName(lockPath);
     int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int openError = errno;
     bool writable = fd >= 0;
-    if (fd < 0)
+    if (fd < 0) {
         fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        fd = -1;
+        if (fd < 0 && errno != ENOENT) // else the first error says why it could not be made
+            openError = errno;
     }
-    if (fd < 0)
-        return false; // a folder we may not write: loads go on, saves fail on their own
+    QString unusable;
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) != 0)
+        unusable = systemErrorText(errno);
+    else if (fd >= 0 && !S_ISREG(info.st_mode))
+        unusable = S_ISDIR(info.st_mode) ? QStringLiteral("它是一个文件夹") : QStringLiteral("它不是普通文件");
+    else if (fd < 0)
+        unusable = ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode) ? QStringLiteral("它是一个符号链接") : systemErrorText(openError);
+    if (!unusable.isEmpty()) {
+        if (fd >= 0)
+            ::close(fd);
+        // No lock, no write: two writers that cannot see each other undo each other's journals.
+        // Loads go on with what the files hold; saves refuse, naming the lock file.
+        m_lockUnusable = true;
+        m_lockProblem = QStringLiteral("设置文件夹的锁文件 %1 无法使用（%2），为免与别的程序同时写入，没有保存；请删除它或检查它的权限后再试")
+                            .arg(QDir::toNativeSeparators(lockPath), unusable);
+        return false;
+    }
     QElapsedTimer waited;
     waited.start();
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -219,6 +237,7 @@ void SettingsStore::releaseLock()
 #endif
     m_lockFd = -1;
     m_lockBusy = false;
+    m_lockUnusable = false;
 }
 
 QString SettingsStore::generation() const
@@ -245,7 +264,7 @@ void SettingsStore::bumpGeneration()
 
 bool SettingsStore::refuseForeignChanges(QString *reason)
 {
-    if (m_lockBusy) {
+    if (m_lockBusy || m_lockUnusable) {
         *reason = m_lockProblem;
         return true;
     }
@@ -454,9 +473,11 @@ bool SettingsStore::parse(ValueKind kind, const QString &content, QString *value
 
 SettingsStore::Decoding SettingsStore::decode(const QByteArray &bytes, QString *text)
 {
+    // UTF-16 decodes a lone surrogate without complaint, but no save could write it back (GB18030
+    // has no such character): a file holding one does not decode.
     const auto strictly = [text](QStringDecoder decoder, QByteArrayView body) {
         *text = decoder.decode(body);
-        return !decoder.hasError();
+        return !decoder.hasError() && text->isValidUtf16();
     };
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return strictly(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless), QByteArrayView(bytes).sliced(3))
@@ -493,6 +514,12 @@ SettingsStore::Decoding SettingsStore::decode(const QByteArray &bytes, QString *
 
 bool SettingsStore::encode(const QString &line, QByteArray *bytes)
 {
+    // ASCII is itself in GB18030: most values (numbers, options, checks) need no converter, which
+    // costs more to open than to use (and one kept for reuse does not stay stateless).
+    if (std::all_of(line.begin(), line.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        *bytes = line.toLatin1() + "\r\n";
+        return true;
+    }
     QStringEncoder encoder(Codec, QStringEncoder::Flag::Stateless);
     *bytes = encoder.encode(line + QLatin1String("\r\n"));
     return !encoder.hasError();
@@ -599,8 +626,8 @@ QString SettingsStore::load(const QString &key, ValueKind kind, const QString &d
     if (read == ReadResult::Unreadable) {
         if (!m_readFailure)
             m_readFailure = Failure{key, path, reason};
-    } else if (m_readOnly) {
-        // a command that only reads writes nothing
+    } else if (m_readOnly || m_lockUnusable) {
+        // a command that only reads writes nothing, and neither does one without the lock
     } else if (read == ReadResult::Missing) {
         createLine(path, defaultLine(defaultValue));
     } else if (read != ReadResult::LeaveAlone && !m_lockBusy) {

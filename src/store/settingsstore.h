@@ -44,7 +44,9 @@ public:
 
     // Holds the folder's lock while it lives; loads and saves inside take it once. Every load and
     // save takes it on its own otherwise. Waits up to waitMs for another holder; when the wait is
-    // in vain, loads go on unlocked and saves fail with busyMessage().
+    // in vain, loads go on unlocked and saves fail with busyMessage(). A lock file that cannot be
+    // opened (a symbolic link, a folder, another user's file) is no lock: loads go on without
+    // writing anything, and saves fail naming it.
     class Session
     {
     public:
@@ -143,7 +145,8 @@ public:
 
     // How a file's bytes decode: GBK as Windows reads it (byte 0x80 is the euro sign) and GB18030
     // beyond it, or UTF-8 / UTF-16 after a byte-order mark. Ambiguous when a byte-order mark is
-    // there but what follows does not decode: such a file is someone else's and is left alone.
+    // there but what follows does not decode (a lone UTF-16 surrogate included): such a file is
+    // someone else's and is left alone.
     enum class Decoding { Decoded, Damaged, Ambiguous };
     static Decoding decode(const QByteArray &bytes, QString *text);
     // The bytes a line is saved as; false when a character cannot be encoded.
@@ -177,6 +180,7 @@ private:
     int m_lockDepth = 0;
     int m_lockFd = -1;
     bool m_lockBusy = false;
+    bool m_lockUnusable = false; // the lock file cannot be opened (a link, a folder, not ours)
     QString m_lockProblem;
     bool m_changed = false;
     std::optional<QString> m_guardGeneration;
