@@ -65,6 +65,16 @@ TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages
     EXPECT_FALSE(page1->findChild<QAbstractButton *>(QStringLiteral("Option30"))->isChecked());
 }
 
+// Exports another store, in which page 6's number is 13800138000, to profile.
+QString profileFromAnotherStore(const QString &profile, const QString &otherFolder)
+{
+    SettingsStore other(otherFolder);
+    EXPECT_TRUE(other.prepare());
+    EXPECT_TRUE(other.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13800138000")));
+    EXPECT_TRUE(exportProfile(other, profile).ok);
+    return profile;
+}
+
 QLineEdit *text47(const MainWindow &form1)
 {
     auto *box = form1.panel(6)->findChild<QLineEdit *>(QStringLiteral("Text47"));
@@ -162,13 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProductionWindowTest, ImportAsksBeforeReplacingValuesNotYetSaved)
 {
-    const QString profile = path(QStringLiteral("profile.txt"));
-    {
-        SettingsStore other(path(QStringLiteral("other")));
-        ASSERT_TRUE(other.prepare());
-        ASSERT_TRUE(other.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13800138000")));
-        ASSERT_TRUE(exportProfile(other, profile).ok);
-    }
+    const QString profile = profileFromAnotherStore(path(QStringLiteral("profile.txt")), path(QStringLiteral("other")));
     MainWindow &form1 = open();
     ProductionControls *controls = form1.productionControls();
     text47(form1)->setText(QStringLiteral("13912345678"));
@@ -199,13 +203,7 @@ TEST_F(ProductionWindowTest, ImportAsksBeforeReplacingValuesNotYetSaved)
 // (a command-line import) do not stop it, as they stop a save of values read before them.
 TEST_F(ProductionWindowTest, ImportGoesAheadAfterAnotherProgramChangedTheStore)
 {
-    const QString profile = path(QStringLiteral("profile.txt"));
-    {
-        SettingsStore other(path(QStringLiteral("other")));
-        ASSERT_TRUE(other.prepare());
-        ASSERT_TRUE(other.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13800138000")));
-        ASSERT_TRUE(exportProfile(other, profile).ok);
-    }
+    const QString profile = profileFromAnotherStore(path(QStringLiteral("profile.txt")), path(QStringLiteral("other")));
     MainWindow &form1 = open();
     writeFile(storeDir + QStringLiteral("/Text5.cck"), "\xB8\xC4\xB9\xFD\r\n"); // "改过" in GBK
     writeFile(storeDir + QStringLiteral("/.gsmalarm-generation"), "1 imported\n");
