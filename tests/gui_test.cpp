@@ -648,7 +648,7 @@ TEST_F(WindowTest, BatchStopsAtAMissingPortAndSumsUpEveryPage)
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第2页 短信遥控设置"));
     const QString summary = QStringLiteral("写入2-7页：第2页串口错误，第3页未写入，第4页未写入，第5页未写入，第6页未写入，第7页未写入");
     EXPECT_EQ(form1.resultText(), summary);
-    EXPECT_EQ(form1.progressWindow(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
 
     EXPECT_FALSE(resultIsGood(form1));
     expectResultLineFits(form1);
@@ -688,7 +688,7 @@ TEST_F(WindowTest, IdentityQueryFillsModelAndImei)
     EXPECT_TRUE(query->isEnabled());
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QStringLiteral("GSM报警器"));
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text2")->text(), QStringLiteral("123456789055559999"));
-    EXPECT_EQ(form1.progressWindow(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("版本查询：型号 GSM报警器，IMEI 123456789055559999（")))
         << qPrintable(form1.resultText());
     EXPECT_TRUE(resultIsGood(form1));

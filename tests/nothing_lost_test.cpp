@@ -49,17 +49,24 @@ protected:
     QString link = path(QStringLiteral("ttyGSM"));
 };
 
-// `gsmalarmctl station | head -n 1`, and the reader goes away before the device is written.
+// `gsmalarmctl station | head -n 2`: the reader reads the first two lines and goes away while the
+// station waits for its first device; the device plugged in after that is still written and logged.
 TEST_F(NothingLost, AClosedPipeEndsTheStationOnlyAfterItsDeviceIsLogged)
 {
     SimulatorProcess sim(QStringLiteral(GSMALARM_SIM_PATH), link, path(QStringLiteral("sim.log")));
-    ASSERT_TRUE(sim.start({QStringLiteral("--away-after"), QStringLiteral("0x37:300")}));
     const QString log = path(QStringLiteral("line.csv"));
-    const QString script = QStringLiteral("\"$0\" station --port \"$1\" --store \"$2\" --log \"$3\" | head -n 1 >/dev/null; "
-                                          "exit ${PIPESTATUS[0]}");
+    const QString readerGone = path(QStringLiteral("reader-gone"));
+    const QString script = QStringLiteral("\"$0\" station --port \"$1\" --store \"$2\" --log \"$3\" "
+                                          "| { read -r; read -r; : > \"$4\"; }; exit ${PIPESTATUS[0]}");
+    bool plugged = false;
     const ProcessRun run = runProcess(QStringLiteral("bash"),
-                                      {QStringLiteral("-c"), script, QStringLiteral(GSMALARMCTL_PATH), link, storeDir, log}, 30000);
+                                      {QStringLiteral("-c"), script, QStringLiteral(GSMALARMCTL_PATH), link, storeDir, log, readerGone},
+                                      30000, [&] {
+                                          if (!plugged && QFile::exists(readerGone))
+                                              plugged = sim.start({QStringLiteral("--away-after"), QStringLiteral("0x37:300")});
+                                      });
     ASSERT_TRUE(run.finished);
+    ASSERT_TRUE(plugged);
     EXPECT_EQ(run.exitCode, 1) << "141 is the pipe's signal: the device's row would be lost";
     EXPECT_TRUE(run.err.contains(QStringLiteral("标准输出已关闭"))) << qPrintable(run.err);
     const QStringList rows = QString::fromUtf8(bytesOf(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
