@@ -65,8 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const ProfileParse parse = parseProfile(bytes);
+    if (parse.ok()) {
+        // What an export writes of the values read.
+        const ProfileParse again = parseProfile(formatProfile(parse.values));
+        require(again.ok(), "an export parses");
+        require(again.values == parse.values, "an export round-trips every value");
+    }
     // An accepted import of the values the store holds already was checked when they came first.
     if (parse.ok() && parse.values == stored)
+        return 0;
+    // The import writes and syncs files; the parser's own checks above run for every input.
+    if (!slowCheckDue(qHash(bytes)))
         return 0;
     const QString input = folder.filePath(QStringLiteral("input.txt"));
     writeFile(input, bytes);
@@ -81,9 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     stored = readProfileValues(store);
     require(stored == parse.values, "an accepted import stores every value as read");
-    // What an export writes of them.
-    const ProfileParse again = parseProfile(formatProfile(stored));
-    require(again.ok(), "an export parses");
-    require(again.values == parse.values, "an export round-trips every value");
     return 0;
 }

@@ -1,5 +1,7 @@
 // Replays a fuzz target's committed corpus through the same entry point, without libFuzzer, so
 // the findings stay fixed in an ordinary build. Arguments: corpus folders or files.
+#include "fuzzcheck.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -11,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
 int main(int argc, char *argv[])
 {
+    gsmalarm::fuzz::replayingCorpus = true;
     int replayed = 0;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QFile::decodeName(argv[i]);

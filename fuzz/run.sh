@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes each target for a given time, then folds what it found into the committed corpus.
 #   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]      (default: 600 s; page_packer store_reader profile_parser)
+#   fuzz/run.sh --check SECONDS [TARGET...]           CI: the same runs from the committed corpus, which
+#                                                     is left as it is; prints each target's rate, fails
+#                                                     on a finding
 # Builds the `fuzz` preset (clang, libFuzzer, ASan + UBSan) into $FUZZ_BUILD_DIR (default build-fuzz).
 # Each run starts from fuzz/corpus/<target>; at the end the corpus is minimised (only inputs that add
 # coverage are kept; files named finding-* are kept always: they reproduce fixed findings).
@@ -8,6 +11,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+check=0
+if [ "${1:-}" = --check ]; then
+    check=1
+    shift
+fi
 seconds=${1:-600}
 shift || true
 targets=("$@")
@@ -31,11 +39,18 @@ for target in "${targets[@]}"; do
     status=0
     "$fuzzer" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
         -artifact_prefix="$work/artifacts/" "$work/new" "$corpus" >"$work/log" 2>&1 || status=$?
-    grep -E '^stat::number_of_executed_units|^Done ' "$work/log" || true
+    grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|^Done ' "$work/log" || true
     if ((status != 0)); then
         tail -n 40 "$work/log"
         echo "== $target: FAILED (exit $status), input kept in $work/artifacts/" >&2
+        for input in "$work"/artifacts/*; do
+            [ -f "$input" ] && { echo "-- $input (base64):"; base64 "$input" | head -c 20000; echo; } >&2
+        done
         exit "$status"
+    fi
+    if ((check)); then
+        echo "== $target: no finding"
+        continue
     fi
     # Minimise: the smallest set of inputs that covers what the old corpus and this run covered.
     "$fuzzer" -merge=1 -max_len="$max_len" "$work/merged" "$corpus" "$work/new" >"$work/merge.log" 2>&1

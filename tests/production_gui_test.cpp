@@ -15,9 +15,11 @@
 #include <QFile>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -199,6 +201,30 @@ TEST_F(ProductionWindowTest, ImportAsksBeforeReplacingValuesNotYetSaved)
     EXPECT_EQ(asked.messages.size(), 2u);
 }
 
+// A profile near the largest the import reads (16 MB, most of it comments) is read beside the
+// window: its timers keep ticking meanwhile, and the values arrive all the same.
+TEST_F(ProductionWindowTest, ALargeProfileIsReadBesideTheWindow)
+{
+    const QString profile = profileFromAnotherStore(path(QStringLiteral("profile.txt")), path(QStringLiteral("other")));
+    {
+        QFile file(profile);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        const QByteArray comment = "# " + QStringLiteral("注释").repeated(40).toUtf8() + "\n";
+        for (qint64 size = file.size(); size + comment.size() < 16 * 1000 * 1000; size += comment.size())
+            file.write(comment);
+    }
+    MainWindow &form1 = open();
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start();
+    const std::optional<ProfileResult> result = form1.productionControls()->importProfileFrom(profile);
+    ASSERT_TRUE(result && result->ok) << qPrintable(result ? result->message : QStringLiteral("not imported"));
+    EXPECT_GT(ticks, 0) << "the window's thread read the file";
+    EXPECT_EQ(text47(form1)->text(), QStringLiteral("13800138000"));
+}
+
 // An import replaces every value whoever changed them: values another program saved meanwhile
 // (a command-line import) do not stop it, as they stop a save of values read before them.
 TEST_F(ProductionWindowTest, ImportGoesAheadAfterAnotherProgramChangedTheStore)
@@ -249,6 +275,30 @@ TEST_F(ProductionWindowTest, StationShowsPassWritesWhatThePanelsHoldAndTraces)
     EXPECT_TRUE(trace.contains(QStringLiteral("发送 19 字节：第6页"))) << qPrintable(trace.left(2000));
     EXPECT_TRUE(trace.contains(QStringLiteral(" = 号码 \"13912345678\""))) << qPrintable(trace.left(2000));
     EXPECT_TRUE(trace.contains(QStringLiteral("Text61（安全密语） = （已隐藏）")));
+}
+
+// A trace deleted while the switch is on: the next exchange goes on in a new file at its place, and
+// the window says once that what it held is lost.
+TEST_F(ProductionWindowTest, ADeletedTraceIsMadeAgainAndSaidOnce)
+{
+    startSimulator();
+    MainWindow &form1 = open();
+    const QString trace = path(QStringLiteral("trace.txt"));
+    QString error;
+    ASSERT_TRUE(form1.productionControls()->startTrace(trace, &error)) << qPrintable(error);
+    ASSERT_TRUE(QFile::remove(trace));
+
+    const auto problems = [&] { return form1.findChildren<QMessageBox *>(QStringLiteral("traceProblem")); };
+    for (int query = 0; query < 2; ++query) {
+        form1.panel(1)->control<QAbstractButton>(QStringLiteral("Command1"))->click();
+        ASSERT_TRUE(waitUntil([&] { return !form1.isExchangeRunning(); }));
+        QApplication::processEvents();
+        ASSERT_EQ(problems().size(), 1);
+    }
+    EXPECT_TRUE(problems().front()->text().contains(QStringLiteral("被删除"))) << qPrintable(problems().front()->text());
+    EXPECT_TRUE(problems().front()->isVisible());
+    EXPECT_TRUE(form1.productionControls()->isTracing());
+    EXPECT_TRUE(readTextFile(trace).contains(QStringLiteral("发送 8 字节：第1页"))) << qPrintable(readTextFile(trace).left(2000));
 }
 
 TEST_F(ProductionWindowTest, TheVerdictGoesWithItsDevice)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build, the tests and the screenshots need; quick when all are there.
+# Installs the Debian 12 packages the build, the tests, the fuzz targets and the screenshots need;
+# quick when all are there.
 set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialport-dev libgtest-dev
-          fonts-wqy-microhei qt6-translations-l10n xvfb xauth imagemagick lintian)
+          fonts-wqy-microhei qt6-translations-l10n xvfb xauth imagemagick lintian
+          clang libclang-rt-14-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")

@@ -6,11 +6,13 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QThread>
 
 namespace gsmalarm {
 
@@ -27,6 +29,23 @@ QPushButton *makeButton(QWidget *page, const QString &name, const QString &capti
     button->setObjectName(name);
     button->setGeometry(geometry);
     return button;
+}
+
+// Runs work on a thread of its own and returns its result; meanwhile the window paints and its
+// timers tick (a profile of many megabytes takes a while to read), while clicks and keys wait until
+// the work is done, so that nothing else starts beside it.
+template<typename Work>
+auto offTheWindowsThread(Work work) -> decltype(work())
+{
+    decltype(work()) result{};
+    QEventLoop loop;
+    QThread *thread = QThread::create([&result, &work] { result = work(); });
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    return result;
 }
 
 } // namespace
@@ -55,6 +74,8 @@ ProductionControls::ProductionControls(MainWindow *window, QWidget *page1)
     QPushButton *stationButton = makeButton(page1, QStringLiteral("openStation"), QStringLiteral("生产线写入…"), twipsRect(7995, 7335, 1515, 510));
     stationButton->setToolTip(QStringLiteral("一台接一台地写入设备：接上设备即自动写入，显示合格或不合格，并记录每台设备的IMEI。"));
     connect(stationButton, &QPushButton::clicked, this, &ProductionControls::openStationWindow);
+    // The window's exchanges and the station's devices alike.
+    connect(window, &MainWindow::exchangeFinished, this, &ProductionControls::checkTrace);
 }
 
 // The main window is past its own destructor when its children go, its exchanges long ended: the
@@ -70,9 +91,12 @@ ProfileResult ProductionControls::exportProfileTo(const QString &path)
         result.message = problem + QStringLiteral("\n没有导出任何设置。");
         return result;
     }
-    SettingsStore &store = m_window->store();
-    ProfileResult result = exportProfile(store, path);
-    store.clearReadFailure(); // the result names the file
+    // Read by a store of its own, so that the window's is used by the window alone.
+    const QString folder = m_window->store().folder();
+    ProfileResult result = offTheWindowsThread([&folder, &path] {
+        SettingsStore store(folder);
+        return exportProfile(store, path);
+    });
     if (!result.ok)
         return result;
     // What the file holds in the user's terms: the pages, and what was saved first.
@@ -96,8 +120,11 @@ std::optional<ProfileResult> ProductionControls::importProfileFrom(const QString
     }
     // Not through the window's store, which refuses saves once another program has changed the
     // folder: that guards values read before the change, and the profile's were not.
-    SettingsStore store(m_window->store().folder());
-    const ProfileResult result = importProfile(store, path);
+    const QString folder = m_window->store().folder();
+    const ProfileResult result = offTheWindowsThread([&folder, &path] {
+        SettingsStore store(folder);
+        return importProfile(store, path);
+    });
     if (result.ok)
         m_window->reloadFromStore();
     return result;
@@ -110,6 +137,7 @@ bool ProductionControls::startTrace(const QString &path, QString *error)
         return false;
     }
     m_window->setTraceLog(&m_trace);
+    m_reportedTraceFailure.clear();
     m_traceFile->setText(QDir::toNativeSeparators(path));
     const QSignalBlocker blocker(m_traceSwitch);
     m_traceSwitch->setChecked(true);
@@ -123,6 +151,25 @@ void ProductionControls::stopTrace()
     m_traceFile->clear();
     const QSignalBlocker blocker(m_traceSwitch);
     m_traceSwitch->setChecked(false);
+}
+
+// Said once, beside the window, without holding up the station: the trace was deleted with the
+// records in it (it goes on in a new file at its place), or could not be written (it stops).
+void ProductionControls::checkTrace()
+{
+    if (!m_traceSwitch->isChecked())
+        return;
+    const QString failure = m_trace.failure();
+    if (failure.isEmpty() || failure == m_reportedTraceFailure)
+        return;
+    m_reportedTraceFailure = failure;
+    if (!m_trace.isOpen())
+        stopTrace();
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("串口通信记录出错"), failure, QMessageBox::Ok, m_window);
+    box->setObjectName(QStringLiteral("traceProblem"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
 }
 
 StationWindow *ProductionControls::openStationWindow()

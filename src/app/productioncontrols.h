@@ -45,12 +45,14 @@ private:
     void chooseExport();
     void chooseImport();
     void traceSwitched(bool on);
+    void checkTrace();
     void showResult(const QString &title, const ProfileResult &result);
 
     MainWindow *m_window;
     TraceLog m_trace;
     QCheckBox *m_traceSwitch = nullptr;
     QLabel *m_traceFile = nullptr;
+    QString m_reportedTraceFailure;
     QPointer<StationWindow> m_station;
 };
 
