@@ -53,8 +53,8 @@ TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages
     ASSERT_TRUE(controls->exportProfileTo(path(QStringLiteral("profile.txt"))).ok);
     QString text = readTextFile(path(QStringLiteral("profile.txt")));
     text.replace(QRegularExpression(QStringLiteral("\nText47 = \"[^\"]*\"")), QStringLiteral("\nText47 = \"13800138000\""));
-    text.replace(QRegularExpression(QStringLiteral("\nOption30 = \"[^\"]*\"")), QStringLiteral("\nOption30 = \"False\""));
-    text.replace(QRegularExpression(QStringLiteral("\nOption31 = \"[^\"]*\"")), QStringLiteral("\nOption31 = \"True\""));
+    // Another PC's COM choice, as an older export carried it: not this PC's.
+    text += QStringLiteral("Option30 = \"False\"\nOption31 = \"True\"\n");
     QFile file(path(QStringLiteral("profile.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(text.toUtf8());
@@ -63,8 +63,9 @@ TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages
     const std::optional<ProfileResult> result = controls->importProfileFrom(path(QStringLiteral("profile.txt")));
     ASSERT_TRUE(result && result->ok) << qPrintable(result ? result->message : QStringLiteral("asked"));
     EXPECT_EQ(form1.panel(6)->findChild<QLineEdit *>(QStringLiteral("Text47"))->text(), QStringLiteral("13800138000"));
-    EXPECT_TRUE(page1->findChild<QAbstractButton *>(QStringLiteral("Option31"))->isChecked());
-    EXPECT_FALSE(page1->findChild<QAbstractButton *>(QStringLiteral("Option30"))->isChecked());
+    EXPECT_TRUE(result->message.contains(QStringLiteral("没有导入：这台电脑的COM口设置保持不变"))) << qPrintable(result->message);
+    EXPECT_TRUE(page1->findChild<QAbstractButton *>(QStringLiteral("Option30"))->isChecked());
+    EXPECT_FALSE(page1->findChild<QAbstractButton *>(QStringLiteral("Option31"))->isChecked());
 }
 
 // Exports another store, in which page 6's number is 13800138000, to profile.

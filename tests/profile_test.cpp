@@ -70,8 +70,6 @@ protected:
                     break;
                 case ValueKind::Option:
                     value = setting.defaultValue == QLatin1String("True") ? QStringLiteral("False") : QStringLiteral("True");
-                    if (&section == &profileSections().front()) // one COM port, not the default
-                        value = setting.storeKey == QLatin1String("Option33") ? QStringLiteral("True") : QStringLiteral("False");
                     break;
                 case ValueKind::Check:
                     value = QString::number((setting.defaultValue.toInt() + 1 + n % 2) % 3);
@@ -162,7 +160,6 @@ TEST_F(ProfileTest, ImportFailingOnItsLastLineLeavesTheStoreUntouched)
 
     // Values that would change the store, then one bad line at the very end.
     QString text = readText(path(QStringLiteral("profile.txt")));
-    text.replace(QRegularExpression(QStringLiteral("\nOption30 = \"[A-Za-z]+\"")), QStringLiteral("\nOption30 = \"True\""));
     text.replace(QRegularExpression(QStringLiteral("\nqk = \"[^\\n]*")), QStringLiteral("\nqk = \"changed\""));
     text += QStringLiteral("Text999 = \"no such value\"\n");
     writeText(path(QStringLiteral("profile.txt")), text);
@@ -199,7 +196,7 @@ TEST_F(ProfileTest, BadFilesAreRefusedWithTheLineNamed)
     const std::vector<Case> cases = {
         {"newer format", replaceLine("format =", "format = 2"), "format =", QStringLiteral("格式版本是 2")},
         {"no format line", replaceLine("format =", "# removed"), "tool =", QStringLiteral("格式版本 format = 1")},
-        {"option not True or False", replaceLine("Option31 =", "Option31 = \"Yes\""), "Option31 =", QStringLiteral("Option31（COM2） 是选项按钮")},
+        {"option not True or False", replaceLine("Option25 =", "Option25 = \"Yes\""), "Option25 =", QStringLiteral("是选项按钮")},
         {"check out of range", replaceLine("Check5 =", "Check5 = \"3\""), "Check5 =", QStringLiteral("Check5（报警喇叭） 是复选框")},
         {"unknown key", replaceLine("k1 =", "k9 = \"x\""), "k9 =", QStringLiteral("不认识的设置名称 “k9”")},
         {"duplicate key in another case", [](QString text) { return text + QStringLiteral("TEXT47 = \"1\"\n"); }, "TEXT47 =",
@@ -211,8 +208,6 @@ TEST_F(ProfileTest, BadFilesAreRefusedWithTheLineNamed)
         {"NUL the store cannot keep", replaceLine("Text47 =", "Text47 = \"a\\u{0}b\""), "Text47 =", QStringLiteral("U+0000")},
         {"lone surrogate at the end", replaceLine("Text47 =", "Text47 = \"a\\u{D800}\""), "Text47 =", QStringLiteral("不成对的代理码位")},
         {"line break in a one-line box", replaceLine("Text47 =", "Text47 = \"139\\r\\n\""), "Text47 =", QStringLiteral("单行文字")},
-        {"two COM ports", replaceLine("Option32 =", "Option32 = \"True\""), "Option32 =", QStringLiteral("只能选中一个COM口")},
-        {"no COM port", replaceLine("Option30 =", "Option30 = \"False\""), "Option35 =", QStringLiteral("一个也没有选中")},
         {"last line without its line break, after blank ones", [](QString text) { return text + QStringLiteral("\r\n\n \t\r\n\nk9 = \"x\""); },
          "k9 =", QStringLiteral("不认识的设置名称 “k9”")},
     };
@@ -243,8 +238,8 @@ TEST_F(ProfileTest, HandEditedFilesAreAccepted)
     SettingsStore store = makeStore(QStringLiteral("store"));
     ASSERT_TRUE(exportProfile(store, path(QStringLiteral("profile.txt"))).ok);
     QString text = readText(path(QStringLiteral("profile.txt")));
-    text.replace(QRegularExpression(QStringLiteral("\nOption30 = [^\\n]*")), QStringLiteral("\nOPTION30 = \"FALSE\""));
-    text.replace(QRegularExpression(QStringLiteral("\nOption31 = [^\\n]*")), QStringLiteral("\noption31 = \"true\"   # COM2 from now on"));
+    text.replace(QRegularExpression(QStringLiteral("\nOption25 = [^\\n]*")), QStringLiteral("\nOPTION25 = \"FALSE\""));
+    text.replace(QRegularExpression(QStringLiteral("\nOption26 = [^\\n]*")), QStringLiteral("\noption26 = \"true\"   # the other one from now on"));
     text.replace(QRegularExpression(QStringLiteral("\nCheck2 = [^\\n]*")), QStringLiteral("\nCheck2 = \" 1 \""));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QFile file(path(QStringLiteral("profile.txt")));
@@ -254,8 +249,35 @@ TEST_F(ProfileTest, HandEditedFilesAreAccepted)
 
     const ProfileResult result = importProfile(store, path(QStringLiteral("profile.txt")));
     ASSERT_TRUE(result.ok) << qPrintable(result.message);
-    EXPECT_EQ(store.load(QStringLiteral("Option31"), ValueKind::Option, {}), QStringLiteral("True"));
+    EXPECT_EQ(store.load(QStringLiteral("Option26"), ValueKind::Option, {}), QStringLiteral("True"));
     EXPECT_EQ(store.load(QStringLiteral("Check2"), ValueKind::Check, {}), QStringLiteral("1"));
+}
+
+// Page 1's COM choice and the COM map are where the device hangs on this PC: an export leaves them
+// out, and a profile that holds them (an older export, another PC's) imports all the same, says so
+// and leaves this PC's alone.
+TEST_F(ProfileTest, ThisPcsComPortsStayOutOfProfiles)
+{
+    SettingsStore office = makeStore(QStringLiteral("office"));
+    ASSERT_TRUE(office.save(QStringLiteral("Option30"), ValueKind::Option, QStringLiteral("False")));
+    ASSERT_TRUE(office.save(QStringLiteral("Option34"), ValueKind::Option, QStringLiteral("True")));
+    ASSERT_TRUE(exportProfile(office, path(QStringLiteral("profile.txt"))).ok);
+    QString text = readText(path(QStringLiteral("profile.txt")));
+    for (const QString &key : {QStringLiteral("Option30"), QStringLiteral("Option34"), QStringLiteral("ComPort1")})
+        EXPECT_FALSE(text.contains(QLatin1Char('\n') + key + QLatin1Char(' '))) << qPrintable(key);
+
+    // As an older export wrote them, the office's COM5 chosen and COM1 leading elsewhere.
+    text += QStringLiteral("Option30 = \"False\"\nOption34 = \"True\"\ncomport1 = \"/dev/ttyUSB7\"\n");
+    writeText(path(QStringLiteral("profile.txt")), text);
+    SettingsStore line = makeStore(QStringLiteral("line"));
+    const QMap<QString, QByteArray> before = snapshot(line.folder());
+    const ProfileResult result = importProfile(line, path(QStringLiteral("profile.txt")));
+    ASSERT_TRUE(result.ok) << qPrintable(result.message);
+    EXPECT_TRUE(result.message.contains(QStringLiteral("COM口设置（Option30、Option34、comport1）属于导出它的电脑，没有导入")))
+        << qPrintable(result.message);
+    const QMap<QString, QByteArray> after = snapshot(line.folder());
+    for (const QString &file : {QStringLiteral("Option30.cck"), QStringLiteral("Option34.cck"), QStringLiteral("ComPort1.cck")})
+        EXPECT_EQ(after.value(file, "(none)"), before.value(file, "(none)")) << qPrintable(file);
 }
 
 // A profile holds page 7's passphrase: a new one is its owner's alone; one written over keeps the

@@ -290,6 +290,9 @@ TEST_P(StationStopTest, InTheMiddleOfADeviceLogsItAndClosesThePort)
     EXPECT_EQ(station.exitCode(), 1) << "a device left half-written is a failure";
     output += QString::fromUtf8(station.readAllStandardOutput());
     EXPECT_TRUE(output.contains(QStringLiteral("FAIL  第 1 台"))) << qPrintable(output);
+    // In words, as every other message; the log keeps its tokens for programs.
+    EXPECT_TRUE(output.contains(QStringLiteral("第7页未写入"))) << qPrintable(output);
+    EXPECT_FALSE(output.contains(QStringLiteral("not-sent"))) << qPrintable(output);
     EXPECT_TRUE(output.contains(QStringLiteral("结束：共写入 1 台设备"))) << qPrintable(output);
 
     const QStringList rows = logRows();

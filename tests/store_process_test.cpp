@@ -48,12 +48,7 @@ ProfileValues valuesTagged(const QString &tag, bool second)
                 values.insert(setting.storeKey, second ? QStringLiteral("1") : QStringLiteral("0"));
                 break;
             case ValueKind::Option:
-                if (&section == &profileSections().front()) // one COM port each
-                    values.insert(setting.storeKey, setting.storeKey == (second ? QLatin1String("Option32") : QLatin1String("Option31"))
-                                                        ? QStringLiteral("True")
-                                                        : QStringLiteral("False"));
-                else
-                    values.insert(setting.storeKey, second ? QStringLiteral("True") : QStringLiteral("False"));
+                values.insert(setting.storeKey, second ? QStringLiteral("True") : QStringLiteral("False"));
                 break;
             }
         }

@@ -66,7 +66,7 @@ ProductionControls::ProductionControls(MainWindow *window, QWidget *page1)
     connect(m_traceSwitch, &QCheckBox::toggled, this, &ProductionControls::traceSwitched);
 
     QPushButton *exportButton = makeButton(page1, QStringLiteral("exportProfile"), QStringLiteral("导出设置…"), twipsRect(1140, 7335, 1395, 510));
-    exportButton->setToolTip(QStringLiteral("先保存页面上改动过的设置，再把第1-9页和振铃遥控窗口的全部设置写成一个设置档案，可在另一台电脑上导入。"));
+    exportButton->setToolTip(QStringLiteral("先保存页面上改动过的设置，再把第2-9页和振铃遥控窗口的全部设置写成一个设置档案，可在另一台电脑上导入（第1页的COM口是这台电脑的设置，不在其中）。"));
     connect(exportButton, &QPushButton::clicked, this, &ProductionControls::chooseExport);
     QPushButton *importButton = makeButton(page1, QStringLiteral("importProfile"), QStringLiteral("导入设置…"), twipsRect(2655, 7335, 1395, 510));
     importButton->setToolTip(QStringLiteral("读入一个设置档案：整个档案都正确时才替换现有的设置。"));
@@ -100,7 +100,7 @@ ProfileResult ProductionControls::exportProfileTo(const QString &path)
     if (!result.ok)
         return result;
     // What the file holds in the user's terms: the pages, and what was saved first.
-    result.message = QStringLiteral("已将第1-9页和振铃遥控窗口的 %1 项设置导出到 %2。").arg(result.valueCount).arg(QDir::toNativeSeparators(path));
+    result.message = QStringLiteral("已将第2-9页和振铃遥控窗口的 %1 项设置导出到 %2。").arg(result.valueCount).arg(QDir::toNativeSeparators(path));
     if (!saved.isEmpty())
         result.message += QStringLiteral("\n页面上尚未保存的改动已先保存并一起导出：%1。").arg(saved.join(QStringLiteral("、")));
     return result;

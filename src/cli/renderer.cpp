@@ -80,7 +80,7 @@ void TerminalRenderer::report(const ExchangeEvent &event)
             QStringList failed;
             for (std::size_t i = 0; i < record.pages.size(); ++i) {
                 if (record.outcomes.at(i) != WriteOutcome::Answered)
-                    failed << QStringLiteral("第%1页 %2").arg(record.pages.at(i)->id, outcomeToken(record.outcomes.at(i)));
+                    failed << QStringLiteral("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
             }
             const QString pages = QStringLiteral("第%1页").arg(pageListText(record.pages));
             if (record.passed()) {

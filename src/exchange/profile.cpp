@@ -1,10 +1,12 @@
 #include "exchange/profile.h"
 
 #include "pages/pages.h"
+#include "port/comportmap.h"
 #include "store/settingsstore.h"
 #include "store/safefile.h"
 
 #include <QFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -96,6 +98,21 @@ struct Index
     }
 };
 
+// Page 1's COM choice and the COM map say where the device hangs on the PC that exported them:
+// they are that PC's, not the device's settings, and an import leaves this PC's alone.
+bool isThisPcsSetting(QStringView key)
+{
+    static const QSet<QString> keys = [] {
+        QSet<QString> built;
+        for (const Setting &setting : portPage().settings)
+            built.insert(setting.storeKey.toLower());
+        for (int number = 1; number <= ComPortMap::PortCount; ++number)
+            built.insert(ComPortMap::storeKey(number).toLower());
+        return built;
+    }();
+    return keys.contains(key.toString().toLower());
+}
+
 const Index &profileIndex()
 {
     static const Index index = [] {
@@ -181,7 +198,6 @@ const std::vector<ProfileSection> &profileSections()
 {
     static const std::vector<ProfileSection> sections = [] {
         std::vector<ProfileSection> built;
-        built.push_back({portPage().profileSection, portPage().settings});
         for (const PageSpec *page : writablePages())
             built.push_back({page->profileSection, page->settings});
         return built;
@@ -423,6 +439,11 @@ ProfileParse parseProfile(const QByteArray &bytes)
             continue;
         }
 
+        if (isThisPcsSetting(key)) {
+            if (!result.leftAlone.contains(key.toString(), Qt::CaseInsensitive))
+                result.leftAlone << key.toString();
+            continue;
+        }
         const Setting *setting = index.find(key);
         const QString otherKey = setting ? QString() : lowerKeyOf(key);
         if (const int seen = setting ? settingSeenAt.value(setting) : otherSeenAt.value(otherKey); seen > 0) {
@@ -464,31 +485,6 @@ ProfileParse parseProfile(const QByteArray &bytes)
                 missing << QStringLiteral("%1（%2）").arg(describe(setting), section.title);
         }
     }
-    // Page 1 chooses exactly one COM port: none leaves the writes without a port, two make the
-    // choice depend on the order of loading.
-    QStringList chosenPorts;
-    QList<int> chosenLines;
-    int portLines = 0;
-    int lastPortLine = 0;
-    bool allPortsGiven = true;
-    for (const Setting &setting : profileSections().front().settings) {
-        if (setting.kind != ValueKind::Option)
-            continue;
-        if (!result.values.contains(setting.storeKey)) {
-            allPortsGiven = false;
-            continue;
-        }
-        ++portLines;
-        lastPortLine = std::max(lastPortLine, settingSeenAt.value(&setting));
-        if (result.values.value(setting.storeKey) == QLatin1String("True")) {
-            chosenPorts << describe(setting);
-            chosenLines << settingSeenAt.value(&setting);
-        }
-    }
-    if (chosenPorts.size() > 1)
-        errors.add(chosenLines.at(1), QStringLiteral("只能选中一个COM口，这里选中了 %1 个：%2。").arg(chosenPorts.size()).arg(chosenPorts.join(QStringLiteral("、"))));
-    else if (chosenPorts.isEmpty() && allPortsGiven && portLines > 0)
-        errors.add(lastPortLine, QStringLiteral("第1页的COM口一个也没有选中（应有一个为 \"True\"）。"));
     if (missingCount > 0) {
         errors.add(lastLine, QStringLiteral("到文件末尾为止缺少 %1 项设置：%2%3。")
                                  .arg(missingCount)
@@ -586,6 +582,9 @@ ProfileResult importProfile(SettingsStore &store, const QString &path)
     result.message = parse.toolVersion.isEmpty()
         ? QStringLiteral("已从 %1 导入 %2 项设置。").arg(path).arg(entries.size())
         : QStringLiteral("已从 %1 导入 %2 项设置（档案由 %3 版写出）。").arg(path).arg(entries.size()).arg(parse.toolVersion);
+    if (!parse.leftAlone.isEmpty())
+        result.message += QStringLiteral("\n档案中的COM口设置（%1）属于导出它的电脑，没有导入：这台电脑的COM口设置保持不变。")
+                              .arg(parse.leftAlone.join(QStringLiteral("、")));
     return result;
 }
 

@@ -29,7 +29,8 @@ struct ProfileSection
     SettingList settings;
 };
 
-// The values a profile carries, page by page in load order.
+// The values a profile carries, page by page in load order: the device's settings (pages 2-9 and
+// the ring window), not where this PC's COM ports lead.
 const std::vector<ProfileSection> &profileSections();
 
 // Store key (as the tables spell it) -> value in its in-memory form ("True", "1", a text).
@@ -53,6 +54,9 @@ struct ProfileParse
     int formatVersion = 0;
     QString toolVersion;
     QStringList errors; // "第N行：..." each; empty when the whole file is valid
+    // Keys of this PC's own settings (page 1's COM choice, the COM map) that the file holds, as
+    // written: an older export carries them; they are read past and never imported.
+    QStringList leftAlone;
 
     bool ok() const { return errors.isEmpty(); }
 };
