@@ -3,6 +3,7 @@
 #include "pages/framedecoder.h"
 #include "pages/pages.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,27 @@ TEST(PageTables, DefaultValuesPackToFramesOfTheRightLength)
             EXPECT_EQ(frames[i].size(), page->frames[i].length);
             EXPECT_EQ(frames[i].bytes().left(7), QByteArray("COMSMSA"));
             EXPECT_EQ(frames[i].commandCode(), page->frames[i].code);
+        }
+    }
+}
+
+// Traces and the simulator's log show every byte a page writes as a field with its caption: no
+// byte outside the tables (a rule's bytes included), and each line names what it is in the page's
+// words (a constant by its caption alone).
+TEST(PageTables, EveryByteOfEveryFrameIsDecodedWithItsCaption)
+{
+    static const QRegularExpression captioned(QStringLiteral("^  \\[\\d+\\.\\.\\d+\\] (\\S+（.+）|[^\\sA-Za-z（]+) = "));
+    for (const PageSpec *page : writablePages()) {
+        SettingList all = page->settings;
+        all.insert(all.end(), page->initialValues.begin(), page->initialValues.end());
+        std::vector<CommandFrame> frames;
+        ASSERT_FALSE(packPage(*page, ValueSet::defaults(all), &frames));
+        for (const CommandFrame &frame : frames) {
+            const QByteArray bytes = frame.bytes();
+            const QString title = describeFrame(bytes);
+            EXPECT_TRUE(title.startsWith(page->displayName + QStringLiteral(" 第"))) << qPrintable(title);
+            for (const QString &line : decodeFields(bytes, {}))
+                EXPECT_TRUE(captioned.match(line).hasMatch()) << "page " << qPrintable(page->id) << ": " << qPrintable(line);
         }
     }
 }

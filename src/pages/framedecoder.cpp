@@ -38,17 +38,66 @@ QString fieldName(const PageSpec &page, const Field &field)
 {
     QString name = field.source;
     if (field.encoding == Encoding::Choice) {
+        // The option buttons, each with its own words.
         QStringList controls;
-        for (const OptionByte &option : field.options)
+        QStringList captions;
+        for (const OptionByte &option : field.options) {
             controls << option.control;
+            for (const Control &control : page.controls()) {
+                if (control.name == option.control && !control.caption.trimmed().isEmpty())
+                    captions << control.caption.trimmed();
+            }
+        }
         name = controls.join(QLatin1Char('/'));
+        if (captions.size() == int(field.options.size()))
+            return name + QStringLiteral("（%1）").arg(captions.join(QLatin1Char('/')));
     }
     const Setting *setting = findSetting(page.settings, field.source);
     if (!setting)
         setting = findSetting(page.initialValues, field.source);
     if (setting && !setting->label.isEmpty())
-        name += QStringLiteral("（%1）").arg(setting->label);
+        return name + QStringLiteral("（%1）").arg(setting->label);
+    // A check box by its own words; a box named by a label row of the page (page 8's alarm texts)
+    // by that row's.
+    for (const Control &control : page.controls()) {
+        if (control.name == field.source && control.kind == WidgetKind::CheckBox && !control.caption.trimmed().isEmpty())
+            return name + QStringLiteral("（%1）").arg(control.caption.trimmed());
+        if (control.name != field.source || control.captionLabel.isEmpty())
+            continue;
+        for (const Control &row : page.controls()) {
+            if (row.name == control.captionLabel && !row.caption.trimmed().isEmpty()) {
+                QString caption = row.caption.trimmed();
+                if (caption.endsWith(QStringLiteral("：")))
+                    caption.chop(1);
+                return name + QStringLiteral("（%1）").arg(caption);
+            }
+        }
+    }
     return name;
+}
+
+// A rule's bytes are named by the values it reads, with the caption of the first that has one.
+QString ruleName(const PageSpec &page, const RuleBytes &rule)
+{
+    // A long list of values is the caption's to sum up.
+    if (rule.controls.isEmpty() || (rule.controls.size() > 2 && !rule.caption.isEmpty()))
+        return rule.caption.isEmpty() ? QStringLiteral("常数") : rule.caption;
+    QString name = rule.controls.join(QLatin1Char('/'));
+    if (!rule.caption.isEmpty())
+        return name + QStringLiteral("（%1）").arg(rule.caption);
+    for (const QString &control : rule.controls) {
+        const Setting *setting = findSetting(page.settings, control);
+        if (setting && !setting->label.isEmpty())
+            return name + QStringLiteral("（%1）").arg(setting->label);
+    }
+    return name;
+}
+
+QString ruleValue(const QByteArray &frame, const RuleBytes &rule)
+{
+    if (rule.encoding && !rule.controls.isEmpty() && rule.offset + rule.length <= frame.size())
+        return codecOf(*rule.encoding).show(frame, Field{rule.offset, *rule.encoding, rule.controls.last()});
+    return toHexPairs(frame.mid(rule.offset, rule.length));
 }
 
 bool isHidden(const PageSpec &page, const Field &field, const HiddenFields &hidden)
@@ -115,8 +164,9 @@ QString describeFrame(const QByteArray &frame)
     const FrameLocation location = locateFrame(frame);
     if (!location.page)
         return QStringLiteral("（页面表中没有这个帧）");
-    return QStringLiteral("%1 %2 第%3帧（共%4帧）")
-        .arg(location.page->traceName, location.page->title)
+    // The page as its messages name it ("第8页 报警设置 2", the ring window by its title alone).
+    return QStringLiteral("%1 第%2帧（共%3帧）")
+        .arg(location.page->displayName)
         .arg(location.index + 1)
         .arg(location.page->frames.size());
 }
@@ -139,6 +189,14 @@ QStringList decodeFields(const QByteArray &frame, const HiddenFields &hidden)
                          .arg(field.offset + width - 1)
                          .arg(fieldName(*location.page, field),
                               isHidden(*location.page, field, hidden) ? QStringLiteral("（已隐藏）") : codecOf(field.encoding).show(frame, field));
+        }
+        for (const RuleBytes &rule : layout.ruleBytes) {
+            for (int i = rule.offset; i < rule.offset + rule.length && i < frame.size(); ++i)
+                covered[std::size_t(i)] = true;
+            lines << QStringLiteral("  [%1..%2] %3 = %4")
+                         .arg(rule.offset)
+                         .arg(rule.offset + rule.length - 1)
+                         .arg(ruleName(*location.page, rule), ruleValue(frame, rule));
         }
     }
     // Bytes filled by a page's own rule (or by no table at all), shown as runs of raw bytes.

@@ -57,6 +57,7 @@ struct RuleBytes
     QStringList controls; // the values the rule reads there; empty for a constant
     QString meaning;      // what the bytes hold
     std::optional<Encoding> encoding; // how a value is packed there, where the rule packs one
+    QString caption;      // what the bytes are, in the user's words, for traces and logs
 };
 
 // What the progress window does after a frame's reply.

@@ -62,9 +62,11 @@ std::vector<RuleBytes> relayDelayBytes()
     for (const RelayRow &relay : relayRows) {
         const QString switchOption = QString::fromUtf16(relay.switchOption);
         const QString seconds = QString::fromUtf16(relay.seconds);
+        QString caption = QString::fromUtf16(relay.caption);
+        caption.replace(QStringLiteral("输出状态："), QStringLiteral("：0 为开关状态输出，否则为延时秒数"));
         bytes.push_back({relay.offset, SecondsWordWidth, {switchOption, seconds},
                          QStringLiteral("00 00 when %1 is chosen, else the seconds in %2").arg(switchOption, seconds),
-                         Encoding::SecondsWord});
+                         Encoding::SecondsWord, caption});
     }
     return bytes;
 }

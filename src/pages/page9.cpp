@@ -157,7 +157,8 @@ PackResult secondFrameRule(CommandFrame &frame, const ValueSet &, const SettingL
 // Where the two rules write, for the frames' byte maps.
 RuleBytes frameNumberBytes(std::uint8_t number)
 {
-    return {FrameNumberOffset, 1, {}, QStringLiteral("frame number %1").arg(number, 2, 16, QLatin1Char('0'))};
+    return {FrameNumberOffset, 1, {}, QStringLiteral("frame number %1").arg(number, 2, 16, QLatin1Char('0')), std::nullopt,
+            QStringLiteral("帧序号")};
 }
 
 RuleBytes voltageMaskBytes()
@@ -169,7 +170,8 @@ RuleBytes voltageMaskBytes()
     }
     return {VoltageMaskOffset, 1, controls,
             QStringLiteral("voltage channels set up: bit 01 for U1 up to 80 for U8, set when none of the channel's "
-                           "four range texts (sensor minimum, maximum, display low, high) is empty")};
+                           "four range texts (sensor minimum, maximum, display low, high) is empty"),
+            std::nullopt, QStringLiteral("已设定量程的电压通道（01 为 U1，02 为 U2 … 80 为 U8）")};
 }
 
 // Page 9's load list: keys and defaults in the order the page loads them.
@@ -264,7 +266,8 @@ public:
     }
     // captionFor: the box whose caption row names this one (a temperature channel's two limit boxes
     // share the low one's); 0 for a box named by a label of its own.
-    void box(int control, Twips geometry, int captionFor = 0)
+    // label: what the box holds, in the page's words, for messages and traces.
+    void box(int control, Twips geometry, int captionFor = 0, const QString &label = {})
     {
         Control row = textBox(textName(control), geometry)
                           .storedAs(QStringLiteral("Form6text%1").arg(control))
@@ -274,16 +277,19 @@ public:
             row = std::move(row).captionedBy(captionName(textName(captionFor)));
         if (control <= PhoneCount)
             row = std::move(row).labelled(QStringLiteral("第%1个上下限超限短信报警号码").arg(control));
+        else if (!label.isEmpty())
+            row = std::move(row).labelled(label);
         row.fields = textPlaces(control);
         m_rows.push_back(row);
     }
-    void combo(int control, Twips geometry)
+    void combo(int control, Twips geometry, const QString &label)
     {
         Control row = comboBox(comboName(control), geometry, relayItems())
                           .storedAs(QStringLiteral("Form6combo%1").arg(control))
                           .savedAs(QStringLiteral("form6combo%1").arg(control))
                           .byDefault(defaultOf(true, control))
-                          .captionedBy(captionName(comboName(control)));
+                          .captionedBy(captionName(comboName(control)))
+                          .labelled(label);
         row.fields = comboPlaces(control);
         m_rows.push_back(row);
     }
@@ -291,14 +297,14 @@ public:
     void boxRow(int left, int top, int captionWidth, int boxWidth, int control, const QString &text, const QString &unitText = {})
     {
         caption(textName(control), text, {left, top, captionWidth, RowHeight});
-        box(control, {left + captionWidth + 15, top, boxWidth, RowHeight}, control);
+        box(control, {left + captionWidth + 15, top, boxWidth, RowHeight}, control, text);
         if (!unitText.isEmpty())
             unit(textName(control), unitText, {left + captionWidth + 15 + boxWidth + 15, top, 135, RowHeight});
     }
     void comboRow(int left, int top, int captionWidth, int control, const QString &text)
     {
         caption(comboName(control), text, {left, top, captionWidth, RowHeight});
-        combo(control, {left + captionWidth + 15, top - 15, 645, ComboHeight});
+        combo(control, {left + captionWidth + 15, top - 15, 645, ComboHeight}, text);
     }
 
 private:
@@ -315,7 +321,8 @@ void addTemperatureColumn(ViewBuilder &builder, const TemperatureChannel &channe
     builder.caption(textName(channel.low.control), name + QStringLiteral("下限报警值") + name + QStringLiteral("上限报警值"),
                     {left, top, 1170, RowPitch + RowHeight});
     for (const Slot &slot : {channel.low, channel.high}) {
-        builder.box(slot.control, {left + 1185, top, 720, RowHeight}, channel.low.control);
+        builder.box(slot.control, {left + 1185, top, 720, RowHeight}, channel.low.control,
+                    name + (slot.control == channel.low.control ? QStringLiteral("下限报警值") : QStringLiteral("上限报警值")));
         builder.unit(textName(slot.control), QStringLiteral("℃"), {left + 1920, top, 240, RowHeight});
         top += RowPitch;
     }
