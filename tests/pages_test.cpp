@@ -2,11 +2,15 @@
 // each other. The bytes of each page are checked in its own test file.
 #include "pages/framedecoder.h"
 #include "pages/pages.h"
+#include "store/settingsstore.h"
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace gsmalarm;
 
@@ -286,4 +290,23 @@ TEST(PageTables, ValuesComeBackFromTheirFrames)
                 EXPECT_EQ(again[i].bytes(), frames[i].bytes()) << "page " << test.page << " frame " << i;
         }
     }
+}
+
+// Page 7's passphrase is the one secret a value file holds: its file is made readable by its owner
+// only, the others as the user's umask says.
+TEST(PageTables, ThePassphrasesFileIsItsOwnersAlone)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const mode_t mask = ::umask(022);
+    SettingsStore store(folder.path());
+    const ValueSet values = loadPageValues(store, alarm1Page());
+    ::umask(mask);
+    EXPECT_EQ(values.text(QStringLiteral("Text61")), QStringLiteral("青松明月"));
+    const auto modeOf = [&](const QString &name) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(folder.filePath(name)).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(QStringLiteral("InitialPassphrase.cck")), 0600);
+    EXPECT_EQ(modeOf(QStringLiteral("Text48.cck")), 0644);
 }

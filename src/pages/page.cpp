@@ -105,6 +105,7 @@ Setting settingOf(const Control &control)
 {
     Setting setting{control.name, control.valueKind(), control.key, control.defaultValue, control.group, control.label};
     setting.multiLine = control.isMultiLine();
+    setting.secret = control.secret;
     return setting;
 }
 

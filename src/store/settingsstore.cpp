@@ -586,10 +586,10 @@ bool SettingsStore::writeLine(const QString &path, const QString &line, QString 
 // reader sees it half written, but not synced to disk as a save is. Should the power fail before
 // the system has written it out, the next load finds it missing or empty and writes this same
 // default again: nothing is lost, and a first start does not wait for a hundred syncs.
-bool SettingsStore::createLine(const QString &path, const QString &line)
+bool SettingsStore::createLine(const QString &path, const QString &line, bool secret)
 {
     QByteArray bytes;
-    if (!encode(line, &bytes) || !replaceFileContent(path, bytes, nullptr, false))
+    if (!encode(line, &bytes) || !replaceFileContent(path, bytes, nullptr, false, secret ? NewFile::OwnerOnly : NewFile::Usual))
         return false;
     rememberName(path);
     return true;
@@ -604,7 +604,7 @@ void SettingsStore::rememberName(const QString &path)
         m_namesByFoldedName->insert(name.toCaseFolded(), name);
 }
 
-QString SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine)
+QString SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine, bool secret)
 {
     const Session session(*this);
     const QString path = pathFor(key);
@@ -629,7 +629,7 @@ QString SettingsStore::load(const QString &key, ValueKind kind, const QString &d
     } else if (m_readOnly || m_lockUnusable) {
         // a command that only reads writes nothing, and neither does one without the lock
     } else if (read == ReadResult::Missing) {
-        createLine(path, defaultLine(defaultValue));
+        createLine(path, defaultLine(defaultValue), secret);
     } else if (read != ReadResult::LeaveAlone && !m_lockBusy) {
         writeLine(path, defaultLine(defaultValue));
     }

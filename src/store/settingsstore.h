@@ -94,8 +94,12 @@ public:
     // left as it is: readFailure() then names it.
     // multiLine false keeps a text's first line only (a line break in a one-line box's file is
     // not part of its value); the file itself is left as it is.
-    QString load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine = true);
-    QString load(const Setting &setting) { return load(setting.storeKey, setting.kind, setting.defaultValue, setting.multiLine); }
+    // A secret's missing file is made readable by its owner only.
+    QString load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine = true, bool secret = false);
+    QString load(const Setting &setting)
+    {
+        return load(setting.storeKey, setting.kind, setting.defaultValue, setting.multiLine, setting.secret);
+    }
 
     // Replaces the file's content atomically (temporary file, then rename). False on failure,
     // with the old file untouched and lastFailure() saying which value and why.
@@ -158,7 +162,7 @@ private:
     enum class ReadResult { Value, Missing, Unusable, Unreadable, LeaveAlone };
 
     bool writeLine(const QString &path, const QString &line, QString *reason = nullptr);
-    bool createLine(const QString &path, const QString &line);
+    bool createLine(const QString &path, const QString &line, bool secret);
     void rememberName(const QString &path);
     ReadResult readContent(const QString &path, QString *content, QString *reason = nullptr) const;
     bool acquireLock(int waitMs);

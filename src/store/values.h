@@ -23,6 +23,7 @@ struct Setting
     QString group;        // option buttons of one group share a name; choosing one clears the others
     QString label;        // what the user calls it, for messages
     bool multiLine = false; // a text shown in a multi-line box; any other text keeps one line
+    bool secret = false;    // the file holds a secret (page 7's passphrase): made readable by its owner only
 };
 
 using SettingList = std::vector<Setting>;
