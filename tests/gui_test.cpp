@@ -45,6 +45,14 @@ using namespace gsmalarm;
 
 namespace {
 
+// A failure text as its box shows it: one line break where the text has LF CR, which a box would
+// draw as two.
+QString asShownInABox(QString text)
+{
+    EXPECT_TRUE(text.contains(QStringLiteral("\n\r")));
+    return text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+}
+
 // The result line under the pages, as the user sees it: the text shown, and its colour.
 QLabel *resultLine(const MainWindow &form1)
 {
@@ -669,7 +677,7 @@ TEST_F(WindowTest, BatchAgainstASilentPageNamesItAndGoesOn)
     find<QAbstractButton>(form1.panel(1), "Command9")->click();
     ASSERT_TRUE(waitForExchange(30000));
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages.front().text, writeFailureText(PortAdvice::Window));
+    EXPECT_EQ(messages.messages.front().text, asShownInABox(writeFailureText(PortAdvice::Window)));
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第6页 短信数传设置"));
     EXPECT_EQ(form1.resultText(), QStringLiteral("写入2-7页：第2页成功，第3页成功，第4页成功，第5页成功，第6页无应答，第7页成功"));
     EXPECT_EQ(received().size(), 7u - 1u + 1u) << "page 6's frame was sent, and page 7 after it";
@@ -766,7 +774,7 @@ TEST_P(IdentityQueryTest, ShowsWhatAnsweredButOnlyTheDeviceIsAGoodResult)
         EXPECT_EQ(messages.messages.front().title, identity.boxTitle);
         EXPECT_EQ(messages.messages.front().informative, QStringLiteral("版本查询"));
         if (identity.boxTitle == identityFailureTitle()) {
-            EXPECT_EQ(messages.messages.front().text, identityFailureText(PortAdvice::Window));
+            EXPECT_EQ(messages.messages.front().text, asShownInABox(identityFailureText(PortAdvice::Window)));
         }
     }
     EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
@@ -786,7 +794,7 @@ TEST_F(WindowTest, SilentDeviceShowsTheFailureMessageAndStillSaves)
     ASSERT_TRUE(waitForExchange());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages.front().title, writeFailureTitle());
-    EXPECT_EQ(messages.messages.front().text, writeFailureText(PortAdvice::Window));
+    EXPECT_EQ(messages.messages.front().text, asShownInABox(writeFailureText(PortAdvice::Window)));
     EXPECT_EQ(messages.messages.front().icon, QMessageBox::Critical);
     EXPECT_EQ(messages.messages.front().buttons, 1);
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第6页 短信数传设置"));

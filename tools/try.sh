@@ -13,13 +13,15 @@ cmake --build --preset default
 export GSMALARM_STORE_DIR="${GSMALARM_STORE_DIR:-$PWD/build/try-store}"
 link="$PWD/build/gsmalarm-com1"
 log="$PWD/build/gsmalarm-sim.log"
+# The previous try's log is kept beside the new one.
+[ -e "$log" ] && mv -f "$log" "$log.previous"
 build/src/gsmalarm-sim --link "$link" --log "$log" >/dev/null &
 sim=$!
 trap 'kill "$sim" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.05; done
 
 build/src/gsmalarmctl ports --set COM1 "$link" >/dev/null
-echo "Simulated device behind COM1 ($link); every frame it receives is logged in $log"
+echo "Simulated device behind COM1 ($link); every frame it receives is logged in $log (the previous try's in $log.previous)"
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     build/src/app/gsmalarm "$@"

@@ -278,7 +278,10 @@ void ExchangeController::showMessage(const QString &title, const QString &text, 
 {
     if (m_runner.isStopRequested())
         return; // the window is closing; nobody is there to read it
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, m_window);
+    // The failure texts break their lines with LF CR; a box would draw both, each as a line break.
+    QString shown = text;
+    shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    QMessageBox box(QMessageBox::Critical, title, shown, QMessageBox::Ok, m_window);
     box.setObjectName(QStringLiteral("message"));
     if (!pageName.isEmpty())
         box.setInformativeText(pageName);
