@@ -83,6 +83,10 @@ void expectResultLineFits(const MainWindow &form1)
         EXPECT_TRUE(whole.startsWith(shown)) << qPrintable(shown);
     }
     EXPECT_EQ(line->toolTip().split(QLatin1Char('\n')).value(0), whole);
+    // Lines break between the parts of a result, never inside "第7页成功".
+    const QStringList lines = line->text().split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_TRUE(QStringLiteral("，、：；。 ,;:").contains(lines.at(i).back())) << qPrintable(line->text());
 }
 
 class WindowTest : public WindowFixture<>
@@ -279,6 +283,36 @@ TEST_F(WindowTest, ExitTabStoresThePortChoiceAndTheCloseBoxDoesNot)
     EXPECT_TRUE(find<QAbstractButton>(form1.panel(1), "Option32")->isChecked());
     EXPECT_FALSE(find<QAbstractButton>(form1.panel(1), "Option30")->isChecked());
     EXPECT_EQ(form1.portNumber(), 1);
+}
+
+// The ring window's own write belongs to it: the failure box and the progress window come up over
+// it, not over Form1, and its result is shown in it as well as on Form1's line.
+TEST_F(WindowTest, TheRingWindowsWriteReportsInTheRingWindow)
+{
+    startSimulator({QStringLiteral("--silent"), QStringLiteral("0x92")});
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(3);
+    find<QAbstractButton>(form1.panel(4), "Command4")->click();
+    PageWidget *ring = form1.ringWindow();
+    ASSERT_NE(ring, nullptr);
+    MessageCatcher messages;
+    find<QAbstractButton>(ring, "Command1")->click();
+    ASSERT_TRUE(waitUntil([&] { return form1.progressWindow() != nullptr; }, 5000));
+    EXPECT_EQ(form1.progressWindow()->parentWidget(), ring);
+    ASSERT_TRUE(waitForExchange(30000));
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages.front().parent, ring);
+    auto *result = ring->findChild<QLabel *>(QStringLiteral("ringResult"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->toolTip().startsWith(QStringLiteral("第1-7路继电器振铃遥控设置：写入失败"))) << qPrintable(result->toolTip());
+    EXPECT_EQ(result->toolTip(), resultLine(form1)->toolTip());
+
+    // The next exchange, from Form1, is Form1's again.
+    find<QAbstractButton>(form1.panel(1), "Command1")->click();
+    ASSERT_TRUE(waitForExchange(30000));
+    ASSERT_EQ(messages.messages.size(), 1u) << "the identity query is answered";
+    EXPECT_TRUE(resultLine(form1)->toolTip().startsWith(QStringLiteral("版本查询"))) << qPrintable(resultLine(form1)->toolTip());
+    EXPECT_TRUE(result->toolTip().startsWith(QStringLiteral("第1-7路"))) << "the ring window keeps its own write's result";
 }
 
 // The windows placed relative to Form1 go where it goes; pages 8 and 9 are inside it.

@@ -10,7 +10,8 @@ MessageCatcher::MessageCatcher()
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             return;
-        messages.push_back({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), box->informativeText()});
+        messages.push_back({box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()), box->informativeText(),
+                            box->parentWidget()});
         // A box without OK is still closed, so that a wait never hangs on it; the test sees it in messages.
         if (QAbstractButton *chosen = box->button(answer))
             chosen->click();

@@ -48,6 +48,7 @@ public:
         QMessageBox::Icon icon;
         int buttons;
         QString informative; // the line under the text (the page a write failed on)
+        QWidget *parent = nullptr; // the window the box belongs to
     };
 
     MessageCatcher();

@@ -102,6 +102,7 @@ bool ExchangeController::start(ExchangeRunner::Job job)
 void ExchangeController::ended()
 {
     closeProgress();
+    m_owner = nullptr;
     Q_EMIT finished();
 }
 
@@ -257,11 +258,17 @@ void ExchangeController::openProgress()
 {
     if (!m_runner.isBusy())
         return; // the exchange has ended meanwhile
+    QWidget *over = owner();
+    if (m_progress && m_progress->parentWidget() != over) {
+        m_progress->hide();
+        m_progress->deleteLater(); // the last exchange's, over another window
+        m_progress = nullptr;
+    }
     if (!m_progress)
-        m_progress = new ProgressWindow(m_window);
+        m_progress = new ProgressWindow(over);
     m_progress->stopTimer();
     m_progress->show();
-    m_progress->move(m_window->pos() + QPoint(twipsToPixels(3735), twipsToPixels(3495)));
+    m_progress->move(over->pos() + QPoint(twipsToPixels(3735), twipsToPixels(3495)));
     m_progress->raise();
     if (!m_progressStep.isActive())
         m_progressStep.start();
@@ -281,7 +288,7 @@ void ExchangeController::showMessage(const QString &title, const QString &text, 
     // The failure texts break their lines with LF CR; a box would draw both, each as a line break.
     QString shown = text;
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    QMessageBox box(QMessageBox::Critical, title, shown, QMessageBox::Ok, m_window);
+    QMessageBox box(QMessageBox::Critical, title, shown, QMessageBox::Ok, owner());
     box.setObjectName(QStringLiteral("message"));
     if (!pageName.isEmpty())
         box.setInformativeText(pageName);

@@ -54,6 +54,10 @@ public:
     bool startIdentityQuery(const QString &portName);
     // Any other exchange (the station): no progress window, no result line of ours.
     bool startJob(ExchangeRunner::Job job);
+    // The window the next exchange belongs to (the ring window for its own write): its boxes and
+    // its progress window go over it; Form1 again once that exchange has ended.
+    void setOwner(QWidget *owner) { m_owner = owner; }
+    QWidget *owner() const { return m_owner ? m_owner.data() : m_window; }
 
     ProgressWindow *progressWindow() const { return m_progress; }
     // Opens (or brings up) the progress window at its place over Form1; it keeps moving until
@@ -95,6 +99,7 @@ private:
     void setResult(const QString &text, bool ok, const QStringList &details = {});
 
     QWidget *m_window;
+    QPointer<QWidget> m_owner;
     SerialPortFactory m_portFactory;
     TraceLog *m_traceLog = nullptr;
     const PageFrameDescriber m_describer{}; // tells the trace what the frames are

@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QProxyStyle>
 #include <QTabBar>
-#include <QTextLayout>
 #include <QTimer>
 
 #include <algorithm>
@@ -87,30 +86,46 @@ PageWidget *createPage(const PageSpec &page, QWidget *parent, Qt::WindowFlags fl
 }
 
 // A result as the result line shows it: on the lines its height holds, the last of them cut short
-// when the text goes on (a result can name every page, or carry a whole port message). The lines
-// are broken here, so that the label shows exactly these; the tooltip has the whole text.
+// when the text goes on (a result can name every page, or carry a whole port message). Lines break
+// after a comma, an enumeration comma, a colon or a blank, never inside "第7页成功"; only a piece
+// wider than the line is broken where it must. The tooltip has the whole text.
 QString fittedText(const QLabel *label, const QString &text)
 {
     const QRect room = label->contentsRect();
     const QFontMetrics metrics(label->font());
     const int lines = std::max(1, room.height() / std::max(1, metrics.lineSpacing()));
-    QTextLayout layout(text, label->font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    std::vector<int> starts;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(room.width());
-        starts.push_back(line.textStart());
+    const int width = std::max(1, room.width());
+    static const QString breaksAfter = QStringLiteral("，、：；。 ,;:");
+    QStringList pieces;
+    QString piece;
+    for (const QChar c : text) {
+        piece += c;
+        if (breaksAfter.contains(c)) {
+            pieces << piece;
+            piece.clear();
+        }
     }
-    layout.endLayout();
-    starts.push_back(int(text.size()));
-    QStringList shown;
-    for (int line = 0; line + 1 < int(starts.size()) && line < lines; ++line)
-        shown << text.mid(starts[std::size_t(line)], starts[std::size_t(line) + 1] - starts[std::size_t(line)]);
-    if (int(starts.size()) - 1 > lines)
-        shown.last() = metrics.elidedText(text.mid(starts[std::size_t(lines) - 1]), Qt::ElideRight, room.width());
+    if (!piece.isEmpty())
+        pieces << piece;
+    QStringList shown{QString()};
+    for (const QString &next : pieces) {
+        if (metrics.horizontalAdvance(shown.last() + next) <= width) {
+            shown.last() += next;
+            continue;
+        }
+        if (!shown.last().isEmpty())
+            shown << QString();
+        for (const QChar c : next) { // a piece wider than the line
+            if (!shown.last().isEmpty() && metrics.horizontalAdvance(shown.last() + c) > width)
+                shown << QString();
+            shown.last() += c;
+        }
+    }
+    if (shown.size() > lines) {
+        const QString rest = QStringList(shown.mid(lines - 1)).join(QString());
+        shown = shown.mid(0, lines - 1);
+        shown << metrics.elidedText(rest, Qt::ElideRight, width);
+    }
     return shown.join(QLatin1Char('\n'));
 }
 
@@ -303,13 +318,22 @@ QStringList MainWindow::resultDetails() const
 
 void MainWindow::showResult(const QString &text, bool ok)
 {
-    m_result->setText(fittedText(m_result, text));
-    QPalette palette = m_result->palette();
-    palette.setColor(QPalette::WindowText, ok ? ResultGood : ResultBad);
-    m_result->setPalette(palette);
     // The whole line, and the batch's page by page, for the pointer.
     const QStringList details = m_exchange->resultDetails();
-    m_result->setToolTip(details.isEmpty() ? text : text + QLatin1Char('\n') + details.join(QLatin1Char('\n')));
+    const QString tooltip = details.isEmpty() ? text : text + QLatin1Char('\n') + details.join(QLatin1Char('\n'));
+    QList<QLabel *> lines = {m_result};
+    // The ring window's own write: its result is shown there too, where the user looks.
+    if (m_ringWindow && m_exchange->owner() == m_ringWindow.data())
+        lines << m_ringWindow->findChild<QLabel *>(QStringLiteral("ringResult"));
+    for (QLabel *line : lines) {
+        if (!line)
+            continue;
+        line->setText(fittedText(line, text));
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::WindowText, ok ? ResultGood : ResultBad);
+        line->setPalette(palette);
+        line->setToolTip(tooltip);
+    }
 }
 
 void MainWindow::showAbout()
@@ -628,6 +652,13 @@ void MainWindow::openRingWindow()
     window->setWindowIcon(applicationIcon());
     window->setFixedSize(window->size());
     m_ringWindow = window;
+    // The result of the window's own write, in its free lower left corner.
+    auto *result = new QLabel(window);
+    result->setObjectName(QStringLiteral("ringResult"));
+    result->setGeometry(twipsToPixels(240), twipsToPixels(7380), twipsToPixels(7200), twipsToPixels(510));
+    result->setWordWrap(true);
+    result->setTextFormat(Qt::PlainText);
+    result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     wireButtons(pageSpec, window);
     window->setInputsLocked(m_inputsLocked);
     window->setValues(loadPageValues(m_store, pageSpec));
@@ -754,6 +785,7 @@ void MainWindow::startWrite(const PageSpec &page, PageWidget *widget)
 {
     if (m_exchange->isBusy() || reloadIfStoreChangedElsewhere())
         return;
+    m_exchange->setOwner(widget->window());
     m_exchange->startWrite({&page, widget->values()}, choosePort(), m_store.folder(), m_storeGeneration);
 }
 
