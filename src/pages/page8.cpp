@@ -3,6 +3,8 @@
 // five 48-byte records each.
 #include "pages/pages.h"
 
+#include <algorithm>
+
 namespace gsmalarm {
 
 namespace {
@@ -90,12 +92,17 @@ constexpr int EntryGap = 150;
 
 // Lines a caption needs at the default font: a Chinese character is about 180 twips wide, an
 // ASCII character about half that.
-int captionLines(const QString &caption, int width)
+int captionTwips(const QString &caption)
 {
     int twips = 0;
     for (QChar c : caption)
         twips += c.unicode() < 0x80 ? 90 : 180;
-    return qMax(1, (twips + width - 1) / width);
+    return twips;
+}
+
+int captionLines(const QString &caption, int width)
+{
+    return qMax(1, (captionTwips(caption) + width - 1) / width);
 }
 
 Control edge(int number, Twips geometry, const QString &colour, int width)
@@ -136,8 +143,11 @@ ControlList controls()
 
     // The pins 18 and 19 have no boxes of their own: their label points at the smoke text and at
     // the emergency frame.
+    // On one line, reaching into the gap before the next column: wrapped, its last character
+    // would stand alone on the second.
     const QString pointerCaption = QStringLiteral("18管脚、19管脚有线短信报警内容");
-    const Twips pointer{ColumnLefts[0], wiredBottom + 240, ColumnWidth, captionLines(pointerCaption, ColumnWidth) * LineHeight};
+    const int pointerWidth = std::min(captionTwips(pointerCaption) + 120, ColumnLefts[1] - ColumnLefts[0] - 30);
+    const Twips pointer{ColumnLefts[0], wiredBottom + 240, pointerWidth, captionLines(pointerCaption, pointerWidth) * LineHeight};
     rows.push_back(label(QStringLiteral("Label22"), pointerCaption, pointer).colours(Colour::Purple));
 
     // The emergency frame runs from below its heading down past the smoke text's box, so that a
