@@ -853,9 +853,14 @@ void MainWindow::noteValuesCut()
 {
     if (m_cutValues.isEmpty())
         return;
+    // A store filled by another tool may have a hundred such values: the first ones, and how many more.
+    constexpr int Named = 10;
+    QStringList lines = m_cutValues.mid(0, Named);
+    if (m_cutValues.size() > Named)
+        lines << QStringLiteral("……另有 %1 项").arg(m_cutValues.size() - Named);
     const QString text = QStringLiteral("以下设置保存的内容比写入设备时能发送的长，页面上只显示能发送的部分：\n%1\n\n"
                                         "设置文件保持原样；写入或保存该页时，才按页面上显示的内容保存。")
-                             .arg(m_cutValues.join(QLatin1Char('\n')));
+                             .arg(lines.join(QLatin1Char('\n')));
     if (m_cutValuesBox) {
         m_cutValuesBox->setText(text);
         return;
