@@ -121,6 +121,8 @@ int runStartupChild(int argc, char *argv[]);
 int runPhases(int runs);
 // Section 4: gsmalarmctl frames for every page.
 std::vector<Row> runFramesBench(const Options &options);
+// Section d: the stored data at its largest, the station's log and trace (bench/databench.cpp).
+std::vector<Row> runDataBench(const Options &options);
 
 void progress(const QString &text);
 

@@ -907,6 +907,75 @@ TEST_F(WindowTest, ClosingDuringAnExchangeEndsItAndSavesTheValues)
     EXPECT_EQ(stored(QStringLiteral("Text49")), QStringLiteral("13500000001"));
 }
 
+// A value too long for what its box sends (a file written elsewhere) is shown cut to what fits,
+// named once, and its file stays as it is until the page is saved; typing stops at what the frame
+// carries, a line break counting two characters (CR LF).
+TEST_F(WindowTest, AValueTooLongForItsFrameIsShownCutNamedOnceAndLeftOnDisk)
+{
+    const struct { const char *key; QString value; } stored[] = {
+        {"Text47", QStringLiteral("1391234567801234567890")},                              // page 6, a phone: 16
+        {"Tttt21", QStringLiteral("第一行\r\n") + QString(100, QChar(u'警'))},              // page 8, 40 bytes: 20
+        {"Form6text7", QString(30000, QChar(u'井'))},                                       // page 9, 16 bytes: 8
+    };
+    std::vector<QByteArray> files;
+    const auto fileOf = [this](const char *key) {
+        QFile file(storeDir + QLatin1Char('/') + QLatin1String(key) + QStringLiteral(".cck"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    {
+        SettingsStore store(storeDir);
+        ASSERT_TRUE(store.prepare());
+        for (const auto &value : stored) {
+            ASSERT_TRUE(store.save(QLatin1String(value.key), ValueKind::Text, value.value));
+            files.push_back(fileOf(value.key));
+        }
+    }
+    MainWindow &form1 = open();
+    const auto cutBoxes = [&form1] { return form1.findChildren<QMessageBox *>(QStringLiteral("valuesCut")); };
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }, 3000));
+    EXPECT_TRUE(cutBoxes().front()->text().contains(QStringLiteral("第6页"))) << qPrintable(cutBoxes().front()->text());
+    EXPECT_TRUE(cutBoxes().front()->text().contains(QStringLiteral("（Text47）")));
+    EXPECT_EQ(find<QLineEdit>(form1.panel(6), "Text47")->text(), QStringLiteral("1391234567801234"));
+    cutBoxes().front()->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }, 2000));
+
+    // Pages 8 and 9 are read when first shown: one box names what they cut, and only that.
+    form1.tabBar()->setCurrentIndex(7);
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }, 3000));
+    EXPECT_EQ(find<QPlainTextEdit>(form1.alarm2Window(), "Text21")->toPlainText(), QStringLiteral("第一行\n") + QString(15, QChar(u'警')));
+    form1.tabBar()->setCurrentIndex(8);
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1 && cutBoxes().front()->text().contains(QStringLiteral("（Text7）")); }, 3000));
+    const QString named = cutBoxes().front()->text();
+    EXPECT_TRUE(named.contains(QStringLiteral("第8页")) && named.contains(QStringLiteral("（Text21）"))) << qPrintable(named);
+    EXPECT_FALSE(named.contains(QStringLiteral("Text47"))) << qPrintable(named);
+    EXPECT_EQ(find<QLineEdit>(form1.adBoardWindow(), "Text7")->text(), QString(8, QChar(u'井')));
+    cutBoxes().front()->button(QMessageBox::Ok)->click();
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }, 2000));
+    for (const int tab : {0, 7, 8, 5, 8}) {
+        form1.tabBar()->setCurrentIndex(tab);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(cutBoxes().isEmpty()) << "named once, not at every visit";
+
+    // Shown cut is no change of the user's: nothing counts as unsaved, and every file is as it was.
+    EXPECT_EQ(form1.pagesWithUnsavedValues(), QStringList());
+    for (std::size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(fileOf(stored[i].key), files[i]) << stored[i].key;
+
+    // Typing stops at what the frame carries.
+    auto *unit = find<QLineEdit>(form1.adBoardWindow(), "Text26");
+    unit->clear();
+    QTest::keyClicks(unit, QStringLiteral("mA/s"));
+    EXPECT_EQ(unit->text(), QStringLiteral("mA/")) << "a unit sends three characters";
+    form1.tabBar()->setCurrentIndex(7);
+    auto *alarm = find<QPlainTextEdit>(form1.alarm2Window(), "Text21");
+    alarm->clear();
+    QTest::keyClicks(alarm, QStringLiteral("ab"));
+    QTest::keyClick(alarm, Qt::Key_Return);
+    QTest::keyClicks(alarm, QString(30, QLatin1Char('c')));
+    EXPECT_EQ(alarm->toPlainText(), QStringLiteral("ab\n") + QString(16, QLatin1Char('c')));
+}
+
 TEST_F(WindowTest, UnusableStoreStillOpensWithDefaultsAndSaysSoOnce)
 {
     {

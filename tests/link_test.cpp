@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -949,6 +950,65 @@ TEST(TracingPortTest, HidesThePassphraseEchoedBack)
         ASSERT_TRUE(trace.open(QIODevice::ReadOnly));
         EXPECT_EQ(tracedReads(QString::fromUtf8(trace.readAll())), c.shown);
     }
+}
+
+// A station asking an empty line: the first exchange in full, then one record that counts the
+// repeats in place, so the trace stops growing; whatever breaks the run is written whole, the held
+// beginning of an exchange included.
+TEST(TracingPortTest, ARunOfUnansweredRepeatsIsOneRecordKeptUpToDate)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("trace.txt"));
+    TraceLog log;
+    QString error;
+    ASSERT_TRUE(log.open(file, QStringLiteral("测试"), &error)) << qPrintable(error);
+    ChunkPort port;
+    const SecretAtFourDescriber describer;
+    const QByteArray query = QByteArray::fromHex("5001020304050607");
+    const QByteArray other = QByteArray::fromHex("5001020304050608");
+    const auto trace = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    {
+        TracingPort traced(port, log, describer);
+        PortOpenError openError;
+        QString detail;
+        // One exchange; reply: what the device answers (nothing: silent); close: whether it ends.
+        const auto exchange = [&](const QByteArray &frame, const QByteArray &reply = {}, bool close = true) {
+            ASSERT_TRUE(traced.open(&openError, &detail));
+            traced.output(frame);
+            port.next = reply;
+            if (traced.inBufferCount() > 0)
+                traced.input(int(reply.size()));
+            if (close)
+                traced.close();
+        };
+        exchange(query);
+        exchange(query);
+        const qint64 afterOneRepeat = QFileInfo(file).size();
+        for (int n = 0; n < 998; ++n)
+            exchange(query);
+        EXPECT_EQ(QFileInfo(file).size(), afterOneRepeat) << "the repeats' record is written over in place";
+        EXPECT_TRUE(trace().contains(QStringLiteral("同样的发送又重复了 999 次，都没有应答"))) << qPrintable(trace());
+
+        exchange(query, QByteArray::fromHex("01")); // answered: written whole
+        exchange(query);
+        exchange(other);                            // another frame: written whole
+        exchange(other);
+        exchange(other, {}, false);                 // held while it repeats, then the program ends
+    }
+    const QString text = trace();
+    EXPECT_EQ(text.count(QStringLiteral("  发送 8 字节")), 5) << qPrintable(text);
+    EXPECT_EQ(text.count(QStringLiteral("  打开串口")), 5);
+    EXPECT_EQ(text.count(QStringLiteral("  关闭串口")), 4);
+    EXPECT_EQ(text.count(QStringLiteral("同样的发送又重复了")), 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("同样的发送又重复了 1 次")));
+    EXPECT_TRUE(text.contains(QStringLiteral("  收到 1 字节")));
+    // In order: the first run's count before the answered exchange, the last exchange at the end.
+    EXPECT_LT(text.indexOf(QStringLiteral("999 次")), text.indexOf(QStringLiteral("  收到 1 字节")));
+    EXPECT_TRUE(text.trimmed().endsWith(QStringLiteral("测试帧\n    0000: 50 01 02 03 04 05 06 08"))) << qPrintable(text.right(300));
 }
 
 } // namespace

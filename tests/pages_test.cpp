@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -87,6 +89,50 @@ TEST(PageTables, EveryByteOfEveryFrameIsDecodedWithItsCaption)
             EXPECT_TRUE(title.startsWith(page->displayName + QStringLiteral(" 第"))) << qPrintable(title);
             for (const QString &line : decodeFields(bytes, {}))
                 EXPECT_TRUE(captioned.match(line).hasMatch()) << "page " << qPrintable(page->id) << ": " << qPrintable(line);
+        }
+    }
+}
+
+// A text box takes what its frames carry, one rule for every encoding; whatever lies beyond is
+// never sent (seconds excepted: a longer number is sent as the largest one).
+TEST(PageTables, ATextBoxTakesWhatItsFramesCarry)
+{
+    const struct { const PageSpec *page; const char *control; std::optional<int> characters; } boxes[] = {
+        {&smsDataTransferPage(), "Text47", 16}, // phone
+        {&relayOutputsPage(), "Text46", 5},     // seconds, packed by the page's rule
+        {&alarm2Page(), "Text21", 20},          // 40 bytes of text
+        {&adBoardPage(), "Text7", 8},           // 16 bytes of text
+        {&adBoardPage(), "Text8", 6},           // a number of three bytes
+        {&adBoardPage(), "Text22", 4},          // of two
+        {&adBoardPage(), "Text26", 3},          // a unit
+        {&portPage(), "Text1", std::nullopt},   // in no frame
+    };
+    for (const auto &box : boxes)
+        EXPECT_EQ(textCapacity(*box.page, QLatin1String(box.control)), box.characters) << box.control;
+
+    for (const PageSpec *page : writablePages()) {
+        SettingList all = page->settings;
+        all.insert(all.end(), page->initialValues.begin(), page->initialValues.end());
+        for (const Setting &setting : all) {
+            const std::optional<int> characters = textCapacity(*page, setting.control);
+            const Control *row = findControl(*page, setting.control);
+            if (setting.kind != ValueKind::Text || !characters || !row || row->seconds)
+                continue;
+            bool seconds = false;
+            for (const FieldPlace &place : row->fields)
+                seconds = seconds || place.encoding == Encoding::SecondsWord;
+            if (seconds)
+                continue;
+            ValueSet fitting = ValueSet::defaults(all);
+            ValueSet longer = fitting;
+            fitting.setText(setting.control, QString(*characters, QLatin1Char('1')));
+            longer.setText(setting.control, QString(*characters, QLatin1Char('1')) + QStringLiteral("2345"));
+            std::vector<CommandFrame> fittingFrames;
+            std::vector<CommandFrame> longerFrames;
+            ASSERT_FALSE(packPage(*page, fitting, &fittingFrames));
+            ASSERT_FALSE(packPage(*page, longer, &longerFrames));
+            for (std::size_t i = 0; i < fittingFrames.size(); ++i)
+                EXPECT_EQ(fittingFrames[i].bytes(), longerFrames[i].bytes()) << "page " << page->id.toStdString() << " " << setting.control.toStdString();
         }
     }
 }

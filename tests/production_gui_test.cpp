@@ -320,14 +320,22 @@ TEST_F(ProductionWindowTest, TheVerdictGoesWithItsDevice)
     ASSERT_TRUE(waitUntil([&] { return !station->isRunning() && !form1.isExchangeRunning(); }));
 }
 
+// The numbering goes on past 2^31 - 1 in a log that came that far.
 TEST_F(ProductionWindowTest, ClosingTheMainWindowEndsTheStation)
 {
+    {
+        QFile log(path(QStringLiteral("station.csv")));
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        log.write("device,time,imei,result,pages,page_results,values_sha256\n"
+                  "2147483647,2026-12-01T08:00:00+08:00,123456789055559999,PASS,2-7,2:ok,abc\n");
+    }
     startSimulator();
     MainWindow &form1 = open();
     StationWindow *station = form1.productionControls()->openStationWindow();
     station->setLogPath(path(QStringLiteral("station.csv")));
     ASSERT_TRUE(station->start());
     ASSERT_TRUE(waitUntil([&] { return station->verdict() == QLatin1String("PASS"); }));
+    EXPECT_TRUE(station->shownImei().startsWith(QStringLiteral("第 2147483648 台"))) << qPrintable(station->shownImei());
     form1.close();
     ASSERT_TRUE(waitUntil([&] { return !form1.isExchangeRunning() && !form1.isVisible(); }, 5000));
     EXPECT_FALSE(station->isRunning());

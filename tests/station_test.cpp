@@ -1,6 +1,9 @@
 // The production line against the simulated device over a pseudo-terminal: station mode with
 // devices coming and going, Ctrl-C in the middle of a device, and the traffic trace.
+#include "exchange/station.h"
 #include "processtestsupport.h"
+#include "sim/simoptions.h"
+#include "sim/simulatedport.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <functional>
+#include <limits>
 #include <memory>
 
 using namespace gsmalarm;
@@ -233,6 +237,67 @@ TEST_F(StationTest, NumbersGoOnInTheSameLogAndTheHashLeavesOutThePassphrase)
     EXPECT_TRUE(rows.at(1).startsWith(QStringLiteral("42,"))) << qPrintable(rows.at(1));
     EXPECT_TRUE(rows.at(2).startsWith(QStringLiteral("43,"))) << qPrintable(rows.at(2));
     EXPECT_EQ(rows.at(1).section(QLatin1Char(','), 6), rows.at(2).section(QLatin1Char(','), 6));
+}
+
+// The next device's number comes from the log's last rows, whatever state a crash or a hand left
+// the log in; the log is only read.
+TEST_F(StationTest, TheNextNumberFollowsTheLastRowOfTheLog)
+{
+    const QByteArray header = Header.toUtf8() + '\n';
+    const auto row = [](qint64 number) { return QByteArray::number(number) + ",2026-12-01T08:00:00+08:00," + Imei.toUtf8() + ",PASS,2-7,2:ok,abc\n"; };
+    QByteArray longLog = header;
+    for (int number = 1; number <= 100000; ++number)
+        longLog += row(number);
+    struct Case
+    {
+        const char *name;
+        QByteArray log;
+        qint64 next; // 0: refused
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", 1},
+        {"header only", header, 1},
+        {"header without its line break", Header.toUtf8(), 1},
+        {"header between blanks, CR LF", "  " + Header.toUtf8() + " \r\n" + row(7), 8},
+        {"three rows", header + row(1) + row(2) + row(3), 4},
+        {"rows ending in CR LF", header + "41,x\r\n42,y\r\n", 43},
+        {"last row without its line break", header + row(41).chopped(1), 42},
+        {"last row cut in its number by a crash", header + row(41) + "4", 42},
+        {"last row cut after its number", header + row(41) + "42,2026-1", 43},
+        {"blank lines after the rows", header + row(5) + "\n\n\n", 6},
+        {"100,000 rows", longLog, 100001},
+        {"100,000 rows and a cut one", longLog + "1000", 100001},
+        {"the last 32-bit number", header + row(2147483646) + row(2147483647), 2147483648LL},
+        {"another file", "imei,time\n1,2\n", 0},
+        {"the largest number there is", header + row(std::numeric_limits<qint64>::max()), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile log(logPath);
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(log.write(c.log), c.log.size());
+        }
+        sim::Options options;
+        sim::SimulatedPort port(options);
+        SystemClock clock;
+        SettingsStore store(storeDir);
+        SilentSink sink;
+        StationOptions stationOptions;
+        stationOptions.logPath = logPath;
+        Station station(stationOptions, port, clock, store, sink);
+        QString error;
+        EXPECT_EQ(station.prepare(&error), c.next != 0) << qPrintable(error);
+        if (c.next != 0) {
+            EXPECT_EQ(station.nextDeviceNumber(), c.next);
+        }
+        // Nothing is taken from the log: an empty one gets its header, one without its last line
+        // break gets that, so that the next row starts on a line of its own.
+        QFile log(logPath);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray expected = c.log.isEmpty() ? header : c.log.endsWith('\n') || c.next == 0 ? c.log : c.log + '\n';
+        EXPECT_EQ(log.readAll(), expected);
+    }
 }
 
 // Lines with no device on them: never a PASS, never a row, and one clear line about it.

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -164,6 +166,60 @@ TEST_F(StoreTest, ValuesComeBackAsTheyWereWritten)
     ASSERT_TRUE(m_store.lastFailure().has_value());
     EXPECT_TRUE(m_store.lastFailure()->reason.contains(QStringLiteral("太长"))) << qPrintable(m_store.lastFailure()->reason);
     EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), QByteArray("old\r\n"));
+}
+
+// The decoding walk as it was first written, one character at a time: the one-pass decoding must
+// give the same text, and the same verdict, for any bytes.
+SettingsStore::Decoding decodeCharacterByCharacter(const QByteArray &bytes, QString *text)
+{
+    QByteArray gb;
+    for (qsizetype i = 0; i < bytes.size();) {
+        const uchar byte = uchar(bytes.at(i));
+        if (byte == 0x80) {
+            gb += "\xA2\xE3";
+            ++i;
+            continue;
+        }
+        qsizetype length = 1;
+        if (byte >= 0x81 && byte <= 0xFE)
+            length = i + 1 < bytes.size() && uchar(bytes.at(i + 1)) >= 0x30 && uchar(bytes.at(i + 1)) <= 0x39 ? 4 : 2;
+        gb += bytes.mid(i, length);
+        i += length;
+    }
+    QStringDecoder decoder("GB18030", QStringDecoder::Flag::Stateless);
+    *text = decoder.decode(gb);
+    return !decoder.hasError() && text->isValidUtf16() ? SettingsStore::Decoding::Decoded : SettingsStore::Decoding::Damaged;
+}
+
+TEST(StoreDecoding, OnePassGivesWhatTheCharacterWalkGave)
+{
+    // 0x80 where a character starts, as a second byte, inside a four-byte sequence, at the end;
+    // a lead byte cut off at the end; then random runs of the bytes that matter.
+    std::vector<QByteArray> cases = {
+        "\x80", "a\x80" "b", "\x81\x80", "\x81\x30\x80\x30\x80", "\xD6\xD0\x80\x80\xD6", "\x81\x30\x81",
+        "\xD6", "\x80\x80\x80", "\xA2\xE3\x80\r\n", "\xFE\x39\xFE\x39\x80", "plain ASCII\r\n",
+    };
+    const char alphabet[] = {'\x80', '\x81', '\x30', '\x39', '\xA2', '\xE3', '\xD6', '\xD0', '\xFE', '\xFF', 'a', '\r', '\n'};
+    QRandomGenerator random(20);
+    for (int n = 0; n < 3000; ++n) {
+        QByteArray bytes;
+        const int length = int(random.bounded(1, 12));
+        for (int i = 0; i < length; ++i)
+            bytes += alphabet[random.bounded(int(sizeof alphabet))];
+        cases.push_back(bytes);
+    }
+    for (const QByteArray &bytes : cases) {
+        // Behind a byte-order mark the file is UTF-8 or UTF-16, decoded as before.
+        if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+            continue;
+        QString walked;
+        QString decoded;
+        const SettingsStore::Decoding expected = decodeCharacterByCharacter(bytes, &walked);
+        ASSERT_EQ(SettingsStore::decode(bytes, &decoded), expected) << bytes.toHex(' ').constData();
+        if (expected == SettingsStore::Decoding::Decoded) {
+            ASSERT_EQ(decoded, walked) << bytes.toHex(' ').constData();
+        }
+    }
 }
 
 TEST_F(StoreTest, UnusableFilesAreResetToTheDefault)

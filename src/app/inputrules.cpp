@@ -5,13 +5,13 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QValidator>
 
 namespace gsmalarm {
 
 namespace {
 
-constexpr int PhoneCharacters = 16;
 constexpr int MaxSeconds = 65535;
 
 // Takes full-width digits as digits; anything else is left to the write's own check.
@@ -22,7 +22,7 @@ public:
     State validate(QString &input, int &) const override
     {
         input = withAsciiDigits(input);
-        return input.size() <= PhoneCharacters ? Acceptable : Invalid;
+        return input.size() <= PackedPhoneDigits ? Acceptable : Invalid;
     }
 };
 
@@ -40,20 +40,14 @@ public:
             if (c < u'0' || c > u'9')
                 return Invalid;
         }
-        if (input.startsWith(u'0') || input.size() > 5 || input.toInt() > MaxSeconds)
+        if (input.startsWith(u'0') || input.size() > SecondsWordDigits || input.toInt() > MaxSeconds)
             return Invalid;
         return Acceptable;
     }
 };
 
-QString fieldLabel(const PageSpec &page, const QString &control)
-{
-    const Setting *setting = findSetting(page.settings, control);
-    if (!setting)
-        setting = findSetting(page.initialValues, control);
-    return setting && !setting->label.isEmpty() ? setting->label : QString();
-}
-
+// Keeps a box to the characters its frames carry, and says while it is typed in how many are left.
+// A multi-line box's line break goes out as CR LF: two characters.
 void watchLength(QWidget *edit, const QString &label, int characters, const std::function<void(const QString &)> &hint)
 {
     const auto report = [edit, label, characters, hint](int used) {
@@ -66,7 +60,34 @@ void watchLength(QWidget *edit, const QString &label, int characters, const std:
         line->setMaxLength(characters);
         QObject::connect(line, &QLineEdit::textEdited, line, [line, report] { report(int(line->text().size())); });
     } else if (auto *multi = qobject_cast<QPlainTextEdit *>(edit)) {
-        QObject::connect(multi, &QPlainTextEdit::textChanged, multi, [multi, report] { report(int(multi->toPlainText().size())); });
+        QObject::connect(multi, &QPlainTextEdit::textChanged, multi, [multi, characters, report] {
+            const QString text = multi->toPlainText();
+            const int used = storedLength(text);
+            if (used > characters) {
+                // What was typed or pasted last lies before the cursor: that is what goes.
+                QTextCursor cursor = multi->textCursor();
+                int excess = used - characters;
+                int from = cursor.position();
+                while (excess > 0 && from > 0) {
+                    --from;
+                    int cost = text.at(from) == u'\n' ? 2 : 1;
+                    if (from > 0 && text.at(from).isLowSurrogate() && text.at(from - 1).isHighSurrogate()) {
+                        --from; // a pair goes whole
+                        cost = 2;
+                    }
+                    excess -= cost;
+                }
+                if (excess > 0) { // nothing typed before the cursor: the end goes
+                    cursor.movePosition(QTextCursor::End);
+                    cursor.setPosition(int(fittingText(text, characters).size()), QTextCursor::KeepAnchor);
+                } else {
+                    cursor.setPosition(from, QTextCursor::KeepAnchor);
+                }
+                cursor.removeSelectedText();
+                return; // the change just made reports
+            }
+            report(used);
+        });
     }
     edit->setToolTip(QStringLiteral("最多 %1 个字").arg(characters));
 }
@@ -91,6 +112,17 @@ static void limitSeconds(QLineEdit *line)
 
 void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<void(const QString &)> hint)
 {
+    // Every box takes what its frames carry; phone and seconds boxes take digits besides.
+    for (const ViewItem &item : page.view.items) {
+        if (item.kind != WidgetKind::TextBox && item.kind != WidgetKind::MultiLineTextBox)
+            continue;
+        QWidget *edit = widget->control(item.name);
+        const std::optional<int> capacity = textCapacity(page, item.name);
+        if (!edit || !capacity)
+            continue;
+        widget->setTextLimit(item.name, *capacity);
+        watchLength(edit, captionOf(page, item), *capacity, hint);
+    }
     // Page 5 packs its delays by a rule of its own rather than as fields: its rows say so.
     for (const ViewItem &item : page.view.items) {
         if (item.seconds) {
@@ -100,28 +132,14 @@ void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<voi
     }
     for (const FrameSpec &frame : page.frames) {
         for (const Field &field : frame.fields) {
-            QWidget *edit = widget->control(field.source);
-            if (!edit)
+            auto *line = widget->control<QLineEdit>(field.source);
+            if (!line)
                 continue;
-            auto *line = qobject_cast<QLineEdit *>(edit);
-            switch (field.encoding) {
-            case Encoding::PackedPhone:
-                if (line) {
-                    line->setMaxLength(PhoneCharacters);
-                    line->setValidator(new PhoneValidator(line));
-                    line->setToolTip(QStringLiteral("电话号码，最多 %1 位").arg(PhoneCharacters));
-                }
-                break;
-            case Encoding::SecondsWord:
-                if (line)
-                    limitSeconds(line);
-                break;
-            case Encoding::Ucs2Text:
-                // Two bytes a character.
-                watchLength(edit, fieldLabel(page, field.source), field.cap / 2, hint);
-                break;
-            default:
-                break;
+            if (field.encoding == Encoding::PackedPhone) {
+                line->setValidator(new PhoneValidator(line));
+                line->setToolTip(QStringLiteral("电话号码，最多 %1 位").arg(PackedPhoneDigits));
+            } else if (field.encoding == Encoding::SecondsWord) {
+                limitSeconds(line);
             }
         }
     }

@@ -9,10 +9,11 @@ namespace gsmalarm {
 struct PageSpec;
 class PageWidget;
 
-// What each text box of a page accepts, from the fields its frames fill: phone fields take at most
-// 16 characters, phone and seconds fields take full-width digits as digits, seconds fields take
-// whole numbers 1-65535 and say so, fixed-size texts stop at their size and report, while typed,
-// how many characters are left (through hint).
+// What each text box of a page accepts, from the fields its frames fill: every box takes no more
+// characters than its frames carry (textCapacity: 16 for a phone, 8 for a 16-byte text, a line
+// break in a multi-line box counting two) and reports, while typed, how many are left (through
+// hint); phone and seconds fields take full-width digits as digits, seconds fields take whole
+// numbers 1-65535 and say so. The widget keeps each box's limit for values it is given.
 void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<void(const QString &)> hint);
 
 // Full-width digits (as a Chinese input method types them) as ASCII digits.

@@ -201,7 +201,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_portNumber = choosePortNumber(page1->values(), m_portNumber);
     m_storeUsable = m_store.prepare() && QFileInfo(m_store.folder()).isWritable();
     for (int page = 1; page <= 7; ++page)
-        m_panels[page - 1]->setValues(loadPageValues(m_store, panelPage(page)));
+        loadValues(m_panels[page - 1], panelPage(page));
     m_comPortMap.load(m_store);
     rememberStoreGeneration();
 
@@ -348,13 +348,13 @@ void MainWindow::showAbout()
 void MainWindow::reloadFromStore()
 {
     for (int page = 1; page <= 7; ++page)
-        m_panels[page - 1]->setValues(loadPageValues(m_store, panelPage(page)));
+        loadValues(m_panels[page - 1], panelPage(page));
     if (m_alarm2Window)
-        m_alarm2Window->setValues(loadPageValues(m_store, alarm2Page()));
+        loadValues(m_alarm2Window, alarm2Page());
     if (m_adBoardWindow)
-        m_adBoardWindow->setValues(loadPageValues(m_store, adBoardPage()));
+        loadValues(m_adBoardWindow, adBoardPage());
     if (m_ringWindow)
-        m_ringWindow->setValues(loadPageValues(m_store, ringRelays1To7Window()));
+        loadValues(m_ringWindow, ringRelays1To7Window());
     rememberStoreGeneration();
     noteUnreadableValues();
 }
@@ -394,7 +394,8 @@ std::vector<MainWindow::ShownPage> MainWindow::pagesDifferingFromStore()
 {
     std::vector<ShownPage> differing;
     for (const ShownPage &shown : shownPages()) {
-        if (differsFromStore(*shown.page, shown.widget->values(), loadPageValues(m_store, *shown.page)))
+        // A value shown cut (too long for its box) is no change of the user's.
+        if (differsFromStore(*shown.page, shown.widget->values(), shown.widget->asShown(loadPageValues(m_store, *shown.page))))
             differing.push_back(shown);
     }
     return differing;
@@ -614,7 +615,7 @@ void MainWindow::placeAndLoadPageWindow(int page)
         return;
     window->move(twipsToPixels(PageWindowLeft), twipsToPixels(PageWindowTop));
     window->raise();
-    window->setValues(loadPageValues(m_store, page == 8 ? alarm2Page() : adBoardPage()));
+    loadValues(window, page == 8 ? alarm2Page() : adBoardPage());
     noteUnreadableValues();
 }
 
@@ -661,7 +662,7 @@ void MainWindow::openRingWindow()
     result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     wireButtons(pageSpec, window);
     window->setInputsLocked(m_inputsLocked);
-    window->setValues(loadPageValues(m_store, pageSpec));
+    loadValues(window, pageSpec);
     window->show();
     positionNear(window, 100, 100);
     noteUnreadableValues();
@@ -859,6 +860,51 @@ void MainWindow::noteUnreadableValues()
     box->setWindowModality(Qt::NonModal);
     box->show();
     m_readProblemBox = box;
+}
+
+void MainWindow::loadValues(PageWidget *widget, const PageSpec &page)
+{
+    const QStringList cut = widget->setValues(loadPageValues(m_store, page));
+    bool named = false;
+    for (const QString &control : cut) {
+        if (m_cutValuesNamed.contains(page.id + QLatin1Char('/') + control))
+            continue;
+        m_cutValuesNamed.insert(page.id + QLatin1Char('/') + control);
+        const Control *row = findControl(page, control);
+        const QString caption = row ? captionOf(page, *row) : QString();
+        m_cutValues << pageDisplayName(page) + QStringLiteral("：")
+                + (caption.isEmpty() ? control : QStringLiteral("“%1”（%2）").arg(caption, control));
+        named = true;
+    }
+    // Once the window is up, as the other boxes about the store.
+    if (named)
+        QTimer::singleShot(0, this, &MainWindow::noteValuesCut);
+}
+
+void MainWindow::noteValuesCut()
+{
+    if (m_cutValues.isEmpty())
+        return;
+    // A store filled by another tool may have a hundred such values: the first ones, and how many more.
+    constexpr int Named = 10;
+    QStringList lines = m_cutValues.mid(0, Named);
+    if (m_cutValues.size() > Named)
+        lines << QStringLiteral("……另有 %1 项").arg(m_cutValues.size() - Named);
+    const QString text = QStringLiteral("以下设置保存的内容比写入设备时能发送的长，页面上只显示能发送的部分：\n%1\n\n"
+                                        "设置文件保持原样；写入或保存该页时，才按页面上显示的内容保存。")
+                             .arg(lines.join(QLatin1Char('\n')));
+    if (m_cutValuesBox) {
+        m_cutValuesBox->setText(text);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("设置内容过长"), text, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("valuesCut"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    m_cutValuesBox = box;
+    // The next ones get a box of their own.
+    connect(box, &QMessageBox::finished, this, [this] { m_cutValues.clear(); });
 }
 
 void setUpApplication()

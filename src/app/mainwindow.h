@@ -8,6 +8,7 @@
 #include "store/settingsstore.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -122,6 +123,10 @@ private:
     // A value file could not be read by the last loads: the page shows its default instead. One
     // box at a time, naming the file; it does not hold up the window.
     void noteUnreadableValues();
+    // Loads a page's stored values into its widget; a text longer than its box takes is shown
+    // cut, and named once in a box (its file stays as it is until the page is saved).
+    void loadValues(PageWidget *widget, const PageSpec &page);
+    void noteValuesCut();
     struct ShownPage
     {
         const PageSpec *page;
@@ -142,6 +147,9 @@ private:
     bool m_storeProblemShown = false;
     QPointer<QMessageBox> m_storeProblemBox;
     QPointer<QMessageBox> m_readProblemBox;
+    QStringList m_cutValues;        // "第9页 …：“L1地址”（Text7）", named in the box
+    QSet<QString> m_cutValuesNamed; // page and control of each named once
+    QPointer<QMessageBox> m_cutValuesBox;
     ComPortMap m_comPortMap;
     int m_portNumber = 1;
 

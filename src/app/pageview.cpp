@@ -57,6 +57,26 @@ QString toStoredText(const QString &widgetText)
     return text;
 }
 
+int storedLength(const QString &widgetText)
+{
+    return int(widgetText.size() + widgetText.count(QLatin1Char('\n')));
+}
+
+QString fittingText(const QString &widgetText, int characters)
+{
+    qsizetype end = 0;
+    int used = 0;
+    while (end < widgetText.size()) {
+        const bool pair = widgetText.at(end).isHighSurrogate() && end + 1 < widgetText.size() && widgetText.at(end + 1).isLowSurrogate();
+        const int cost = widgetText.at(end) == u'\n' ? 2 : pair ? 2 : 1;
+        if (used + cost > characters)
+            break;
+        used += cost;
+        end += pair ? 2 : 1;
+    }
+    return widgetText.left(end);
+}
+
 PageWidget::PageWidget(const PageView &view, const SettingList &settings, QWidget *parent, Qt::WindowFlags flags)
     : QWidget(parent, flags), m_settings(settings)
 {
@@ -278,8 +298,22 @@ QWidget *PageWidget::createItem(const ViewItem &item, QWidget *parent)
     return widget;
 }
 
-void PageWidget::setValues(const ValueSet &values)
+ValueSet PageWidget::asShown(const ValueSet &values) const
 {
+    ValueSet shown = values;
+    for (auto limit = m_textLimits.constBegin(); limit != m_textLimits.constEnd(); ++limit) {
+        if (!values.contains(limit.key()))
+            continue;
+        const QString widgetText = toWidgetText(values.text(limit.key()));
+        if (storedLength(widgetText) > limit.value())
+            shown.setText(limit.key(), toStoredText(fittingText(widgetText, limit.value())));
+    }
+    return shown;
+}
+
+QStringList PageWidget::setValues(const ValueSet &values)
+{
+    QStringList cut;
     for (QButtonGroup *group : std::as_const(m_groups))
         group->setExclusive(false); // a stored group may have no option chosen
     for (const Setting &setting : m_settings) {
@@ -290,13 +324,21 @@ void PageWidget::setValues(const ValueSet &values)
         QWidget *widget = control(setting.control);
         if (!widget)
             continue;
+        // A text longer than the box takes (a file from elsewhere): what fits, and the box named.
+        const auto fitted = [&](const QString &widgetText) {
+            const auto limit = m_textLimits.constFind(setting.control);
+            if (limit == m_textLimits.constEnd() || storedLength(widgetText) <= limit.value())
+                return widgetText;
+            cut << setting.control;
+            return fittingText(widgetText, limit.value());
+        };
         switch (setting.kind) {
         case ValueKind::Text:
             if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-                edit->setText(value);
+                edit->setText(fitted(value));
                 edit->setCursorPosition(0);
             } else if (auto *multi = qobject_cast<QPlainTextEdit *>(widget)) {
-                multi->setPlainText(toWidgetText(value));
+                multi->setPlainText(fitted(toWidgetText(value)));
             } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
                 // A value that is not an item (a file edited by hand) is sent as "无", and shown so.
                 int index = combo->findText(value, Qt::MatchExactly);
@@ -328,6 +370,7 @@ void PageWidget::setValues(const ValueSet &values)
     }
     for (QButtonGroup *group : std::as_const(m_groups))
         group->setExclusive(true);
+    return cut;
 }
 
 ValueSet PageWidget::values() const

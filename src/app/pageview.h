@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 class QAbstractButton;
@@ -22,8 +23,13 @@ public:
     PageWidget(const PageView &view, const SettingList &settings, QWidget *parent = nullptr,
                Qt::WindowFlags flags = {});
 
-    // Fills the widgets from values; settings missing from values keep what they show.
-    void setValues(const ValueSet &values);
+    // Fills the widgets from values; settings missing from values keep what they show. A text
+    // longer than its box takes is shown cut to what fits: those boxes are returned.
+    QStringList setValues(const ValueSet &values);
+    // The most characters a text box takes (what its frames carry).
+    void setTextLimit(const QString &control, int characters) { m_textLimits.insert(control, characters); }
+    // Values as this page would show them: texts longer than their box takes cut to what fits.
+    ValueSet asShown(const ValueSet &values) const;
     // The values as the widgets hold them now, for every setting of the page.
     ValueSet values() const;
 
@@ -50,10 +56,17 @@ private:
     QHash<int, QPointer<QAbstractButton>> m_buttons; // by ButtonRole
     bool m_locked = false;
     ValueSet m_lastValues; // values of settings that have no widget pass through unchanged
+    QHash<QString, int> m_textLimits;
 };
 
 // CR LF (the store's line break) to the widget's "\n", and back.
 QString toWidgetText(const QString &stored);
 QString toStoredText(const QString &widgetText);
+
+// The characters a box's text takes in a frame: each line break goes out as CR LF, two.
+int storedLength(const QString &widgetText);
+// The longest beginning of a box's text that takes at most characters in a frame; it never ends
+// inside a surrogate pair.
+QString fittingText(const QString &widgetText, int characters);
 
 } // namespace gsmalarm

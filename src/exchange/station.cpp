@@ -13,6 +13,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,6 +68,109 @@ private:
 QString logErrorMessage(const QString &path, const QString &reason)
 {
     return QStringLiteral("无法写入记录文件 %1：%2。").arg(path, reason);
+}
+
+// The log's first line, and where its rows begin.
+struct LogStart
+{
+    bool header = false;
+    qint64 rowsFrom = 0;
+    bool readFailed = false;
+};
+
+// Reads the first line up to its line break, and no further than it could still be the header
+// (the header, with blanks around it).
+LogStart readLogStart(QFile &log)
+{
+    LogStart start;
+    const QString header = StationRecord::csvHeader();
+    QByteArray line;
+    for (;;) {
+        const QByteArray chunk = log.read(4096);
+        if (chunk.isEmpty() && log.error() != QFileDevice::NoError) {
+            start.readFailed = true;
+            return start;
+        }
+        const qsizetype lineBreak = chunk.indexOf('\n');
+        line += lineBreak < 0 ? chunk : chunk.left(lineBreak);
+        if (lineBreak >= 0 || chunk.isEmpty()) {
+            start.header = QString::fromUtf8(line).trimmed() == header;
+            start.rowsFrom = line.size() + (lineBreak >= 0 ? 1 : 0);
+            return start;
+        }
+        // A long first line: decided once it holds more than the header (a character cut at the
+        // chunk's end is left out of the look).
+        const QString text = QString::fromUtf8(line);
+        qsizetype first = 0;
+        while (first < text.size() && text.at(first).isSpace())
+            ++first;
+        const QStringView rest = QStringView(text).sliced(first);
+        if (rest.size() > header.size() + 4) {
+            if (!rest.startsWith(header))
+                return start;
+            for (const QChar c : rest.sliced(header.size(), rest.size() - header.size() - 4)) {
+                if (!c.isSpace())
+                    return start;
+            }
+        }
+    }
+}
+
+// A row's device number: its first field, when that is a whole number.
+std::optional<qint64> rowNumber(QByteArrayView row)
+{
+    const qsizetype comma = row.indexOf(',');
+    bool ok = false;
+    const qint64 number = QString::fromUtf8(comma < 0 ? row : row.first(comma)).toLongLong(&ok);
+    return ok ? std::optional<qint64>(number) : std::nullopt;
+}
+
+// The highest device number among the log's last rows, read backwards from its end: at least the
+// last 64 KB, and on until a whole row with a number is found before the last line (which a crash
+// may have cut short). The station numbers its rows upwards, so that is the highest of the log,
+// found without reading what came before.
+bool highestRecentNumber(QFile &log, qint64 rowsFrom, std::optional<qint64> *highest)
+{
+    constexpr qint64 FirstBlock = 64 * 1024;
+    const qint64 size = log.size();
+    qint64 from = size;
+    qint64 block = FirstBlock;
+    QByteArray carry; // the start of the earliest line seen, up to its line break
+    bool lastLine = true;
+    bool wholeRowFound = false;
+    while (from > rowsFrom) {
+        const qint64 start = std::max(rowsFrom, from - block);
+        if (!log.seek(start))
+            return false;
+        QByteArray data = log.read(from - start);
+        if (data.size() != from - start)
+            return false;
+        data += carry;
+        from = start;
+        block *= 2; // a single line of many blocks is still read in few steps
+        // The lines wholly inside, last first; the first one only where the rows begin.
+        qsizetype end = data.size();
+        for (qsizetype lineBreak = data.lastIndexOf('\n'); lineBreak >= 0; lineBreak = data.lastIndexOf('\n', lineBreak - 1)) {
+            const std::optional<qint64> number = rowNumber(QByteArrayView(data).sliced(lineBreak + 1, end - lineBreak - 1));
+            if (number) {
+                *highest = highest->has_value() ? std::max(**highest, *number) : *number;
+                wholeRowFound = wholeRowFound || !lastLine;
+            }
+            lastLine = false;
+            end = lineBreak;
+            if (lineBreak == 0)
+                break;
+        }
+        carry = data.first(end);
+        if (from == rowsFrom) {
+            if (const std::optional<qint64> number = rowNumber(carry))
+                *highest = highest->has_value() ? std::max(**highest, *number) : *number;
+            break;
+        }
+        if (wholeRowFound && size - from >= FirstBlock)
+            break;
+    }
+    return true;
 }
 
 } // namespace
@@ -175,20 +280,27 @@ bool Station::prepare(QString *error)
             *error = QStringLiteral("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
             return false;
         }
-        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'));
-        log.close();
-        if (lines.first().trimmed() != StationRecord::csvHeader()) {
+        const LogStart start = readLogStart(log);
+        if (start.readFailed) {
+            *error = QStringLiteral("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
+            return false;
+        }
+        if (!start.header) {
             *error = QStringLiteral("记录文件 %1 不是这一版本的生产记录（第一行应为 “%2”）。请换一个新的记录文件。")
                          .arg(path, StationRecord::csvHeader());
             return false;
         }
-        // The numbering goes on from the highest number in the log.
-        for (const QString &line : lines) {
-            bool ok = false;
-            const qint64 sequence = line.section(QLatin1Char(','), 0, 0).toLongLong(&ok);
-            if (ok && sequence >= m_nextSequence)
-                m_nextSequence = sequence + 1;
+        std::optional<qint64> highest;
+        if (!highestRecentNumber(log, start.rowsFrom, &highest)) {
+            *error = QStringLiteral("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
+            return false;
         }
+        if (highest && *highest == std::numeric_limits<qint64>::max()) {
+            *error = QStringLiteral("记录文件 %1 中的设备编号已到最大值 %2，无法继续编号。请换一个新的记录文件。").arg(path).arg(*highest);
+            return false;
+        }
+        if (highest && *highest >= m_nextSequence)
+            m_nextSequence = *highest + 1;
     }
     // The header of a new log; an existing one is checked for being writable.
     if (!appendToLog({})) {

@@ -74,6 +74,8 @@ public:
     bool stopRequested() const { return m_stop.load() || (m_options.stopWhen && m_options.stopWhen()); }
 
     const std::vector<StationRecord> &records() const { return m_records; }
+    // The number the next device gets: after prepare, one more than the log's last row.
+    qint64 nextDeviceNumber() const { return m_nextSequence; }
     const StationOptions &options() const { return m_options; }
     // False when a row could not be written to the log.
     bool logIntact() const { return m_logIntact; }

@@ -27,8 +27,12 @@ struct EncodingError
 inline constexpr int PackedPhoneWidth = 8;
 inline constexpr int PackedPhoneDigits = 16;
 inline constexpr int SecondsWordWidth = 2;
+inline constexpr int SecondsWordDigits = 5; // 65535
 inline constexpr int PackedNumberWidth = 3;
+inline constexpr int PackedNumberDigits = 6;
+inline constexpr int PackedNumberShortDigits = 4;
 inline constexpr int UnitBytesWidth = 3;
+inline constexpr int UnitCharacters = 3;
 inline constexpr std::uint8_t FlagOn = 0xFF;
 inline constexpr std::uint8_t FlagOff = 0x00;
 

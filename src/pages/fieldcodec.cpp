@@ -32,6 +32,11 @@ int capWidth(const Field &field)
     return field.cap;
 }
 
+int noText(const Field &)
+{
+    return 0;
+}
+
 // Check boxes: ticked gives Ticked, clear its complement.
 template <std::uint8_t Ticked>
 Outcome packCheckField(CommandFrame &frame, const Field &field, const ValueSet &values)
@@ -60,6 +65,7 @@ const FieldCodec phone{
     [](CommandFrame &frame, const Field &field, const ValueSet &values) { return packPhone(frame, field.offset, values.text(field.source)); },
     [](const QByteArray &bytes, const Field &field, ValueSet &values) { values.setText(field.source, decodePhone(bytes, field.offset)); },
     [](const QByteArray &bytes, const Field &field) { return QStringLiteral("号码 ") + quoted(decodePhone(bytes, field.offset)); },
+    fixed<PackedPhoneDigits>,
 };
 
 const FieldCodec ucs2Text{
@@ -72,10 +78,11 @@ const FieldCodec ucs2Text{
         values.setText(field.source, decodeUcs2Text(bytes, field.offset, field.cap));
     },
     [](const QByteArray &bytes, const Field &field) { return QStringLiteral("文字 ") + quoted(decodeUcs2Text(bytes, field.offset, field.cap)); },
+    [](const Field &field) { return field.cap / 2; }, // two bytes a character
 };
 
-const FieldCodec checkFlag{fixed<1>, packCheckField<FlagOn>, decodeCheckField<FlagOn>, showCheckField<FlagOn>};
-const FieldCodec invertedCheckFlag{fixed<1>, packCheckField<FlagOff>, decodeCheckField<FlagOff>, showCheckField<FlagOff>};
+const FieldCodec checkFlag{fixed<1>, packCheckField<FlagOn>, decodeCheckField<FlagOn>, showCheckField<FlagOn>, noText};
+const FieldCodec invertedCheckFlag{fixed<1>, packCheckField<FlagOff>, decodeCheckField<FlagOff>, showCheckField<FlagOff>, noText};
 
 // An option group: the options are tested in order and the last chosen one writes its byte.
 const FieldCodec choice{
@@ -104,6 +111,7 @@ const FieldCodec choice{
         }
         return hexByte(byte) + QStringLiteral("（未选）");
     },
+    noText,
 };
 
 const FieldCodec secondsWord{
@@ -113,6 +121,7 @@ const FieldCodec secondsWord{
         values.setText(field.source, QString::number(decodeSecondsWord(bytes, field.offset)));
     },
     [](const QByteArray &bytes, const Field &field) { return QStringLiteral("%1 秒").arg(decodeSecondsWord(bytes, field.offset)); },
+    fixed<SecondsWordDigits>,
 };
 
 template <int Digits>
@@ -134,8 +143,10 @@ QString showNumberField(const QByteArray &bytes, const Field &field)
     return QStringLiteral("数值 ") + quoted(decodeNumber(bytes, field.offset, Digits));
 }
 
-const FieldCodec packedNumber{fixed<PackedNumberWidth>, packNumberField<6>, decodeNumberField<6>, showNumberField<6>};
-const FieldCodec packedNumberShort{fixed<2>, packNumberField<4>, decodeNumberField<4>, showNumberField<4>};
+const FieldCodec packedNumber{fixed<PackedNumberWidth>, packNumberField<PackedNumberDigits>, decodeNumberField<PackedNumberDigits>,
+                               showNumberField<PackedNumberDigits>, fixed<PackedNumberDigits>};
+const FieldCodec packedNumberShort{fixed<2>, packNumberField<PackedNumberShortDigits>, decodeNumberField<PackedNumberShortDigits>,
+                                    showNumberField<PackedNumberShortDigits>, fixed<PackedNumberShortDigits>};
 
 const FieldCodec relayChoice{
     fixed<1>,
@@ -150,6 +161,7 @@ const FieldCodec relayChoice{
         const std::uint8_t byte = byteAt(bytes, field.offset);
         return hexByte(byte) + QStringLiteral("（%1）").arg(decodeRelayChoice(byte));
     },
+    noText,
 };
 
 const FieldCodec unitBytes{
@@ -160,6 +172,7 @@ const FieldCodec unitBytes{
     },
     [](const QByteArray &bytes, const Field &field, ValueSet &values) { values.setText(field.source, decodeUnit(bytes, field.offset)); },
     [](const QByteArray &bytes, const Field &field) { return QStringLiteral("单位 ") + quoted(decodeUnit(bytes, field.offset)); },
+    fixed<UnitCharacters>,
 };
 
 } // namespace

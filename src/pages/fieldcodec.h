@@ -18,6 +18,9 @@ struct FieldCodec
     std::optional<EncodingError> (*pack)(CommandFrame &frame, const Field &field, const ValueSet &values);
     void (*decode)(const QByteArray &bytes, const Field &field, ValueSet &values);
     QString (*show)(const QByteArray &bytes, const Field &field);
+    // The most characters of a text the field carries (the rest is never sent); 0 for a field
+    // that carries no text.
+    int (*characters)(const Field &field);
 };
 
 const FieldCodec &codecOf(Encoding encoding);

@@ -70,19 +70,6 @@ QString hexByte(std::uint8_t byte)
     return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
 }
 
-// What the user reads for a control: its label where the table gives one, an option's or check box's
-// own text, else the label row that names it on the page.
-QString captionOf(const PageSpec &page, const Control &control)
-{
-    if (!control.label.isEmpty())
-        return control.label;
-    if (control.kind == WidgetKind::OptionButton || control.kind == WidgetKind::CheckBox)
-        return control.caption;
-    if (const Control *beside = control.captionLabel.isEmpty() ? nullptr : findControl(page, control.captionLabel))
-        return beside->caption;
-    return {};
-}
-
 LayoutRow fieldRow(const PageSpec &page, const QString &name, int offset, int length, Encoding encoding)
 {
     LayoutRow row{LayoutRow::Kind::Field, offset, length, encoding, 0, {name}, {}, {}};

@@ -170,4 +170,35 @@ const Control *findControl(const PageSpec &page, const QString &name)
     return nullptr;
 }
 
+QString captionOf(const PageSpec &page, const Control &control)
+{
+    if (!control.label.isEmpty())
+        return control.label;
+    if (control.kind == WidgetKind::OptionButton || control.kind == WidgetKind::CheckBox)
+        return control.caption;
+    if (const Control *beside = control.captionLabel.isEmpty() ? nullptr : findControl(page, control.captionLabel))
+        return beside->caption;
+    return {};
+}
+
+std::optional<int> textCapacity(const PageSpec &page, const QString &control)
+{
+    std::optional<int> capacity;
+    const auto take = [&capacity](const Field &field) {
+        if (const int characters = codecOf(field.encoding).characters(field); characters > 0)
+            capacity = capacity ? std::min(*capacity, characters) : characters;
+    };
+    for (const FrameSpec &frame : page.frames) {
+        for (const Field &field : frame.fields) {
+            if (field.source == control)
+                take(field);
+        }
+        for (const RuleBytes &bytes : frame.ruleBytes) {
+            if (bytes.encoding && bytes.controls.contains(control))
+                take(Field{bytes.offset, *bytes.encoding, control, bytes.length, {}});
+        }
+    }
+    return capacity;
+}
+
 } // namespace gsmalarm

@@ -112,6 +112,14 @@ void derivePage(PageSpec &page, ControlList controls, const QStringList &loadOrd
 // The row of a control; nullptr when the page has none of that name.
 const Control *findControl(const PageSpec &page, const QString &name);
 
+// What the user reads for a control: its label where the table gives one, an option's or check
+// box's own text, else the label row that names it on the page; empty when nothing names it.
+QString captionOf(const PageSpec &page, const Control &control);
+
+// The most characters of a control's text that the page's frames carry: the fewest of any field
+// or rule bytes it goes into; nothing when it goes into none. What lies beyond is never sent.
+std::optional<int> textCapacity(const PageSpec &page, const QString &control);
+
 // A frame field of a phone text, for frames built by hand.
 Field phoneField(int offset, const QString &source);
 

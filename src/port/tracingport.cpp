@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <utility>
 #include <sys/stat.h>
 
 namespace gsmalarm {
@@ -89,6 +90,7 @@ bool TraceLog::openFile(QString *error)
         *error = QStringLiteral("无法写入通信记录文件 %1：%2。").arg(m_path, fileErrorText(m_file, errno));
         return false;
     }
+    ++m_fileNumber;
     return true;
 }
 
@@ -180,12 +182,77 @@ void TraceLog::close()
 void TraceLog::record(const QString &event, const QStringList &details)
 {
     QMutexLocker locker(&m_mutex);
+    write(stamp(), event, details);
+}
+
+TraceLog::Entry TraceLog::entry(const QString &event, const QStringList &details) const
+{
+    QMutexLocker locker(&m_mutex);
+    return Entry{stamp(), event, details};
+}
+
+void TraceLog::record(const Entry &entry)
+{
+    QMutexLocker locker(&m_mutex);
+    write(entry.stamp, entry.event, entry.details);
+}
+
+void TraceLog::write(const QString &stamp, const QString &event, const QStringList &details)
+{
     if (!m_file.isOpen() || !followPath())
         return;
-    QString text = stamp() + QStringLiteral("  ") + event + QLatin1Char('\n');
+    QString text = stamp + QStringLiteral("  ") + event + QLatin1Char('\n');
     for (const QString &detail : details)
         text += QStringLiteral("    ") + detail + QLatin1Char('\n');
     writeWhole(text.toUtf8());
+}
+
+namespace {
+
+// A record's one line, its stamp first, padded with blanks to length bytes; empty when too long.
+QByteArray paddedLine(const QString &stamp, const QString &event, qint64 length)
+{
+    QByteArray line = (stamp + QStringLiteral("  ") + event).toUtf8();
+    if (line.size() + 1 > length)
+        return {};
+    line += QByteArray(length - line.size() - 1, ' ');
+    line += '\n';
+    return line;
+}
+
+} // namespace
+
+TraceLog::Place TraceLog::recordInPlace(const QString &stamp, const QString &event, int room)
+{
+    QMutexLocker locker(&m_mutex);
+    Place place;
+    if (!m_file.isOpen() || !followPath())
+        return place;
+    const QByteArray line = paddedLine(stamp, event, (stamp + QStringLiteral("  ") + event).toUtf8().size() + 1 + room);
+    const qint64 offset = m_file.size();
+    if (!writeWhole(line))
+        return place;
+    place.offset = offset;
+    place.length = line.size();
+    place.file = m_fileNumber;
+    place.stamp = stamp;
+    return place;
+}
+
+bool TraceLog::rewrite(const Place &place, const QString &event)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!place.isValid() || !m_file.isOpen() || place.file != m_fileNumber || pathState() != PathState::Same
+        || m_file.size() < place.offset + place.length)
+        return false;
+    const QByteArray line = paddedLine(place.stamp, event, place.length);
+    if (line.isEmpty())
+        return false;
+    // The trace appends through its own handle; a second one writes in the middle.
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) || !file.seek(place.offset))
+        return false;
+    return file.write(line) == line.size();
 }
 
 QStringList traceHexRows(const QByteArray &bytes, const std::vector<std::pair<int, int>> &hidden)
@@ -209,13 +276,57 @@ TracingPort::TracingPort(SerialPort &inner, TraceLog &log, const FrameDescriber 
 {
 }
 
+TracingPort::~TracingPort()
+{
+    endRun();
+}
+
+void TracingPort::note(const QString &event, const QStringList &details)
+{
+    if (m_holding)
+        m_held.push_back(m_log.entry(event, details));
+    else
+        m_log.record(event, details);
+}
+
+void TracingPort::endRun()
+{
+    m_run.reset();
+    if (!m_holding)
+        return;
+    m_holding = false;
+    for (const TraceLog::Entry &entry : std::exchange(m_held, {}))
+        m_log.record(entry);
+}
+
+void TracingPort::countRepeat(const QString &startStamp)
+{
+    Run &run = *m_run;
+    ++run.repeats;
+    const QString text = QStringLiteral("同样的发送又重复了 %1 次，都没有应答（每次打开串口、发送上面的 %2 字节、关闭串口），最后一次在 %3")
+                             .arg(run.repeats)
+                             .arg(run.frame.size())
+                             .arg(m_log.entry({}).stamp);
+    // Room for a count and a time some digits longer.
+    constexpr int Room = 24;
+    if (!m_log.rewrite(run.place, text))
+        run.place = m_log.recordInPlace(startStamp, text, Room);
+}
+
 bool TracingPort::open(PortOpenError *error, QString *detail)
 {
     const bool opened = inner().open(error, detail);
     if (opened) {
         m_lastOpenFailure.clear();
-        m_log.record(QStringLiteral("打开串口 %1").arg(inner().portName()));
+        m_framesSinceOpen = 0;
+        m_frameSinceOpen.clear();
+        m_quietSinceOpen = true;
+        if (m_run && m_run->port != inner().portName())
+            endRun();
+        m_holding = m_run.has_value();
+        note(QStringLiteral("打开串口 %1").arg(inner().portName()));
     } else {
+        endRun();
         // A station waiting for its next device fails the same way every second: once is enough.
         const QString failure = QStringLiteral("打开串口 %1 失败：%2%3")
                                     .arg(inner().portName(), openErrorName(*error),
@@ -236,7 +347,18 @@ void TracingPort::close()
     }
     const int unread = inner().inBufferCount();
     inner().close();
+    const bool unanswered = m_quietSinceOpen && unread == 0 && m_framesSinceOpen == 1;
+    if (m_holding && unanswered) {
+        const QString startStamp = m_held.front().stamp;
+        m_held.clear();
+        m_holding = false;
+        countRepeat(startStamp);
+        return;
+    }
+    endRun();
     m_log.record(unread > 0 ? QStringLiteral("关闭串口，丢弃未读的 %1 字节").arg(unread) : QStringLiteral("关闭串口"));
+    if (unanswered)
+        m_run = Run{inner().portName(), m_frameSinceOpen, 0, {}};
 }
 
 bool TracingPort::output(const QByteArray &bytes)
@@ -244,7 +366,11 @@ bool TracingPort::output(const QByteArray &bytes)
     const std::vector<std::pair<int, int>> secret = m_describer.secretSpans(bytes);
     QStringList details = traceHexRows(bytes, secret);
     details << m_describer.fields(bytes);
-    m_log.record(QStringLiteral("发送 %1 字节：%2").arg(bytes.size()).arg(m_describer.title(bytes)), details);
+    if (++m_framesSinceOpen == 1)
+        m_frameSinceOpen = bytes;
+    if (m_holding && (m_framesSinceOpen > 1 || bytes != m_run->frame))
+        endRun();
+    note(QStringLiteral("发送 %1 字节：%2").arg(bytes.size()).arg(m_describer.title(bytes)), details);
     m_lastFrame = bytes;
     m_secret.clear();
     for (const auto &[first, last] : secret)
@@ -252,16 +378,22 @@ bool TracingPort::output(const QByteArray &bytes)
     m_sinceLastFrame.clear();
     m_sinceOutput.start();
     const bool sent = inner().output(bytes);
-    if (!sent)
+    if (!sent) {
+        m_quietSinceOpen = false;
+        endRun();
         m_log.record(QStringLiteral("发送失败：串口连接中断"));
+    }
     return sent;
 }
 
 int TracingPort::inBufferCount()
 {
     const int count = inner().inBufferCount();
-    if (count < 0 && m_lastCount >= 0)
+    if (count < 0 && m_lastCount >= 0) {
+        m_quietSinceOpen = false;
+        endRun();
         m_log.record(QStringLiteral("串口连接中断（设备可能已被拔出）"));
+    }
     m_lastCount = count;
     return count;
 }
@@ -269,6 +401,8 @@ int TracingPort::inBufferCount()
 QByteArray TracingPort::input(int maxBytes)
 {
     const QByteArray bytes = inner().input(maxBytes);
+    m_quietSinceOpen = false;
+    endRun();
     QString event = QStringLiteral("收到 %1 字节").arg(bytes.size());
     if (m_sinceOutput.isValid())
         event += QStringLiteral("（发送后 %1 ms）").arg(m_sinceOutput.elapsed());

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace gsmalarm {
 
@@ -37,6 +39,31 @@ public:
     // record could not be written, or the trace was deleted with the records in it.
     QString failure() const;
 
+    // A record taken now and written later, or dropped: it keeps the time it was taken.
+    struct Entry
+    {
+        QString stamp;
+        QString event;
+        QStringList details;
+    };
+    Entry entry(const QString &event, const QStringList &details = {}) const;
+    void record(const Entry &entry);
+
+    // A one-line record that can later be written over in place, by a text at most room bytes
+    // longer (in UTF-8), without moving what follows it. The place is invalid when nothing could
+    // be written.
+    struct Place
+    {
+        qint64 offset = -1;
+        qint64 length = 0;
+        int file = 0; // which file the trace was writing (it may be made again)
+        QString stamp;
+        bool isValid() const { return offset >= 0; }
+    };
+    Place recordInPlace(const QString &stamp, const QString &event, int room);
+    // False when the record is gone (the trace made again, moved, stopped) or the text too long.
+    bool rewrite(const Place &place, const QString &event);
+
 private:
     enum class PathState { Same, Moved, Deleted };
 
@@ -46,6 +73,7 @@ private:
     bool writeWhole(const QByteArray &bytes);
     bool followPath();
     QString stamp() const;
+    void write(const QString &stamp, const QString &event, const QStringList &details);
 
     mutable QMutex m_mutex;
     QFile m_file;
@@ -54,6 +82,7 @@ private:
     QElapsedTimer m_started;
     QString m_failure;
     QString m_lost; // the trace was deleted while open: what it held is gone
+    int m_fileNumber = 0; // counts the files opened, so that a place in an earlier one is known
 };
 
 // Why path cannot take a log or trace, before it is opened: a directory, a FIFO or a device (which
@@ -82,10 +111,15 @@ QStringList traceHexRows(const QByteArray &bytes, const std::vector<std::pair<in
 // (and why it failed), every frame sent with its bytes and its fields decoded by the page tables,
 // every reply taken with its bytes and how long after the frame it came, a lost line, the close
 // with the count of bytes left unread. Polls that find nothing new are not recorded.
+// An exchange that repeats the one before it (the same frame on the same port, no answer, nothing
+// left unread), as a station asks an empty line again and again, is not written again: the first
+// one stands in full, and one record after it counts the repeats and says when the last one was,
+// kept up to date in place. Whatever breaks the run is written as it comes.
 class TracingPort : public ForwardingPort
 {
 public:
     TracingPort(SerialPort &inner, TraceLog &log, const FrameDescriber &describer);
+    ~TracingPort() override;
 
     bool open(PortOpenError *error, QString *detail) override;
     void close() override;
@@ -99,8 +133,29 @@ private:
     // The same for a secret that is one byte value repeated, from position start of m_sinceLastFrame.
     std::vector<std::pair<int, int>> secretRuns(qsizetype start) const;
 
+    // Records now, or holds the record while this exchange still repeats the last one.
+    void note(const QString &event, const QStringList &details = {});
+    // This exchange is not a repeat: the run ends and what was held is written.
+    void endRun();
+    void countRepeat(const QString &startStamp);
+
+    // The last exchange, one frame that nothing answered, and how often it came again since.
+    struct Run
+    {
+        QString port;
+        QByteArray frame;
+        int repeats = 0;
+        TraceLog::Place place;
+    };
+
     TraceLog &m_log;
     const FrameDescriber &m_describer;
+    std::optional<Run> m_run;
+    bool m_holding = false; // this exchange so far repeats the run's
+    std::vector<TraceLog::Entry> m_held;
+    int m_framesSinceOpen = 0;
+    QByteArray m_frameSinceOpen;
+    bool m_quietSinceOpen = true; // nothing received, nothing failed
     QElapsedTimer m_sinceOutput;
     QByteArray m_lastFrame;
     QByteArray m_secret;         // the hidden bytes of the last frame sent

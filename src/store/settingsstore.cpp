@@ -494,22 +494,30 @@ SettingsStore::Decoding SettingsStore::decode(const QByteArray &bytes, QString *
     }
     // Code page 936 as Windows reads it has one single byte above 0x7F: 0x80, the euro sign,
     // which GB18030 spells A2 E3. Lead bytes are 0x81-0xFE; a four-byte sequence has a digit second.
+    // Only a 0x80 where a character starts is the euro sign; the runs between such bytes are taken
+    // over whole, and a file without any (nearly every one) goes to the decoder as it is.
+    const QStringDecoder::Flag stateless = QStringDecoder::Flag::Stateless;
+    if (!bytes.contains('\x80'))
+        return strictly(QStringDecoder(Codec, stateless), bytes) ? Decoding::Decoded : Decoding::Damaged;
     QByteArray gb;
     gb.reserve(bytes.size() + 8);
-    for (qsizetype i = 0; i < bytes.size();) {
+    const qsizetype size = bytes.size();
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < size;) {
         const uchar byte = uchar(bytes.at(i));
         if (byte == 0x80) {
+            gb.append(bytes.constData() + runStart, i - runStart);
             gb += "\xA2\xE3";
-            ++i;
+            runStart = ++i;
             continue;
         }
         qsizetype length = 1;
         if (byte >= 0x81 && byte <= 0xFE)
-            length = i + 1 < bytes.size() && uchar(bytes.at(i + 1)) >= 0x30 && uchar(bytes.at(i + 1)) <= 0x39 ? 4 : 2;
-        gb += bytes.mid(i, length);
+            length = i + 1 < size && uchar(bytes.at(i + 1)) >= 0x30 && uchar(bytes.at(i + 1)) <= 0x39 ? 4 : 2;
         i += length;
     }
-    return strictly(QStringDecoder(Codec, QStringDecoder::Flag::Stateless), gb) ? Decoding::Decoded : Decoding::Damaged;
+    gb.append(bytes.constData() + runStart, size - runStart);
+    return strictly(QStringDecoder(Codec, stateless), gb) ? Decoding::Decoded : Decoding::Damaged;
 }
 
 bool SettingsStore::encode(const QString &line, QByteArray *bytes)
