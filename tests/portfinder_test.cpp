@@ -78,6 +78,8 @@ public:
         m_buffer.remove(0, taken.size());
         return taken;
     }
+    // The reply is there as soon as the query is sent.
+    bool waitForInput(std::chrono::milliseconds) override { return false; }
 
 private:
     const std::map<QString, FakeBehaviour> &m_behaviours;
@@ -88,10 +90,15 @@ private:
     QByteArray m_buffer;
 };
 
+// Time that only the waits move on, each by its own length: the total is what the questions waited.
 class SleepTotal : public Clock
 {
 public:
-    void sleep(std::chrono::milliseconds duration) override { total += duration; }
+    TimePoint now() const override { return TimePoint(total); }
+    void sleepUntil(TimePoint moment) override
+    {
+        total = std::max(total, std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()));
+    }
     std::chrono::milliseconds total{0};
 };
 
