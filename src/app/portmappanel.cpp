@@ -21,6 +21,7 @@ constexpr int PathColumnWidth = 150;
 constexpr int EditorLeft = 166;
 constexpr int EditorWidth = 196;
 constexpr std::chrono::seconds CablePoll{2};
+constexpr std::chrono::milliseconds FirstListDelay{200};
 
 // A COM's device is there when the system lists it or, on systems with device files, its path exists.
 bool devicePresent(const QString &path, const std::vector<SerialPortDescription> &present)
@@ -108,9 +109,14 @@ PortMapPanel::~PortMapPanel()
 void PortMapPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_rebuild = true;
-    listPorts();
     m_poll->start();
+    // Read once shown, a moment later: at start-up the window paints first.
+    QTimer::singleShot(FirstListDelay, this, [this] {
+        if (isVisible()) {
+            m_rebuild = true;
+            listPorts();
+        }
+    });
 }
 
 void PortMapPanel::hideEvent(QHideEvent *event)
