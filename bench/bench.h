@@ -124,6 +124,12 @@ std::vector<Row> runFramesBench(const Options &options);
 // Section d: the stored data at its largest, the station's log and trace (bench/databench.cpp).
 std::vector<Row> runDataBench(const Options &options);
 
+// Section 5: the shell-script peer, the port finder, the window idle and its start-up against a
+// bare Qt window (bench/speedbench.cpp).
+std::vector<Row> runSpeedBench(const Options &options);
+int runIdleChild(int argc, char *argv[]);
+int runBareChild(int argc, char *argv[]);
+
 void progress(const QString &text);
 
 } // namespace gsmalarm::bench

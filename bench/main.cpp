@@ -32,7 +32,7 @@ const ProgramSpec &benchProgram()
           {{QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("runs of each figure (default 5); the table shows the\nmedian and min-max")},
            {QStringLiteral("reply-delay"), QStringLiteral("MS"), QStringLiteral("the simulated device's delay before each reply (default 0)")},
            {QStringLiteral("sections"), QStringLiteral("LIST"),
-            QStringLiteral("which sections to run (default 1234d): 1 line, 2 window,\n3 start-up, 4 frames, d data at its largest")},
+            QStringLiteral("which sections to run (default 12345d): 1 line, 2 window,\n3 start-up, 4 frames, 5 peer, finder, idle, d data at its largest")},
            {QStringLiteral("work"), QStringLiteral("DIR"),
             QStringLiteral("keep the stores, logs and results there\n(default: a temporary folder)")}}},
          {QStringLiteral("phases"), {}, QStringLiteral("time start-up, page switches and saves step by step"), {},
@@ -136,6 +136,10 @@ int main(int argc, char *argv[])
     }
     if (command == "startup-child")
         return runStartupChild(argc, argv);
+    if (command == "idle-child")
+        return runIdleChild(argc, argv);
+    if (command == "bare-child")
+        return runBareChild(argc, argv);
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -163,7 +167,7 @@ int main(int argc, char *argv[])
     if (!replyDelay)
         return parsed.usageError(QStringLiteral("--reply-delay takes a whole number of milliseconds"));
     options.replyDelayMs = *replyDelay;
-    const QString sections = parsed.value(QStringLiteral("sections")).value_or(QStringLiteral("1234d"));
+    const QString sections = parsed.value(QStringLiteral("sections")).value_or(QStringLiteral("12345d"));
     options.workFolder = parsed.value(QStringLiteral("work")).value_or(QString());
     QTemporaryDir temporary;
     if (options.workFolder.isEmpty())
@@ -182,6 +186,8 @@ int main(int argc, char *argv[])
         append(runStartupBench(options));
     if (sections.contains(QLatin1Char('4')))
         append(runFrames(options));
+    if (sections.contains(QLatin1Char('5')))
+        append(runSpeedBench(options));
     if (sections.contains(QLatin1Char('d')))
         append(runDataBench(options));
     printTable(rows, options);

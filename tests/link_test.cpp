@@ -3,6 +3,8 @@
 #include "port/comportmap.h"
 #include "exchange/identityquery.h"
 #include "port/qtserialport.h"
+#include "port/replywait.h"
+#include "port/stoppable.h"
 #include "port/tracingport.h"
 #include "exchange/messages.h"
 #include "exchange/writetransaction.h"
@@ -92,6 +94,9 @@ public:
         return taken;
     }
 
+    // Bytes come only when counted: nothing arrives while the transaction waits.
+    bool waitForInput(std::chrono::milliseconds) override { return false; }
+
     int waiting() const { return int(m_buffer.size()); }
     std::vector<QByteArray> sent;
 
@@ -108,17 +113,21 @@ private:
     int m_lostAtRead = -1;
 };
 
+// Its own time, which only its waits move on; each wait is recorded with its length.
 class CountingClock : public Clock
 {
 public:
     explicit CountingClock(Events *events) : m_events(events) {}
-    void sleep(std::chrono::milliseconds duration) override
+    TimePoint now() const override { return m_now; }
+    void sleepUntil(TimePoint moment) override
     {
-        m_events->append(QStringLiteral("sleep %1").arg(duration.count()));
+        m_events->append(QStringLiteral("sleep %1").arg(std::chrono::duration_cast<std::chrono::milliseconds>(moment - m_now).count()));
+        m_now = std::max(m_now, moment);
     }
 
 private:
     Events *m_events;
+    TimePoint m_now{};
 };
 
 // The events a use case reports, as the same short words as the port's and the clock's.
@@ -422,6 +431,128 @@ TEST_F(WriteTransactionTest, EveryPathClosesThePortAndSaves)
     }
 }
 
+// ---- the reply wait on a line whose bytes arrive on their own ----
+
+// Bytes arrive at given moments of the line's own time; a wait for input wakes at the next arrival
+// when it comes before the wait's end. Records "woke T" and "looked T" (milliseconds from the start).
+class TimedLine : public Clock, public SerialPort
+{
+public:
+    void arriveAt(std::chrono::milliseconds at, int bytes) { m_arrivals.emplace_back(at, bytes); }
+
+    TimePoint now() const override { return m_now; }
+    void sleepUntil(TimePoint moment) override { m_now = std::max(m_now, moment); }
+    bool waitForInput(SerialPort &, TimePoint moment) override
+    {
+        for (const auto &[at, bytes] : m_arrivals) {
+            if (TimePoint(at) > m_now && TimePoint(at) <= moment) {
+                m_now = TimePoint(at);
+                events << QStringLiteral("woke %1").arg(elapsed());
+                return true;
+            }
+        }
+        m_now = std::max(m_now, moment);
+        events << QStringLiteral("looked %1").arg(elapsed());
+        return false;
+    }
+
+    void setPortName(const QString &) override {}
+    QString portName() const override { return {}; }
+    bool open(PortOpenError *, QString *) override { return true; }
+    void close() override {}
+    bool isOpen() const override { return true; }
+    bool output(const QByteArray &) override { return true; }
+    int inBufferCount() override
+    {
+        int count = 0;
+        for (const auto &[at, bytes] : m_arrivals)
+            count += TimePoint(at) <= m_now ? bytes : 0;
+        return count;
+    }
+    QByteArray input(int) override { return {}; }
+    bool waitForInput(std::chrono::milliseconds) override { return false; }
+
+    long long elapsed() const { return std::chrono::duration_cast<std::chrono::milliseconds>(m_now.time_since_epoch()).count(); }
+    QStringList events;
+
+private:
+    TimePoint m_now{};
+    std::vector<std::pair<std::chrono::milliseconds, int>> m_arrivals;
+};
+
+TEST(ReplyWait, WakesAsBytesArriveAndEndsAtTheDeadline)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<std::chrono::milliseconds, int>> arrivals;
+        int replyBytes;
+        std::chrono::milliseconds poll;
+        int limit;
+        ReplyWait expected;
+        long long endsAt; // milliseconds
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"a byte between two looks", {{3ms, 1}}, 1, 10ms, 100, ReplyWait::Answered, 3, 1},
+        {"a reply in two parts", {{5ms, 100}, {27ms, 150}}, 250, 12ms, 200, ReplyWait::Answered, 27, 250},
+        {"one byte short", {{5ms, 249}}, 250, 12ms, 200, ReplyWait::Unanswered, 2400, 249},
+        {"silent", {}, 1, 10ms, 100, ReplyWait::Unanswered, 1000, 0},
+        {"just before the deadline", {{999ms, 1}}, 1, 10ms, 100, ReplyWait::Answered, 999, 1},
+        {"after the deadline", {{1001ms, 1}}, 1, 10ms, 100, ReplyWait::Unanswered, 1000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TimedLine line;
+        for (const auto &[at, bytes] : c.arrivals)
+            line.arriveAt(at, bytes);
+        int count = -1;
+        EXPECT_EQ(waitForReply(line, line, c.replyBytes, c.poll, c.limit, &count), c.expected);
+        EXPECT_EQ(line.elapsed(), c.endsAt);
+        EXPECT_EQ(count, c.count);
+    }
+
+    // Between arrivals the looks keep to their steps from the start.
+    TimedLine line;
+    line.arriveAt(13ms, 1);
+    line.arriveAt(25ms, 1);
+    int count = 0;
+    EXPECT_EQ(waitForReply(line, line, 2, 10ms, 100, &count), ReplyWait::Answered);
+    EXPECT_EQ(line.events, QStringList({"looked 10", "woke 13", "looked 20", "woke 25"}));
+}
+
+TEST(ReplyWait, AStopEndsTheWaitAtTheNextSlice)
+{
+    // A silent line: the stop comes 25 ms into the wait, which ends as a lost line within a slice.
+    TimedLine line;
+    std::atomic<bool> stop{false};
+    struct StopAt : Clock
+    {
+        TimedLine &line;
+        std::atomic<bool> &stop;
+        StopAt(TimedLine &l, std::atomic<bool> &s) : line(l), stop(s) {}
+        TimePoint now() const override { return line.now(); }
+        void sleepUntil(TimePoint moment) override { line.sleepUntil(moment); }
+        bool waitForInput(SerialPort &port, TimePoint moment) override
+        {
+            const bool woke = line.waitForInput(port, moment);
+            if (line.elapsed() >= 25)
+                stop = true;
+            return woke;
+        }
+    } clock(line, stop);
+    StoppablePort port(line, stop);
+    StoppableClock stoppable(clock, stop);
+    int count = 0;
+    EXPECT_EQ(waitForReply(port, stoppable, 1, 10ms, 100, &count), ReplyWait::LineLost);
+    EXPECT_LE(line.elapsed(), 40);
+
+    // A pause that is stopped ends at once.
+    const Clock::TimePoint before = line.now();
+    stoppable.sleep(2000ms);
+    EXPECT_EQ(line.now(), before);
+}
+
 TEST(WriteFailureMessage, LinesAreJoinedByLineFeedThenCarriageReturn)
 {
     for (const QString &text : {writeFailureText(PortAdvice::Window), identityFailureText(PortAdvice::Window)}) {
@@ -642,6 +773,28 @@ TEST_F(PtyPortTest, CarriesRawBytesBothWaysAndCountsWhatWaits)
     EXPECT_FALSE(port.isOpen());
 }
 
+TEST_F(PtyPortTest, AWaitForInputEndsOnNewBytesOrALostLine)
+{
+    QtSerialPort port;
+    port.setPortName(path);
+    PortOpenError error = PortOpenError::Other;
+    QString detail;
+    ASSERT_TRUE(port.open(&error, &detail)) << qPrintable(detail);
+    EXPECT_FALSE(port.waitForInput(20ms)); // nothing came
+    EXPECT_EQ(port.inBufferCount(), 0);
+
+    writeMaster(QByteArray("ab"));
+    EXPECT_TRUE(port.waitForInput(10000ms));
+    EXPECT_EQ(countAtLeast(port, 2), 2);
+    EXPECT_FALSE(port.waitForInput(20ms)) << "bytes already counted do not end a wait";
+
+    hangUp();
+    EXPECT_TRUE(port.waitForInput(10000ms));
+    EXPECT_EQ(port.inBufferCount(), -1);
+    port.close();
+    EXPECT_TRUE(port.waitForInput(10000ms)) << "a closed port has nothing to wait for";
+}
+
 TEST_F(PtyPortTest, WorksOnAWorkerThreadWithoutAnEventLoop)
 {
     // The window runs its exchanges on a worker QThread that never enters its event loop.
@@ -714,8 +867,11 @@ TEST_F(PtyPortTest, AVanishedLineEndsTheWriteWithAMessage)
     struct HangUpClock : Clock
     {
         std::function<void()> onFirstSleep;
-        void sleep(std::chrono::milliseconds) override
+        TimePoint time{};
+        TimePoint now() const override { return time; }
+        void sleepUntil(TimePoint moment) override
         {
+            time = std::max(time, moment);
             if (onFirstSleep)
                 std::exchange(onFirstSleep, nullptr)();
         }
@@ -865,6 +1021,7 @@ public:
     bool output(const QByteArray &) override { return true; }
     int inBufferCount() override { return int(next.size()); }
     QByteArray input(int) override { return std::exchange(next, {}); }
+    bool waitForInput(std::chrono::milliseconds) override { return false; }
 
     QByteArray next;
 

@@ -10,9 +10,13 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -30,6 +34,9 @@ protected:
         WindowFixture<>::SetUp();
         // The machine's own serial ports stay out of the test.
         setSerialPortLister([this] {
+            // The list costs many system calls: the window never reads it on its own thread.
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                listedOnWindowThread = true;
             std::lock_guard lock(m_adaptersMutex);
             return m_adapters;
         });
@@ -86,6 +93,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<SimulatorProcess>> simulators;
+    std::atomic<bool> listedOnWindowThread{false};
 
 private:
     std::mutex m_adaptersMutex;
@@ -178,6 +186,16 @@ TEST_F(PortFinderWindowTest, ThePortListFollowsTheCablesAndMarksAComWhoseDeviceI
     simulators.front()->stop();
     ASSERT_TRUE(waitUntil([&] { return ports->listedPorts().isEmpty() && !com1->property("devicePresent").toBool(); }, 8000));
     EXPECT_TRUE(com1->text().contains(QStringLiteral("未接上"))) << qPrintable(com1->text());
+    EXPECT_FALSE(listedOnWindowThread);
+
+    // Nobody looks at the list while page 1 is not shown.
+    auto *poll = ports->findChild<QTimer *>(QStringLiteral("PortPathPoll"));
+    ASSERT_NE(poll, nullptr);
+    EXPECT_TRUE(poll->isActive());
+    window->tabBar()->setCurrentIndex(1);
+    EXPECT_FALSE(poll->isActive());
+    window->tabBar()->setCurrentIndex(0);
+    EXPECT_TRUE(poll->isActive());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
 
 using namespace gsmalarm;
 using namespace std::chrono_literals;
@@ -36,6 +37,9 @@ struct PortLog
     bool leftOpen = false;
 };
 
+// The finder asks its ports from several threads at once.
+std::mutex logMutex;
+
 class FakePort : public SerialPort
 {
 public:
@@ -43,7 +47,11 @@ public:
         : m_behaviours(behaviours), m_logs(logs)
     {
     }
-    ~FakePort() override { m_logs[m_name].leftOpen = m_logs[m_name].leftOpen || m_open; }
+    ~FakePort() override
+    {
+        const std::lock_guard lock(logMutex);
+        m_logs[m_name].leftOpen = m_logs[m_name].leftOpen || m_open;
+    }
 
     void setPortName(const QString &name) override { m_name = name; }
     QString portName() const override { return m_name; }
@@ -55,11 +63,13 @@ public:
         *detail = behaviour.openDetail;
         m_reply = behaviour.reply;
         m_open = behaviour.openError == PortOpenError::None;
+        const std::lock_guard lock(logMutex);
         m_logs[m_name].opens += m_open ? 1 : 0;
         return m_open;
     }
     void close() override
     {
+        const std::lock_guard lock(logMutex);
         if (m_open)
             ++m_logs[m_name].closes;
         m_open = false;
@@ -67,6 +77,7 @@ public:
     bool isOpen() const override { return m_open; }
     bool output(const QByteArray &bytes) override
     {
+        const std::lock_guard lock(logMutex);
         m_logs[m_name].sent.push_back(bytes);
         m_buffer += m_reply;
         return true;
@@ -78,6 +89,8 @@ public:
         m_buffer.remove(0, taken.size());
         return taken;
     }
+    // The reply is there as soon as the query is sent.
+    bool waitForInput(std::chrono::milliseconds) override { return false; }
 
 private:
     const std::map<QString, FakeBehaviour> &m_behaviours;
@@ -88,11 +101,25 @@ private:
     QByteArray m_buffer;
 };
 
+// Time that only the waits move on, each by its own length: the total is what one port's question
+// waited. Shared by the threads of a search, which then move it on together.
 class SleepTotal : public Clock
 {
 public:
-    void sleep(std::chrono::milliseconds duration) override { total += duration; }
+    TimePoint now() const override
+    {
+        const std::lock_guard lock(m_mutex);
+        return TimePoint(total);
+    }
+    void sleepUntil(TimePoint moment) override
+    {
+        const std::lock_guard lock(m_mutex);
+        total = std::max(total, std::chrono::duration_cast<std::chrono::milliseconds>(moment.time_since_epoch()));
+    }
     std::chrono::milliseconds total{0};
+
+private:
+    mutable std::mutex m_mutex;
 };
 
 class RecordingProgress : public EventSink
@@ -183,7 +210,7 @@ TEST_F(PortFinderTest, EachKindOfPortIsTakenForWhatItIsAndOnlyAskedItsIdentity)
     }
 }
 
-TEST_F(PortFinderTest, AsksOnePortAfterAnotherAndStopsBetweenPorts)
+TEST_F(PortFinderTest, AsksAllPortsAtOnceReportsThemInOrderAndStopsAtOnce)
 {
     behaviours[QStringLiteral("/dev/a")] = {PortOpenError::None, {}, DeviceReply};
     behaviours[QStringLiteral("/dev/b")] = {};
@@ -209,7 +236,25 @@ TEST_F(PortFinderTest, AsksOnePortAfterAnotherAndStopsBetweenPorts)
         const std::vector<ProbeResult> results = finder.run(all, progress);
         ASSERT_EQ(results.size(), 2u);
         EXPECT_EQ(results[1].outcome, ProbeOutcome::Silent);
-        EXPECT_EQ(logs[QStringLiteral("/dev/c")].opens, 1); // only from the first search
+        EXPECT_EQ(progress.events.size(), 4);
+    }
+    {
+        // Stopped before the first answer: nothing is reported as asked.
+        PortFinder finder = makeFinder();
+        RecordingProgress progress;
+        const std::vector<PortCandidate> silent = {candidate(QStringLiteral("/dev/b")), candidate(QStringLiteral("/dev/b2"))};
+        behaviours[QStringLiteral("/dev/b2")] = {};
+        finder.setStopCheck([&] { return !progress.events.isEmpty(); });
+        EXPECT_TRUE(finder.run(silent, progress).empty());
+        EXPECT_EQ(progress.events, QStringList({"probing 1/2 /dev/b"}));
+    }
+    // Every port asked was closed, also those cut short, and none heard anything but the query.
+    for (const auto &[path, log] : logs) {
+        SCOPED_TRACE(qPrintable(path));
+        EXPECT_FALSE(log.leftOpen);
+        EXPECT_EQ(log.opens, log.closes);
+        for (const QByteArray &frame : log.sent)
+            EXPECT_EQ(frame, identityQueryFrame().bytes());
     }
 }
 

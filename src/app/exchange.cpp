@@ -1,65 +1,11 @@
 #include "app/exchange.h"
 
+#include "port/stoppable.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-#include <algorithm>
-#include <thread>
-
 namespace gsmalarm {
-
-namespace {
-
-// The port the use case sees: the real one until a stop is asked for, then a line that is gone.
-class StoppablePort : public ForwardingPort
-{
-public:
-    StoppablePort(SerialPort &port, const std::atomic<bool> &stop) : ForwardingPort(port), m_stop(stop) {}
-
-    bool open(PortOpenError *error, QString *detail) override
-    {
-        if (m_stop.load()) {
-            if (error)
-                *error = PortOpenError::Other;
-            if (detail)
-                *detail = QStringLiteral("程序正在退出");
-            return false;
-        }
-        return ForwardingPort::open(error, detail);
-    }
-    bool output(const QByteArray &bytes) override { return !m_stop.load() && ForwardingPort::output(bytes); }
-    int inBufferCount() override { return m_stop.load() ? -1 : ForwardingPort::inBufferCount(); }
-    QByteArray input(int maxBytes) override { return m_stop.load() ? QByteArray() : ForwardingPort::input(maxBytes); }
-
-private:
-    const std::atomic<bool> &m_stop;
-};
-
-// Sleeps in short slices so that a stop is noticed within a few milliseconds. The slices run to
-// one deadline, so that a sleep overshoots by one wake-up at most, not by one per slice.
-class StoppableClock : public Clock
-{
-public:
-    explicit StoppableClock(const std::atomic<bool> &stop) : m_stop(stop) {}
-
-    void sleep(std::chrono::milliseconds duration) override
-    {
-        using namespace std::chrono_literals;
-        constexpr std::chrono::steady_clock::duration slice = 5ms;
-        const auto deadline = std::chrono::steady_clock::now() + duration;
-        while (!m_stop.load()) {
-            const auto left = deadline - std::chrono::steady_clock::now();
-            if (left <= 0ms)
-                break;
-            std::this_thread::sleep_for(std::min(left, slice));
-        }
-    }
-
-private:
-    const std::atomic<bool> &m_stop;
-};
-
-} // namespace
 
 ExchangeRunner::ExchangeRunner(SerialPortFactory factory, QObject *parent)
     : QObject(parent), m_factory(std::move(factory))
@@ -85,7 +31,8 @@ bool ExchangeRunner::start(Job job)
         // Made here, so that it belongs to this thread.
         std::unique_ptr<SerialPort> port = factory();
         StoppablePort stoppablePort(*port, *stop);
-        StoppableClock clock(*stop);
+        SystemClock systemClock;
+        StoppableClock clock(systemClock, *stop);
         job(stoppablePort, clock);
         port->close();
     });

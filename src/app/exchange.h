@@ -30,6 +30,9 @@ public:
     ~ExchangeRunner() override;
 
     bool isBusy() const { return m_thread != nullptr; }
+    // Makes a port as each exchange gets it, before the stop: for a job that asks several ports at
+    // once, each from its own thread (the factory may be called from any thread).
+    const SerialPortFactory &portFactory() const { return m_factory; }
     // False when an exchange is already running.
     bool start(Job job);
     void requestStop();

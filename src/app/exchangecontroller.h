@@ -41,6 +41,8 @@ public:
     void setTraceLog(TraceLog *log) { m_traceLog = log; }
 
     bool isBusy() const { return m_runner.isBusy(); }
+    // The exchange's own port maker (traced when the trace is on), for a job that asks several ports.
+    const SerialPortFactory &portFactory() const { return m_runner.portFactory(); }
     bool isStopRequested() const { return m_runner.isStopRequested(); }
     // Ends the running exchange down its own path (port closed, values saved); closes an open box.
     void requestStop();

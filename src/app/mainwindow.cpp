@@ -296,6 +296,11 @@ bool MainWindow::isExchangeRunning() const
     return m_exchange->isBusy();
 }
 
+SerialPortFactory MainWindow::exchangePortFactory() const
+{
+    return m_exchange->portFactory();
+}
+
 bool MainWindow::isExchangeStopRequested() const
 {
     return m_exchange->isStopRequested();

@@ -81,6 +81,8 @@ public:
     // A long exchange (the station), run like a write: inputs locked until it ends.
     bool startExchange(ExchangeRunner::Job job);
     bool isExchangeStopRequested() const;
+    // Makes the ports of an exchange that asks several at once, from any thread.
+    SerialPortFactory exchangePortFactory() const;
     // Page 1's port as the port finder found it: the COM option chosen and, where needed, its map entry.
     void choosePortDevice(const PortChoice &choice);
     PortFinderPanel *portFinder() const { return m_portFinder; }

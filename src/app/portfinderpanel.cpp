@@ -97,21 +97,23 @@ void PortFinderPanel::startSearch()
 {
     if (m_searching || m_window->isExchangeRunning())
         return;
-    const std::vector<PortCandidate> candidates = portCandidates(m_window->comPortMap(), presentSerialPorts());
     auto stop = std::make_shared<std::atomic<bool>>(false);
     QPointer<MainWindow> window = m_window;
-    const auto job = [this, candidates, stop, window](SerialPort &port, Clock &clock) {
-        // The search's ports are the exchange's one port, opened and closed for each candidate in
-        // turn (a serial port may be opened again under another name once closed).
-        PortFinder finder([&port] { return std::make_unique<ForwardingPort>(port); }, clock);
-        // A closing window stops the search too; the exchange's own port and clock then give up at once.
+    const ComPortMap map = m_window->comPortMap();
+    const SerialPortFactory makePort = m_window->exchangePortFactory();
+    const auto job = [this, map, makePort, stop, window](SerialPort &, Clock &clock) {
+        // Listed here, off the window's thread. Each candidate gets a port of its own, made as the
+        // exchange's port is (traced when the trace is on); the exchange's clock gives up at a stop.
+        const std::vector<PortCandidate> candidates = portCandidates(map, presentSerialPorts());
+        PortFinder finder(makePort, clock);
+        // A closing window stops the search too.
         finder.setStopCheck([stop, window] { return stop->load() || !window || window->isExchangeStopRequested(); });
         ThreadRenderer renderer(this, [this](const ExchangeEvent &event) { render(event); });
         finder.run(candidates, renderer);
     };
     m_results->clear();
     m_found.clear();
-    m_progress->setRange(0, int(candidates.size()));
+    m_progress->setRange(0, 1);
     m_progress->setValue(0);
     m_stopRequested = stop;
     m_searching = true;
@@ -144,6 +146,8 @@ void PortFinderPanel::render(const ExchangeEvent &event)
 
 void PortFinderPanel::probing(int index, int count, const PortCandidate &port)
 {
+    if (m_progress->maximum() != count)
+        m_progress->setRange(0, count);
     if (!(m_stopRequested && *m_stopRequested))
         m_status->setText(QStringLiteral("（%1/%2）正在询问 %3").arg(index + 1).arg(count).arg(port.label()));
 }

@@ -5,10 +5,13 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <utility>
 
 namespace gsmalarm {
 
@@ -18,6 +21,7 @@ constexpr int PathColumnWidth = 150;
 constexpr int EditorLeft = 166;
 constexpr int EditorWidth = 196;
 constexpr std::chrono::seconds CablePoll{2};
+constexpr std::chrono::milliseconds FirstListDelay{200};
 
 // A COM's device is there when the system lists it or, on systems with device files, its path exists.
 bool devicePresent(const QString &path, const std::vector<SerialPortDescription> &present)
@@ -83,14 +87,42 @@ PortMapPanel::PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops
     connect(m_editor->lineEdit(), &QLineEdit::editingFinished, this, [this] { commitPath(m_editor->currentText()); });
     connect(refresh, &QPushButton::clicked, this, &PortMapPanel::refreshPorts);
 
-    refreshPorts();
+    // The list is read when the panel is shown: the window comes up without waiting for it.
     updatePaths();
     setCurrentPort(1);
 
-    auto *poll = new QTimer(this);
-    poll->setObjectName(QStringLiteral("PortPathPoll"));
-    connect(poll, &QTimer::timeout, this, &PortMapPanel::followCables);
-    poll->start(CablePoll);
+    m_poll = new QTimer(this);
+    m_poll->setObjectName(QStringLiteral("PortPathPoll"));
+    m_poll->setInterval(CablePoll);
+    connect(m_poll, &QTimer::timeout, this, &PortMapPanel::followCables);
+}
+
+PortMapPanel::~PortMapPanel()
+{
+    // A reading still running writes into this panel: let it end (it takes a few milliseconds).
+    if (m_lister) {
+        m_lister->wait();
+        delete m_lister;
+    }
+}
+
+void PortMapPanel::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_poll->start();
+    // Read once shown, a moment later: at start-up the window paints first.
+    QTimer::singleShot(FirstListDelay, this, [this] {
+        if (isVisible()) {
+            m_rebuild = true;
+            listPorts();
+        }
+    });
+}
+
+void PortMapPanel::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_poll->stop();
 }
 
 QStringList PortMapPanel::listedPorts() const
@@ -103,12 +135,53 @@ QStringList PortMapPanel::listedPorts() const
 
 void PortMapPanel::followCables()
 {
+    const QByteArray stamp = serialPortListStamp();
+    if (stamp.isEmpty() || stamp != m_listedStamp)
+        listPorts();
+    updatePaths();
+}
+
+void PortMapPanel::listPorts()
+{
+    if (m_lister) {
+        m_listAgain = true;
+        return;
+    }
+    m_listedStamp = serialPortListStamp();
+    m_lister = QThread::create([this] { m_listed = presentSerialPorts(); });
+    m_lister->setObjectName(QStringLiteral("port list"));
+    connect(m_lister, &QThread::finished, this, &PortMapPanel::portsListed);
+    m_lister->start();
+}
+
+void PortMapPanel::portsListed()
+{
+    QThread *lister = std::exchange(m_lister, nullptr);
+    if (!lister)
+        return;
+    lister->wait();
+    delete lister;
+    m_presentPorts = std::exchange(m_listed, {});
+    showPorts(std::exchange(m_rebuild, false));
+    if (std::exchange(m_listAgain, false))
+        listPorts();
+}
+
+void PortMapPanel::showPorts(bool rebuild)
+{
     QStringList present;
-    for (const SerialPortDescription &port : presentSerialPorts())
+    for (const SerialPortDescription &port : m_presentPorts)
         present << port.summary();
     // Rebuilt only when something changed: the user may be picking from it.
-    if (present != m_present && !m_editor->view()->isVisible())
-        refreshPorts();
+    if (rebuild || (present != m_present && !m_editor->view()->isVisible())) {
+        const QString typed = m_editor->currentText();
+        m_editor->clear();
+        for (const SerialPortDescription &port : m_presentPorts)
+            m_editor->addItem(port.summary(), port.path);
+        m_present = present;
+        m_editor->setCurrentIndex(-1);
+        m_editor->setEditText(typed.isEmpty() ? m_map.path(m_current) : typed);
+    }
     updatePaths();
 }
 
@@ -123,28 +196,24 @@ void PortMapPanel::setCurrentPort(int number)
 
 void PortMapPanel::refreshPorts()
 {
-    const QString typed = m_editor->currentText();
-    m_editor->clear();
-    m_present.clear();
-    for (const SerialPortDescription &port : presentSerialPorts()) {
-        m_editor->addItem(port.summary(), port.path);
-        m_present << port.summary();
-    }
-    m_editor->setCurrentIndex(-1);
-    m_editor->setEditText(typed.isEmpty() ? m_map.path(m_current) : typed);
+    m_rebuild = true;
+    listPorts();
 }
 
 void PortMapPanel::updatePaths()
 {
-    const std::vector<SerialPortDescription> present = presentSerialPorts();
     for (int index = 0; index < 6; ++index) {
         QLabel *label = m_pathLabels[index];
         const QString path = m_map.path(index + 1);
-        const bool there = devicePresent(path, present);
+        const bool there = devicePresent(path, m_presentPorts);
         const QString missing = QStringLiteral("（未接上）");
         const int room = PathColumnWidth - (there ? 0 : label->fontMetrics().horizontalAdvance(missing));
-        label->setText(label->fontMetrics().elidedText(QStringLiteral("→ ") + path, Qt::ElideMiddle, room)
-                       + (there ? QString() : missing));
+        const QString text = label->fontMetrics().elidedText(QStringLiteral("→ ") + path, Qt::ElideMiddle, room)
+            + (there ? QString() : missing);
+        const QVariant shown = label->property("devicePresent");
+        if (text == label->text() && shown.isValid() && shown.toBool() == there)
+            continue; // nothing to repaint
+        label->setText(text);
         label->setToolTip(there ? path : QStringLiteral("%1：这个设备现在不在（USB转串口线拔出了？）").arg(path));
         label->setProperty("devicePresent", there);
         QPalette palette = label->palette();

@@ -1,16 +1,20 @@
 #pragma once
 
+#include "port/comportmap.h"
+
+#include <QByteArray>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QComboBox;
 class QLabel;
+class QThread;
+class QTimer;
 
 namespace gsmalarm {
-
-class ComPortMap;
 
 // Page 1's addition for this platform: beside each COM option the device it leads to, and an
 // editor that sets the device of the chosen COM, picked from the serial ports present or typed.
@@ -21,14 +25,17 @@ class PortMapPanel : public QWidget
 public:
     // Placed to the right of the COM options, whose tops (in pixels) are given.
     PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops, QWidget *parent);
+    ~PortMapPanel() override;
 
     // The COM whose device the editor shows and sets (1..6).
     void setCurrentPort(int number);
     int currentPort() const { return m_current; }
+    // Reads the list of ports present again (off the window's thread) and rebuilds the editor's list.
     void refreshPorts();
     void updatePaths();
-    // Looks at the ports present again: the list follows adapters plugged in and pulled out
-    // (called every two seconds), and a COM whose device is gone is marked.
+    // Follows adapters plugged in and pulled out (every two seconds while the panel is shown): the
+    // list is read again, off the window's thread, when the system's devices have changed, and a
+    // COM whose device is gone is marked.
     void followCables();
     // The list as it stands, for the editor's drop-down.
     QStringList listedPorts() const;
@@ -36,8 +43,17 @@ public:
 Q_SIGNALS:
     void mapChanged();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void commitPath(const QString &path);
+    // Starts reading the list on a thread of its own; one reading at a time.
+    void listPorts();
+    // On the window's thread, when a reading has ended.
+    void portsListed();
+    void showPorts(bool rebuild);
 
     ComPortMap &m_map;
     int m_current = 1;
@@ -45,6 +61,13 @@ private:
     QLabel *m_editorCaption = nullptr;
     QComboBox *m_editor = nullptr;
     QStringList m_present; // the summaries of the ports listed
+    std::vector<SerialPortDescription> m_presentPorts; // the last list read
+    QTimer *m_poll = nullptr;
+    QThread *m_lister = nullptr; // while a list is read
+    std::vector<SerialPortDescription> m_listed; // written by m_lister, read once it has ended
+    QByteArray m_listedStamp; // the devices' stamp the last list was read at
+    bool m_listAgain = false; // asked for while a list was read
+    bool m_rebuild = false;   // the next list rebuilds the editor's list even if unchanged
 };
 
 } // namespace gsmalarm

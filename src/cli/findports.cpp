@@ -19,8 +19,8 @@ constexpr int ExitInterrupted = 130;
 
 volatile std::sig_atomic_t interrupted = 0;
 
-// Ctrl-C ends the search after the port being asked, which is closed as always; a second one
-// ends the program at once.
+// Ctrl-C ends the search at once, every port asked closed as always; a second one ends the program
+// at once.
 void interruptSearch(int signal)
 {
     interrupted = 1;

@@ -5,14 +5,22 @@
 #include "store/settingsstore.h"
 #include "store/values.h"
 
+#include "port/stoppable.h"
+
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace gsmalarm {
 
 namespace {
+
+// How often a search that waits for a port's answer asks whether it should stop.
+constexpr std::chrono::milliseconds StopCheckInterval{10};
 
 // A device reached by a link and by its own name is one port.
 QString deviceKey(const QString &path)
@@ -56,12 +64,15 @@ ProbeResult PortFinder::probe(const PortCandidate &candidate)
 {
     ProbeResult result;
     result.port = candidate;
-    const std::unique_ptr<SerialPort> port = m_makePort();
+    const std::unique_ptr<SerialPort> made = m_makePort();
+    // A search that stops ends every question at once: the line is then gone for the query.
+    StoppablePort port(*made, m_abort);
+    StoppableClock clock(m_clock, m_abort);
     // The finder shows its own progress, one line a port; the query itself stays quiet.
     SilentSink quiet;
-    ExchangeContext context{*port, m_clock, quiet, candidate.path};
+    ExchangeContext context{port, clock, quiet, candidate.path};
     const IdentityResult identity = queryIdentity(context);
-    port->close(); // the query closes it; a port is never left open, whatever happened
+    made->close(); // the query closes it; a port is never left open, whatever happened
     result.outcome = probeOutcome(identity);
     if (identity.answered()) {
         result.model = identity.model;
@@ -75,13 +86,50 @@ ProbeResult PortFinder::probe(const PortCandidate &candidate)
 
 std::vector<ProbeResult> PortFinder::run(const std::vector<PortCandidate> &candidates, EventSink &events)
 {
-    std::vector<ProbeResult> results;
-    const int count = int(candidates.size());
-    for (int index = 0; index < count && !stopRequested(); ++index) {
-        events.report(event::PortProbing{index, count, candidates[std::size_t(index)]});
-        results.push_back(probe(candidates[std::size_t(index)]));
-        events.report(event::PortProbed{index, count, results.back()});
+    const std::size_t count = candidates.size();
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::vector<ProbeResult> answers(count); // each written once, by its own thread, under mutex
+    std::vector<bool> done(count, false);
+
+    // Every port is asked at once, each from its own thread (a port belongs to the thread that
+    // opened it), so that the search takes one identity window, not one per port.
+    m_abort = false;
+    std::vector<std::unique_ptr<QThread>> threads;
+    if (!stopRequested()) {
+        for (std::size_t index = 0; index < count; ++index) {
+            threads.emplace_back(QThread::create([&, index] {
+                ProbeResult result = probe(candidates[index]);
+                {
+                    const std::lock_guard lock(mutex);
+                    answers[index] = std::move(result);
+                    done[index] = true;
+                }
+                answered.notify_all();
+            }));
+            threads.back()->setObjectName(QStringLiteral("probe"));
+            threads.back()->start();
+        }
     }
+
+    // Reported in the listing's order, as if asked one after another; a stop ends the search at
+    // once: nothing more is reported.
+    std::vector<ProbeResult> results;
+    for (std::size_t index = 0; index < count && !stopRequested(); ++index) {
+        events.report(event::PortProbing{int(index), int(count), candidates[index]});
+        {
+            std::unique_lock lock(mutex);
+            while (!done[index] && !stopRequested())
+                answered.wait_for(lock, StopCheckInterval);
+            if (stopRequested())
+                break;
+            results.push_back(answers[index]);
+        }
+        events.report(event::PortProbed{int(index), int(count), results.back()});
+    }
+    m_abort = true;
+    for (const std::unique_ptr<QThread> &thread : threads)
+        thread->wait();
     return results;
 }
 

@@ -23,9 +23,10 @@ class ValueSet;
 // Two names of one device (a link and its target) are one candidate.
 std::vector<PortCandidate> portCandidates(const ComPortMap &map, const std::vector<SerialPortDescription> &present);
 
-// Asks each candidate in turn with page 1's identity query (its frame and its timing) and nothing
-// else: never a write frame. Each port is opened for its own question and closed before the next;
-// a port another program holds is reported and left alone.
+// Asks the candidates with page 1's identity query (its frame and its timing) and nothing else:
+// never a write frame. All are asked at the same time, each on its own port object and thread,
+// opened for its own question and closed after it; a port another program holds is reported and
+// left alone. The factory and the clock are used from those threads at once.
 class PortFinder
 {
 public:
@@ -33,13 +34,15 @@ public:
 
     PortFinder(PortFactory makePort, Clock &clock);
 
-    // The ports asked before a stop, in order; a stop takes effect between two ports.
+    // The ports asked, in the candidates' order, each reported as PortProbing then PortProbed from
+    // the calling thread; a stop ends it at once, with the ports reported before it (the ports
+    // still being asked give up at once and are closed).
     std::vector<ProbeResult> run(const std::vector<PortCandidate> &candidates, EventSink &events);
     ProbeResult probe(const PortCandidate &candidate);
 
     // From any thread.
     void requestStop() { m_stopRequested = true; }
-    // A further reason to stop, asked between ports (a window closing).
+    // A further reason to stop (a window closing), asked from the calling thread of run().
     void setStopCheck(std::function<bool()> check) { m_stopCheck = std::move(check); }
     bool stopRequested() const { return m_stopRequested || (m_stopCheck && m_stopCheck()); }
 
@@ -47,6 +50,7 @@ private:
     PortFactory m_makePort;
     Clock &m_clock;
     std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_abort{false}; // the ports being asked give up
     std::function<bool()> m_stopCheck;
 };
 

@@ -56,8 +56,10 @@ void sendFrames(const PageSpec &page, const std::vector<CommandFrame> &frames, E
 
         if (layout.progress != ProgressAfterReply::None)
             events.report(event::ProgressAsked{&page, layout.progress == ProgressAfterReply::ShowAndStart});
-        for (int sleep = 0; sleep < layout.pauseSleeps; ++sleep)
-            context.clock.sleep(layout.pauseInterval);
+        // The pause's steps run to deadlines from its start, so that late wake-ups do not add up.
+        const Clock::TimePoint pauseStart = context.clock.now();
+        for (int step = 1; step <= layout.pauseSleeps; ++step)
+            context.clock.sleepUntil(pauseStart + layout.pauseInterval * step);
     }
     if (result->outcome == WriteOutcome::PortError)
         events.report(event::LineLost{&page, context.portName});

@@ -6,6 +6,10 @@
 #include <QSerialPortInfo>
 #include <QStringList>
 
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
+
 namespace gsmalarm {
 
 ComPortMap::ComPortMap()
@@ -121,6 +125,19 @@ std::vector<SerialPortDescription> presentSerialPorts()
         ports.push_back(port);
     }
     return ports;
+}
+
+QByteArray serialPortListStamp()
+{
+    if (serialPortLister())
+        return {}; // a list given in place of the system's is read at every look
+#ifdef Q_OS_LINUX
+    // An adapter plugged in or pulled out adds or removes its node directly in /dev.
+    struct stat info {};
+    if (::stat("/dev", &info) == 0)
+        return QByteArray::number(qint64(info.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(info.st_mtim.tv_nsec));
+#endif
+    return {};
 }
 
 } // namespace gsmalarm

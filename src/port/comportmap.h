@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -57,6 +58,12 @@ struct SerialPortDescription
 
 // The serial ports present, as the system lists them (or as setSerialPortLister says).
 std::vector<SerialPortDescription> presentSerialPorts();
+
+// A cheap stamp of the list presentSerialPorts() would give: it changes when a device is added to or
+// removed from the system (the device folder's modification time), so that the list itself, which
+// costs a lot of system calls, is read again only then. Empty when no such stamp exists here: the
+// list must then be read to know.
+QByteArray serialPortListStamp();
 
 // Replaces the system's list, for tests that plug and pull adapters without hardware; an empty
 // function restores the system's list.

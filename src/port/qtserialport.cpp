@@ -259,6 +259,16 @@ int QtSerialPort::inBufferCount()
     return int(std::min<qint64>(m_port->bytesAvailable(), 32767));
 }
 
+bool QtSerialPort::waitForInput(std::chrono::milliseconds timeout)
+{
+    if (!isOpen())
+        return true; // nothing to wait for: the count says the line is gone
+    // Returns as soon as the driver hands over new bytes; those already counted do not end it.
+    if (m_port->waitForReadyRead(int(std::clamp<std::chrono::milliseconds::rep>(timeout.count(), 0, 60000))))
+        return true;
+    return lineLost();
+}
+
 QByteArray QtSerialPort::input(int maxBytes)
 {
     if (!isOpen() || maxBytes <= 0)

@@ -26,6 +26,7 @@ public:
     bool output(const QByteArray &bytes) override;
     int inBufferCount() override;
     QByteArray input(int maxBytes) override;
+    bool waitForInput(std::chrono::milliseconds timeout) override;
 
 private:
     bool lineLost() const;

@@ -1,14 +1,17 @@
 #include "port/replywait.h"
 
+#include <algorithm>
+
 namespace gsmalarm {
 
 ReplyWait waitForReply(SerialPort &port, Clock &clock, int replyBytes, std::chrono::milliseconds pollInterval,
                        int pollLimit, int *count, const std::function<bool()> &giveUp)
 {
+    const Clock::TimePoint start = clock.now();
+    const Clock::TimePoint deadline = start + pollInterval * pollLimit;
     *count = port.inBufferCount();
     if (*count < 0)
         return ReplyWait::LineLost;
-    int attempts = 0;
     for (;;) {
         if (*count >= replyBytes)
             return ReplyWait::Answered;
@@ -17,9 +20,17 @@ ReplyWait waitForReply(SerialPort &port, Clock &clock, int replyBytes, std::chro
             return ReplyWait::LineLost;
         if (giveUp && giveUp())
             return ReplyWait::Unanswered;
-        clock.sleep(pollInterval);
-        ++attempts;
-        if (attempts >= pollLimit)
+        // The looks stay on their steps from the start, however late a wake-up comes; bytes that
+        // arrive in between are looked at as they come.
+        const auto steps = (clock.now() - start) / pollInterval + 1;
+        const Clock::TimePoint look = std::min(start + steps * pollInterval, deadline);
+        if (clock.waitForInput(port, look)) {
+            *count = port.inBufferCount();
+            if (*count < 0)
+                return ReplyWait::LineLost;
+            continue;
+        }
+        if (clock.now() >= deadline)
             return ReplyWait::Unanswered;
     }
 }

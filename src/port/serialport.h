@@ -31,20 +31,37 @@ public:
     virtual int inBufferCount() = 0;
     // Reads and removes at most maxBytes waiting bytes.
     virtual QByteArray input(int maxBytes) = 0;
+    // Blocks until bytes arrive that inBufferCount() has not counted yet, or the line goes, or
+    // timeout passes. True in the first two cases: the count is worth reading now. A port whose
+    // bytes cannot arrive on their own (a scripted one) returns false at once.
+    virtual bool waitForInput(std::chrono::milliseconds timeout) = 0;
 };
 
-// The blocking sleep of the calling thread; tests count the calls.
+// The time the exchanges wait by and the blocking waits of the calling thread; tests keep their
+// own time and record the waits.
 class Clock
 {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     virtual ~Clock() = default;
-    virtual void sleep(std::chrono::milliseconds duration) = 0;
+    virtual TimePoint now() const = 0;
+    // Returns at moment, at once when it has passed (a clock that can be stopped returns early).
+    virtual void sleepUntil(TimePoint moment) = 0;
+    // Returns at moment or as soon as port has new bytes (or has lost its line), whichever comes
+    // first; true when the port ended the wait. This one only sleeps: for a port whose bytes come
+    // when it is read.
+    virtual bool waitForInput(SerialPort &port, TimePoint moment);
+
+    void sleep(std::chrono::milliseconds duration) { sleepUntil(now() + duration); }
 };
 
 class SystemClock : public Clock
 {
 public:
-    void sleep(std::chrono::milliseconds duration) override;
+    TimePoint now() const override;
+    void sleepUntil(TimePoint moment) override;
+    bool waitForInput(SerialPort &port, TimePoint moment) override;
 };
 
 // A port that passes every operation on to another one: the base of every port that wraps
@@ -62,6 +79,7 @@ public:
     bool output(const QByteArray &bytes) override { return m_inner.output(bytes); }
     int inBufferCount() override { return m_inner.inBufferCount(); }
     QByteArray input(int maxBytes) override { return m_inner.input(maxBytes); }
+    bool waitForInput(std::chrono::milliseconds timeout) override { return m_inner.waitForInput(timeout); }
 
 protected:
     SerialPort &inner() const { return m_inner; }

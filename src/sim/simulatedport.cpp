@@ -1,6 +1,7 @@
 #include "sim/simulatedport.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace gsmalarm::sim {
 
@@ -77,6 +78,31 @@ int SimulatedPort::inBufferCount()
         return -1;
     advance();
     return isGone() ? -1 : int(m_received.size());
+}
+
+bool SimulatedPort::waitForInput(std::chrono::milliseconds timeout)
+{
+    const SimClock::time_point until = SimClock::now() + timeout;
+    const qsizetype counted = m_received.size();
+    for (;;) {
+        if (!m_open || isGone())
+            return true;
+        advance();
+        if (isGone() || m_received.size() > counted)
+            return true;
+        const SimClock::time_point now = SimClock::now();
+        if (now >= until)
+            return false;
+        SimClock::time_point wake = until;
+        if (const auto due = m_device.nextDue())
+            wake = std::min(wake, *due);
+        if (!m_toDevice.empty())
+            wake = std::min(wake, m_toDevice.front().due);
+        if (m_goneAt)
+            wake = std::min(wake, *m_goneAt);
+        // Never a busy loop on something due that the device leaves for later.
+        std::this_thread::sleep_until(std::max(wake, now + std::chrono::microseconds(200)));
+    }
 }
 
 QByteArray SimulatedPort::input(int maxBytes)

@@ -39,6 +39,9 @@ public:
     bool output(const QByteArray &bytes) override;
     int inBufferCount() override;
     QByteArray input(int maxBytes) override;
+    // Sleeps until the device has something due (a reply, a byte reaching it, a coming or going)
+    // and lets it act, until new bytes have come or timeout has passed.
+    bool waitForInput(std::chrono::milliseconds timeout) override;
 
     // Every open fails with error (and detail) until set back to PortOpenError::None.
     void setOpenError(PortOpenError error, const QString &detail = {});

@@ -103,6 +103,8 @@ public:
         m_waiting -= count;
         return QByteArray(count, '\x01');
     }
+    // The reply is there as soon as the frame is sent.
+    bool waitForInput(std::chrono::milliseconds) override { return false; }
 
 private:
     QString m_name;
