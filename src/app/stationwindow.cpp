@@ -238,8 +238,10 @@ void StationWindow::countDevice(const QDateTime &started, bool passed)
         failedToday += int(m_failSet->at(h));
         highest = std::max(highest, int(m_passSet->at(h) + m_failSet->at(h)));
     }
-    if (auto *axis = qobject_cast<QValueAxis *>(m_chart->chart()->axes(Qt::Vertical).value(0)))
+    if (auto *axis = qobject_cast<QValueAxis *>(m_chart->chart()->axes(Qt::Vertical).value(0))) {
         axis->setRange(0, std::max(5, highest + 1));
+        axis->applyNiceNumbers();
+    }
     m_shift->setText(QStringLiteral("今天（%1）：合格 %2 台，不合格 %3 台").arg(m_chartDay.toString(Qt::ISODate)).arg(passedToday).arg(failedToday));
 }
 
