@@ -287,6 +287,7 @@ TEST_F(ProductionWindowTest, StationRecordsEachDeviceChartsTodayAndExportsTheDay
     MainWindow &form1 = open();
     StationWindow *station = form1.productionControls()->openStationWindow();
     station->setStationName(QStringLiteral("window-line"));
+    station->setLogPath(path(QStringLiteral("station.csv")));
     ASSERT_TRUE(station->start());
     const auto charted = [&](bool passed) {
         int sum = 0;
