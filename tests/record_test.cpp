@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -437,6 +439,44 @@ TEST_F(RecordTest, AServerDownAtTheStartLeavesTheStationWorkingOfflineWithItsRow
     EXPECT_TRUE(run.out.contains(QStringLiteral("离线工作，0 条记录"))) << qPrintable(run.out);
     EXPECT_TRUE(run.err.contains(QStringLiteral("离线工作，1 条记录"))) << qPrintable(run.err);
     EXPECT_TRUE(run.err.contains(QStringLiteral("2 条记录仍在本机"))) << qPrintable(run.err);
+}
+
+TEST_F(RecordTest, AFullDiskUnderTheRecordStopsTheLineAndKeepsTheRowsBefore)
+{
+    QTemporaryDir mountPoint;
+    ASSERT_TRUE(mountPoint.isValid());
+    const QByteArray mountPath = QFile::encodeName(mountPoint.path());
+    if (::geteuid() != 0 || ::mount("tmpfs", mountPath.constData(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    const std::unique_ptr<void, std::function<void(void *)>> unmount(reinterpret_cast<void *>(1), [&](void *) {
+        ::umount2(mountPath.constData(), MNT_DETACH);
+    });
+    const QString store = mountPoint.filePath(QStringLiteral("store"));
+    {
+        SettingsStore values(store);
+        ASSERT_TRUE(values.prepare());
+        values.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13912345678"));
+    }
+    const QString link = startLine(QStringLiteral("tty"));
+    const QStringList arguments = {QStringLiteral("station"), QStringLiteral("--port"), link, QStringLiteral("--store"), store,
+                                   QStringLiteral("--count"), QStringLiteral("2")};
+    ASSERT_EQ(ctl(arguments).exitCode, 0);
+    {
+        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+        while (filler.write("x", 1) == 1) {
+        }
+    }
+    const ProcessRun full = ctl(arguments);
+    ASSERT_TRUE(full.finished);
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_TRUE(full.err.contains(QStringLiteral("没有记入生产记录，生产线已停止"))) << qPrintable(full.err);
+    EXPECT_LE(verdictNumbers(full.out).size(), 1) << "the line stops after the device it could not record";
+    QFile::remove(mountPoint.filePath(QStringLiteral("filler")));
+    EXPECT_EQ(exported({QStringLiteral("--store"), store}).size(), 2);
 }
 
 TEST_F(RecordTest, TwoStationsShareOneServerThroughARestartEachDeviceOnce)

@@ -329,7 +329,12 @@ bool RecordDatabase::createSchema(QString *error)
     };
     if (server && !query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(20261216)")))
         return rollback(Failure::NoRights, describe(QStringLiteral("不能使用"), query.lastError()));
-    const bool exists = db.tables().contains(QStringLiteral("record_schema"));
+    // As the connection sees it: on a server, in the user's search path.
+    if (!query.exec(server ? QStringLiteral("SELECT to_regclass('record_schema') IS NOT NULL")
+                           : QStringLiteral("SELECT COUNT(*) > 0 FROM sqlite_master WHERE name = 'record_schema'"))
+        || !query.next())
+        return rollback(Failure::NoRights, describe(QStringLiteral("不能使用"), query.lastError()));
+    const bool exists = query.value(0).toBool();
     int version = 0;
     if (exists) {
         if (!query.exec(QStringLiteral("SELECT MAX(version) FROM record_schema")) || !query.next())
