@@ -507,10 +507,14 @@ TEST_F(RecordTest, TwoStationsShareOneServerThroughARestartEachDeviceOnce)
     const qsizetype aAtStart = a.verdicts();
     const qsizetype bAtStart = b.verdicts();
     ASSERT_TRUE(waitFor(both, [&] { return a.verdicts() >= aAtStart + 1 && b.verdicts() >= bAtStart + 1; }, 60000));
+    // Ctrl-C may come in the middle of a device: that one is FAIL (its pages not sent), exit 1.
     interrupt(a);
     interrupt(b);
-    EXPECT_EQ(a.process.exitCode(), 0) << qPrintable(a.err);
-    EXPECT_EQ(b.process.exitCode(), 0) << qPrintable(b.err);
+    for (StationRun *run : both) {
+        EXPECT_EQ(run->process.exitStatus(), QProcess::NormalExit);
+        EXPECT_TRUE(run->process.exitCode() == 0 || (run->process.exitCode() == 1 && run->out.contains(QStringLiteral("FAIL  第 "))))
+            << qPrintable(run->out + run->err);
+    }
     EXPECT_FALSE(a.err.contains(QStringLiteral("仍在本机"))) << qPrintable(a.err);
 
     const QList<QStringList> rows = exported({QStringLiteral("--record"), url}, password);
