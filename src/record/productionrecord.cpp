@@ -40,7 +40,11 @@ QString withoutPassword(QString text)
     const QString password = qEnvironmentVariable("PGPASSWORD");
     if (password.size() >= 1)
         text.replace(password, QStringLiteral("***"));
-    return text.simplified();
+    text = text.simplified();
+    // The driver adds the error code in brackets, empty when the server sent none.
+    if (text.endsWith(QLatin1String(" ()")))
+        text.chop(3);
+    return text;
 }
 
 void bindRow(QSqlQuery &query, const RecordRow &row)
@@ -412,7 +416,7 @@ bool RecordDatabase::insert(const std::vector<RecordRow> &rows, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction()) {
-        *error = describe(QStringLiteral("无法开始事务"), db.lastError());
+        *error = describe(QStringLiteral("不能写入（连接已断开或服务器拒绝）"), db.lastError());
         return false;
     }
     QSqlQuery query(db);
