@@ -344,7 +344,9 @@ TEST(RecordUrl, ParsesTheTwoKindsAndRefusesTheRestWithoutRepeatingThem)
 
 TEST_F(RecordTest, WithoutRecordOptionTheStoreFolderKeepsTheRecordAndExportReadsItBack)
 {
-    const QString store = makeStore(QStringLiteral("store"));
+    // A settings folder not made yet (a line PC that never opened the window): factory values, and
+    // the record is kept all the same.
+    const QString store = path(QStringLiteral("never-made"));
     const QString link = startLine(QStringLiteral("tty"));
     const QString log = path(QStringLiteral("line.csv"));
     const ProcessRun first = ctl({QStringLiteral("station"), QStringLiteral("--port"), link, QStringLiteral("--store"), store,
