@@ -1,4 +1,5 @@
 #include "app/inputrules.h"
+#include "text/text.h"
 
 #include "app/pageview.h"
 #include "pages/page.h"
@@ -53,8 +54,8 @@ void watchLength(QWidget *edit, const QString &label, int characters, const std:
     const auto report = [edit, label, characters, hint](int used) {
         if (!edit->hasFocus())
             return;
-        const QString name = label.isEmpty() ? QString() : label + QStringLiteral("：");
-        hint(name + QStringLiteral("还可输入 %1 个字（最多 %2 个）").arg(qMax(0, characters - used)).arg(characters));
+        const QString name = label.isEmpty() ? QString() : label + Text::tr("：");
+        hint(name + Text::tr("还可输入 %1 个字（最多 %2 个）").arg(qMax(0, characters - used)).arg(characters));
     };
     if (auto *line = qobject_cast<QLineEdit *>(edit)) {
         line->setMaxLength(characters);
@@ -89,7 +90,7 @@ void watchLength(QWidget *edit, const QString &label, int characters, const std:
             report(used);
         });
     }
-    edit->setToolTip(QStringLiteral("最多 %1 个字").arg(characters));
+    edit->setToolTip(Text::tr("最多 %1 个字").arg(characters));
 }
 
 } // namespace
@@ -107,7 +108,7 @@ QString withAsciiDigits(const QString &text)
 static void limitSeconds(QLineEdit *line)
 {
     line->setValidator(new SecondsValidator(line));
-    line->setToolTip(QStringLiteral("延时秒数：1-%1").arg(MaxSeconds));
+    line->setToolTip(Text::tr("延时秒数：1-%1").arg(MaxSeconds));
 }
 
 void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<void(const QString &)> hint)
@@ -137,7 +138,7 @@ void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<voi
                 continue;
             if (field.encoding == Encoding::PackedPhone) {
                 line->setValidator(new PhoneValidator(line));
-                line->setToolTip(QStringLiteral("电话号码，最多 %1 位").arg(PackedPhoneDigits));
+                line->setToolTip(Text::tr("电话号码，最多 %1 位").arg(PackedPhoneDigits));
             } else if (field.encoding == Encoding::SecondsWord) {
                 limitSeconds(line);
             }

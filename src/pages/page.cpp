@@ -1,4 +1,5 @@
 #include "page.h"
+#include "text/text.h"
 
 #include "pages/fieldcodec.h"
 
@@ -17,14 +18,14 @@ namespace {
 QString describeCharacter(QChar c)
 {
     if (c == u' ')
-        return QStringLiteral("空格");
+        return Text::tr("空格");
     if (c == u'\t')
-        return QStringLiteral("制表符");
+        return Text::tr("制表符");
     if (c == u'\r' || c == u'\n')
-        return QStringLiteral("换行");
+        return Text::tr("换行");
     if (c.isHighSurrogate() || c.isLowSurrogate())
         return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    return QStringLiteral("“") + c + QStringLiteral("”");
+    return Text::tr("“") + c + Text::tr("”");
 }
 
 PackResult failure(const QString &control, const SettingList &settings, EncodingError error)
@@ -37,16 +38,16 @@ PackResult failure(const QString &control, const SettingList &settings, Encoding
 
 QString PackError::message() const
 {
-    const QString field = label.isEmpty() ? control : QStringLiteral("“%1”（%2）").arg(label, control);
+    const QString field = label.isEmpty() ? control : Text::tr("“%1”（%2）").arg(shown(label), control);
     switch (error.reason) {
     case EncodingError::Reason::NotHexDigit:
-        return QStringLiteral("%1的第%2个字符%3不是数字：号码只能由数字0-9（或十六进制字母A-F）组成，不能有空格、“+”、“-”等符号。本页设置未写入。")
+        return Text::tr("%1的第%2个字符%3不是数字：号码只能由数字0-9（或十六进制字母A-F）组成，不能有空格、“+”、“-”等符号。本页设置未写入。")
             .arg(field).arg(error.position).arg(describeCharacter(error.character));
     case EncodingError::Reason::NotWholeNumber:
-        return QStringLiteral("%1的第%2个字符%3不是数字：延时秒数必须是整数（1-65535）。本页设置未写入。")
+        return Text::tr("%1的第%2个字符%3不是数字：延时秒数必须是整数（1-65535）。本页设置未写入。")
             .arg(field).arg(error.position).arg(describeCharacter(error.character));
     case EncodingError::Reason::Empty:
-        return QStringLiteral("%1是空的：延时秒数必须是整数（1-65535）。本页设置未写入。").arg(field);
+        return Text::tr("%1是空的：延时秒数必须是整数（1-65535）。本页设置未写入。").arg(field);
     }
     return field;
 }
