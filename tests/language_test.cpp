@@ -145,6 +145,10 @@ void expectCaptionsFit(QWidget *page, const QString &where)
         const auto *label = qobject_cast<QLabel *>(widget);
         const QString text = button ? button->text() : label ? label->text() : QString();
         EXPECT_LE(captionHeightNeeded(widget), widget->height()) << qPrintable(name) << " " << qPrintable(text);
+        // The window's own labels beside the tables' (page 1's port map, its finder).
+        if (label && label->wordWrap() && !text.isEmpty() && captionHeightNeeded(widget) == 0) {
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << qPrintable(name) << " " << qPrintable(text);
+        }
         // A button's caption breaks between words only (Chinese anywhere): each word fits its width.
         if (qobject_cast<const QPushButton *>(widget) && languageInUse() == Language::English) {
             for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))

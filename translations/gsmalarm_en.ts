@@ -349,7 +349,7 @@ The settings files stay as they are; writing or saving the page saves what the p
     </message>
     <message>
         <source>选中左边的COM口后，在上面选择或输入它对应的串口设备。</source>
-        <translation>Choose a COM option on the left, then choose or type its serial device above.</translation>
+        <translation>Pick a COM option on the left, then its device above.</translation>
     </message>
     <message>
         <source>%1 对应的串口设备：</source>
@@ -357,7 +357,7 @@ The settings files stay as they are; writing or saving the page saves what the p
     </message>
     <message>
         <source>（未接上）</source>
-        <translation> (not connected)</translation>
+        <translation> (unplugged)</translation>
     </message>
     <message>
         <source>%1：这个设备现在不在（USB转串口线拔出了？）</source>
@@ -1904,7 +1904,8 @@ The first option turns ring control off for every caller; the second allows it f
     </message>
     <message>
         <source>%1下限报警值%1上限报警值</source>
-        <translation>%1 low alarm%1 high alarm</translation>
+        <translation>%1 low alarm
+%1 high alarm</translation>
     </message>
     <message>
         <source>%1下限报警值</source>
@@ -1916,11 +1917,11 @@ The first option turns ring control off for every caller; the second allows it f
     </message>
     <message>
         <source>%1下限报警时打开</source>
-        <translation>%1 low: switch on</translation>
+        <translation>%1 low: relay</translation>
     </message>
     <message>
         <source>%1上限报警时打开</source>
-        <translation>%1 high: switch on</translation>
+        <translation>%1 high: relay</translation>
     </message>
     <message>
         <source>上下限超限短信报警号码</source>
@@ -2357,6 +2358,162 @@ The first option turns ring control off for every caller; the second allows it f
     <message>
         <source>界面语言将在下次启动本程序时改变。</source>
         <translation>The language changes at the next start of the program.</translation>
+    </message>
+    <message>
+        <source>第一路继电器输出状态：</source>
+        <translation>Relay 1 output:</translation>
+    </message>
+    <message>
+        <source>第一路继电器延时秒数</source>
+        <translation>Relay 1 delay (s)</translation>
+    </message>
+    <message>
+        <source>第二路继电器输出状态：</source>
+        <translation>Relay 2 output:</translation>
+    </message>
+    <message>
+        <source>第二路继电器延时秒数</source>
+        <translation>Relay 2 delay (s)</translation>
+    </message>
+    <message>
+        <source>第三路继电器输出状态：</source>
+        <translation>Relay 3 output:</translation>
+    </message>
+    <message>
+        <source>第三路继电器延时秒数</source>
+        <translation>Relay 3 delay (s)</translation>
+    </message>
+    <message>
+        <source>第四路继电器输出状态：</source>
+        <translation>Relay 4 output:</translation>
+    </message>
+    <message>
+        <source>第四路继电器延时秒数</source>
+        <translation>Relay 4 delay (s)</translation>
+    </message>
+    <message>
+        <source>第五路继电器输出状态：</source>
+        <translation>Relay 5 output:</translation>
+    </message>
+    <message>
+        <source>第五路继电器延时秒数</source>
+        <translation>Relay 5 delay (s)</translation>
+    </message>
+    <message>
+        <source>第六路继电器输出状态：</source>
+        <translation>Relay 6 output:</translation>
+    </message>
+    <message>
+        <source>第六路继电器延时秒数</source>
+        <translation>Relay 6 delay (s)</translation>
+    </message>
+    <message>
+        <source>第七路继电器输出状态：</source>
+        <translation>Relay 7 output:</translation>
+    </message>
+    <message>
+        <source>第七路继电器延时秒数</source>
+        <translation>Relay 7 delay (s)</translation>
+    </message>
+    <message>
+        <source>第八路继电器输出状态：</source>
+        <translation>Relay 8 output:</translation>
+    </message>
+    <message>
+        <source>第八路继电器延时秒数</source>
+        <translation>Relay 8 delay (s)</translation>
+    </message>
+    <message>
+        <source>11管脚有报警触发时，需发送的短消息报警内容：</source>
+        <translation>SMS when pin 11 triggers:</translation>
+    </message>
+    <message>
+        <source>14管脚有报警触发时，需发送的短消息报警内容：</source>
+        <translation>SMS when pin 14 triggers:</translation>
+    </message>
+    <message>
+        <source>15管脚有报警触发时，需发送的短消息报警内容：</source>
+        <translation>SMS when pin 15 triggers:</translation>
+    </message>
+    <message>
+        <source>16管脚有报警触发时，需发送的短消息报警内容：</source>
+        <translation>SMS when pin 16 triggers:</translation>
+    </message>
+    <message>
+        <source>17管脚有报警触发时，需发送的短消息报警内容：</source>
+        <translation>SMS when pin 17 triggers:</translation>
+    </message>
+    <message>
+        <source>01号无线报警传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless sensor 01:</translation>
+    </message>
+    <message>
+        <source>02号无线报警传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless sensor 02:</translation>
+    </message>
+    <message>
+        <source>03号无线报警传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless sensor 03:</translation>
+    </message>
+    <message>
+        <source>04号无线报警传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless sensor 04:</translation>
+    </message>
+    <message>
+        <source>05号无线报警传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless sensor 05:</translation>
+    </message>
+    <message>
+        <source>06号无线报警传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless sensor 06:</translation>
+    </message>
+    <message>
+        <source>07号无线报警传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless sensor 07:</translation>
+    </message>
+    <message>
+        <source>08号无线报警传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless sensor 08:</translation>
+    </message>
+    <message>
+        <source>09号无线报警传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless sensor 09:</translation>
+    </message>
+    <message>
+        <source>10号无线烟雾传感器或18脚有线烟雾传感器需发送的报警短信内容：</source>
+        <translation>SMS of wireless smoke sensor 10 or the wired smoke sensor on pin 18:</translation>
+    </message>
+    <message>
+        <source>传感器输出电压最小值</source>
+        <translation>sensor output min</translation>
+    </message>
+    <message>
+        <source>传感器输出电压最大值</source>
+        <translation>sensor output max</translation>
+    </message>
+    <message>
+        <source>传感器下限显示量程</source>
+        <translation>display range low</translation>
+    </message>
+    <message>
+        <source>传感器上限显示量程</source>
+        <translation>display range high</translation>
+    </message>
+    <message>
+        <source>显示的单位符号</source>
+        <translation>unit shown</translation>
+    </message>
+    <message>
+        <source>地址</source>
+        <translation>adr</translation>
+    </message>
+    <message>
+        <source>下限报警值</source>
+        <translation>low alarm</translation>
+    </message>
+    <message>
+        <source>上限报警值</source>
+        <translation>high alarm</translation>
     </message>
 </context>
 </TS>
