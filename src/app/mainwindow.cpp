@@ -406,6 +406,11 @@ std::vector<MainWindow::ShownPage> MainWindow::pagesDifferingFromStore()
     return differing;
 }
 
+QString MainWindow::deviceModel() const
+{
+    return m_model ? m_model->text().trimmed() : QString();
+}
+
 QStringList MainWindow::pagesWithUnsavedValues()
 {
     QStringList pages;

@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/cardcommand.h"
 #include "cli/linkcommands.h"
 #include "cli/productioncommands.h"
 
@@ -225,6 +226,7 @@ const std::vector<CliCommand> &cliCommands()
           QStringLiteral("Exit status: 0 imported, 1 not (the store is as it was), 2 bad usage."),
           {storeOption()}},
          runImport},
+        cardCommand(),
     };
     return commands;
 }

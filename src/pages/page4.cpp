@@ -10,7 +10,8 @@ namespace {
 Control number(int m, Twips geometry)
 {
     return textBox(textName(32 + m), geometry)
-        .stored().labelled(QStringLiteral("振铃遥控号码%1").arg(m)).phone(8 * m);
+        .stored().labelled(QStringLiteral("振铃遥控号码%1").arg(m)).phone(8 * m)
+        .usedOnlyWith({QStringLiteral("Option8")});
 }
 
 PageSpec build()

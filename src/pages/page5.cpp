@@ -96,11 +96,12 @@ ControlList relayControls(const RelayRow &relay, int number)
         label(QString::fromUtf16(relay.captionLabel), QString::fromUtf16(relay.caption), {relay.captionLeft, relay.boxTop + 270, 1995, 240}),
         groupBox(box, {relay.boxLeft, relay.boxTop, 4755, 735}),
         option(QString::fromUtf16(relay.switchOption), QStringLiteral("开关状态输出"), {60, 270, 1500, 255})
-            .inBox(box).stored().chosen().inGroup(group),
+            .inBox(box).stored().chosen().inGroup(group).captionedBy(QString::fromUtf16(relay.captionLabel)),
         option(QString::fromUtf16(relay.timedOption), QStringLiteral("打开后自动延时"), {1620, 270, 1635, 255})
-            .inBox(box).stored().inGroup(group),
+            .inBox(box).stored().inGroup(group).captionedBy(QString::fromUtf16(relay.captionLabel)),
         textBox(QString::fromUtf16(relay.seconds), {relay.secondsLeft - relay.boxLeft, relay.secondsTop - relay.boxTop, 555, 255}, QStringLiteral("1"))
-            .inBox(box).stored().byDefault(QStringLiteral("1")).labelled(secondsLabel).inSeconds(),
+            .inBox(box).stored().byDefault(QStringLiteral("1")).labelled(secondsLabel).inSeconds()
+            .usedOnlyWith({QString::fromUtf16(relay.timedOption)}),
         label(QString::fromUtf16(relay.afterLabel), QStringLiteral("秒后关闭"), {3930, 285, 780, 240}).inBox(box),
     };
 }
