@@ -102,39 +102,29 @@ int decodeCheck(std::uint8_t byte, std::uint8_t tickedValue, std::uint8_t clearV
     return -1;
 }
 
-std::optional<EncodingError> parseSeconds(const QString &text, int *clampedSeconds)
+std::optional<EncodingError> checkSeconds(const QString &text, int *seconds)
 {
-    // Surrounding blanks are tolerated; inside, an optional sign and decimal digits only.
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    if (text.isEmpty())
         return EncodingError{EncodingError::Reason::Empty, 0, QChar()};
-    const int leading = int(text.indexOf(trimmed.at(0)));
-    int i = 0;
-    bool negative = false;
-    if (trimmed.at(0) == u'-' || trimmed.at(0) == u'+') {
-        negative = trimmed.at(0) == u'-';
-        i = 1;
-        if (trimmed.size() == 1)
-            return EncodingError{EncodingError::Reason::NotWholeNumber, leading + 1, trimmed.at(0)};
-    }
     qint64 value = 0;
-    for (; i < trimmed.size(); ++i) {
-        const QChar c = trimmed.at(i);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         if (c.unicode() < u'0' || c.unicode() > u'9')
-            return EncodingError{EncodingError::Reason::NotWholeNumber, leading + i + 1, c};
-        if (value <= 65535) // beyond that the value is clamped anyway
+            return EncodingError{EncodingError::Reason::NotWholeNumber, i + 1, c};
+        if (value <= MaxSeconds) // beyond that it is out of range whatever follows
             value = value * 10 + (c.unicode() - u'0');
     }
-    if (negative)
-        value = -value;
-    *clampedSeconds = int(qBound(qint64(0), value, qint64(65535)));
+    if (value < MinSeconds || value > MaxSeconds)
+        return EncodingError{EncodingError::Reason::OutOfRange, 0, QChar()};
+    if (seconds)
+        *seconds = int(value);
     return std::nullopt;
 }
 
 std::optional<EncodingError> packSecondsWord(CommandFrame &frame, int offset, const QString &text)
 {
     int seconds = 0;
-    if (auto error = parseSeconds(text, &seconds))
+    if (auto error = checkSeconds(text, &seconds))
         return error;
     frame.set(offset, std::uint8_t(seconds >> 8));
     frame.set(offset + 1, std::uint8_t(seconds & 0xFF));
@@ -146,13 +136,36 @@ int decodeSecondsWord(const QByteArray &bytes, int offset)
     return byteAt(bytes, offset) << 8 | byteAt(bytes, offset + 1);
 }
 
-void packNumber(CommandFrame &frame, int offset, const QString &text, int digits)
+std::optional<EncodingError> checkNumber(const QString &text, int digits)
 {
+    bool point = false;
+    bool digit = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else if (!(c == u'-' && i == 0))
+            return EncodingError{EncodingError::Reason::NotNumber, i + 1, c};
+    }
+    if (!text.isEmpty() && !digit) // "-", ".", "-."
+        return EncodingError{EncodingError::Reason::NotNumber, 0, QChar()};
+    if (text.size() > digits)
+        return EncodingError{EncodingError::Reason::TooLong, 0, QChar(), digits};
+    return std::nullopt;
+}
+
+std::optional<EncodingError> packNumber(CommandFrame &frame, int offset, const QString &text, int digits)
+{
+    if (auto error = checkNumber(text, digits))
+        return error;
     for (int k = 0; k < digits / 2; ++k) {
         const int high = 2 * k < text.size() ? text.at(2 * k).unicode() & 0x0F : 0xF;
         const int low = 2 * k + 1 < text.size() ? text.at(2 * k + 1).unicode() & 0x0F : 0xF;
         frame.set(offset + k, std::uint8_t((high << 4) | low));
     }
+    return std::nullopt;
 }
 
 QString decodeNumber(const QByteArray &bytes, int offset, int digits)

@@ -101,6 +101,12 @@ Control Control::inSeconds() &&
     return std::move(*this);
 }
 
+Control Control::sentUnless(const QString &option) &&
+{
+    unlessChosen = option;
+    return std::move(*this);
+}
+
 Control Control::choosesPort(int number) &&
 {
     portNumber = number;

@@ -60,6 +60,7 @@ struct Control
     int portNumber = 0;   // page 1: the COM port number this option chooses
     ButtonRole role = ButtonRole::None; // Button only
     bool seconds = false; // a delay in whole seconds, 1 to 65535, packed by the page's own rule
+    QString unlessChosen; // an option that, when chosen, keeps this text from being sent (page 5's switch output)
 
     // Look.
     QString foreground;   // "#rrggbb", empty for the default
@@ -84,6 +85,7 @@ struct Control
     Control initialFrom(const QString &key, const QString &value) &&;
     Control secretValue() &&;
     Control inSeconds() &&;
+    Control sentUnless(const QString &option) &&;
     Control choosesPort(int number) &&;
     Control withRole(ButtonRole role) &&;
     Control colours(const QString &foreground, const QString &background = {}) &&;

@@ -127,8 +127,7 @@ const FieldCodec secondsWord{
 template <int Digits>
 Outcome packNumberField(CommandFrame &frame, const Field &field, const ValueSet &values)
 {
-    packNumber(frame, field.offset, values.text(field.source), Digits);
-    return std::nullopt;
+    return packNumber(frame, field.offset, values.text(field.source), Digits);
 }
 
 template <int Digits>
