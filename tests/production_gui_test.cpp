@@ -4,6 +4,7 @@
 #include "app/pageview.h"
 #include "app/productioncontrols.h"
 #include "app/stationwindow.h"
+#include "record/productionrecord.h"
 #include "guitestsupport.h"
 #include "pages/pages.h"
 #include "store/settingsstore.h"
@@ -13,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -276,6 +278,48 @@ TEST_F(ProductionWindowTest, StationShowsPassWritesWhatThePanelsHoldAndTraces)
     EXPECT_TRUE(trace.contains(QStringLiteral("发送 19 字节：第6页"))) << qPrintable(trace.left(2000));
     EXPECT_TRUE(trace.contains(QStringLiteral(" = 号码 \"13912345678\""))) << qPrintable(trace.left(2000));
     EXPECT_TRUE(trace.contains(QStringLiteral("Text61（安全密语） = （已隐藏）")));
+}
+
+// The record in the store folder: the counts and the chart of today follow the devices as they
+// come, a window opened later shows them again, and a day exports as the command line's CSV.
+TEST_F(ProductionWindowTest, StationRecordsEachDeviceChartsTodayAndExportsTheDay)
+{
+    startSimulator({QStringLiteral("--away-after"), QStringLiteral("0x37:300")});
+    MainWindow &form1 = open();
+    StationWindow *station = form1.productionControls()->openStationWindow();
+    station->setStationName(QStringLiteral("window-line"));
+    station->setLogPath(path(QStringLiteral("station.csv")));
+    ASSERT_TRUE(station->start());
+    const auto charted = [&](bool passed) {
+        int sum = 0;
+        for (int hour = 0; hour < 24; ++hour)
+            sum += station->chartCount(hour, passed);
+        return sum;
+    };
+    ASSERT_TRUE(waitUntil([&] { return charted(true) >= 2; }, 30000)) << charted(true);
+    station->stop();
+    ASSERT_TRUE(waitUntil([&] { return !station->isRunning() && !form1.isExchangeRunning(); }));
+    const int passed = station->passCount();
+    EXPECT_EQ(charted(true), passed);
+    EXPECT_EQ(charted(false), 0);
+    EXPECT_TRUE(station->findChild<QLabel *>(QStringLiteral("stationShift"))->text().contains(QStringLiteral("合格 %1 台").arg(passed)));
+
+    const QString csv = path(QStringLiteral("day.csv"));
+    QString error;
+    ASSERT_TRUE(station->exportDay(QDate::currentDate(), csv, &error)) << qPrintable(error);
+    const QStringList rows = readTextFile(csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), passed + 1);
+    EXPECT_EQ(rows.first(), RecordRow::csvHeader());
+    EXPECT_TRUE(rows.at(1).contains(QStringLiteral(",window-line,1,"))) << qPrintable(rows.at(1));
+    EXPECT_TRUE(station->exportDay(QDate::currentDate().addDays(-1), csv, &error));
+    EXPECT_EQ(readTextFile(csv).count(QLatin1Char('\n')), 1) << "yesterday: the header only";
+
+    // A new station window reads today back from the record.
+    StationWindow again(&form1);
+    int shownAgain = 0;
+    for (int hour = 0; hour < 24; ++hour)
+        shownAgain += again.chartCount(hour, true);
+    EXPECT_EQ(shownAgain, passed);
 }
 
 // A trace deleted while the switch is on: the next exchange goes on in a new file at its place, and

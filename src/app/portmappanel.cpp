@@ -85,6 +85,14 @@ PortMapPanel::PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops
         commitPath(path);
     });
     connect(m_editor->lineEdit(), &QLineEdit::editingFinished, this, [this] { commitPath(m_editor->currentText()); });
+    // A long path (/dev/serial/by-id/…) is shown from its start, whole in the tooltip; the list
+    // cuts its lines in the middle, where the names of such paths differ least.
+    m_editor->view()->setTextElideMode(Qt::ElideMiddle);
+    connect(m_editor, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        m_editor->lineEdit()->setToolTip(text.isEmpty() ? m_editor->toolTip() : text);
+        if (!m_editor->lineEdit()->hasFocus())
+            m_editor->lineEdit()->setCursorPosition(0);
+    });
     connect(refresh, &QPushButton::clicked, this, &PortMapPanel::refreshPorts);
 
     // The list is read when the panel is shown: the window comes up without waiting for it.

@@ -6,10 +6,19 @@
 #include "app/pageview.h"
 #include "exchange/messages.h"
 #include "pages/pages.h"
+#include "record/productionrecord.h"
 
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QCloseEvent>
+#include <QSaveFile>
+#include <QStackedBarSeries>
+#include <QValueAxis>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,7 +52,7 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     setObjectName(QStringLiteral("stationWindow"));
     setWindowTitle(QStringLiteral("生产线写入"));
     setWindowIcon(applicationIcon());
-    resize(640, 600);
+    resize(720, 860);
 
     m_pages = new QLineEdit(QStringLiteral("2-7"), this);
     m_pages->setObjectName(QStringLiteral("stationPages"));
@@ -61,6 +70,16 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     settings->addWidget(m_log, 1, 1);
     settings->addWidget(m_chooseLog, 1, 2);
     settings->addWidget(m_port, 2, 0, 1, 3);
+    m_record = new QLineEdit(this);
+    m_record->setObjectName(QStringLiteral("stationRecord"));
+    m_record->setPlaceholderText(QStringLiteral("留空：设置文件夹中的 SQLite 文件；或 postgresql://用户@主机:端口/数据库"));
+    m_record->setToolTip(QStringLiteral("密码不写在这里：由环境变量 PGPASSWORD 或 ~/.pgpass 提供"));
+    m_stationName = new QLineEdit(defaultStationName(), this);
+    m_stationName->setObjectName(QStringLiteral("stationName"));
+    settings->addWidget(new QLabel(QStringLiteral("生产记录："), this), 4, 0);
+    settings->addWidget(m_record, 4, 1, 1, 2);
+    settings->addWidget(new QLabel(QStringLiteral("工位名称："), this), 5, 0);
+    settings->addWidget(m_stationName, 5, 1, 1, 2);
     auto *logMeaning = new QLabel(QStringLiteral(
         "记录文件每台设备一行：设备序号（接着文件里已有的编号往下数）、发现设备的时间、读到的IMEI"
         "（正确连接的设备都应答 %1）、PASS/FAIL、各页结果和设置内容的校验值（不含安全密语）。"
@@ -102,6 +121,47 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     buttons->addWidget(m_start);
     buttons->addWidget(m_stop);
 
+    // Today's devices per hour, PASS and FAIL stacked.
+    m_passSet = new QBarSet(QStringLiteral("PASS"));
+    m_passSet->setColor(QColor(0x20, 0xa0, 0x40));
+    m_failSet = new QBarSet(QStringLiteral("FAIL"));
+    m_failSet->setColor(QColor(0xd0, 0x20, 0x20));
+    QStringList hours;
+    for (int hour = 0; hour < 24; ++hour) {
+        hours << QString::number(hour);
+        *m_passSet << 0;
+        *m_failSet << 0;
+    }
+    auto *series = new QStackedBarSeries;
+    series->append(m_passSet);
+    series->append(m_failSet);
+    auto *chart = new QChart;
+    chart->addSeries(series);
+    chart->setTitle(QStringLiteral("今天每小时写入的设备（台）"));
+    auto *hourAxis = new QBarCategoryAxis;
+    hourAxis->append(hours);
+    chart->addAxis(hourAxis, Qt::AlignBottom);
+    series->attachAxis(hourAxis);
+    auto *countAxis = new QValueAxis;
+    countAxis->setLabelFormat(QStringLiteral("%d"));
+    countAxis->setRange(0, 5);
+    chart->addAxis(countAxis, Qt::AlignLeft);
+    series->attachAxis(countAxis);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    m_chart = new QChartView(chart, this);
+    m_chart->setObjectName(QStringLiteral("stationChart"));
+    m_chart->setRenderHint(QPainter::Antialiasing);
+    m_chart->setMinimumHeight(200);
+    m_shift = new QLabel(this);
+    m_shift->setObjectName(QStringLiteral("stationShift"));
+    m_exportDay = new QPushButton(QStringLiteral("导出当天记录（CSV）…"), this);
+    m_exportDay->setObjectName(QStringLiteral("stationExportDay"));
+    connect(m_exportDay, &QPushButton::clicked, this, &StationWindow::exportDayAsked);
+    auto *shiftRow = new QHBoxLayout;
+    shiftRow->addWidget(m_shift, 1);
+    shiftRow->addWidget(m_exportDay);
+
     m_events = new QPlainTextEdit(this);
     m_events->setObjectName(QStringLiteral("stationEvents"));
     m_events->setReadOnly(true);
@@ -114,12 +174,15 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     layout->addWidget(m_warning);
     layout->addWidget(m_counts);
     layout->addLayout(buttons);
+    layout->addWidget(m_chart, 2);
+    layout->addLayout(shiftRow);
     layout->addWidget(m_events, 1);
 
     connect(m_mainWindow, &MainWindow::exchangeFinished, this, &StationWindow::exchangeEnded);
     m_port->setText(QStringLiteral("串口：%1（在“版本查询”页选择）").arg(m_mainWindow->currentPortName()));
     setVerdict(QStringLiteral("未开始"), QStringLiteral("#e0e0e0"));
     m_counts->setText(QStringLiteral("合格 0 台   不合格 0 台"));
+    loadToday();
 }
 
 StationWindow::~StationWindow()
@@ -135,6 +198,129 @@ void StationWindow::setPages(const QString &pages)
 void StationWindow::setLogPath(const QString &path)
 {
     m_log->setText(path);
+}
+
+void StationWindow::setRecordUrl(const QString &url)
+{
+    m_record->setText(url);
+    loadToday();
+}
+
+void StationWindow::setStationName(const QString &name)
+{
+    m_stationName->setText(name);
+}
+
+int StationWindow::chartCount(int hour, bool passed) const
+{
+    return int((passed ? m_passSet : m_failSet)->at(hour));
+}
+
+void StationWindow::countDevice(const QDateTime &started, bool passed)
+{
+    const QDateTime local = started.toLocalTime();
+    if (local.date() != m_chartDay) {
+        // A new day (or the first device): the chart starts empty.
+        m_chartDay = local.date();
+        for (int hour = 0; hour < 24; ++hour) {
+            m_passSet->replace(hour, 0);
+            m_failSet->replace(hour, 0);
+        }
+    }
+    QBarSet *set = passed ? m_passSet : m_failSet;
+    const int hour = local.time().hour();
+    set->replace(hour, set->at(hour) + 1);
+    int passedToday = 0;
+    int failedToday = 0;
+    int highest = 0;
+    for (int h = 0; h < 24; ++h) {
+        passedToday += int(m_passSet->at(h));
+        failedToday += int(m_failSet->at(h));
+        highest = std::max(highest, int(m_passSet->at(h) + m_failSet->at(h)));
+    }
+    if (auto *axis = qobject_cast<QValueAxis *>(m_chart->chart()->axes(Qt::Vertical).value(0))) {
+        axis->setRange(0, std::max(5, highest + 1));
+        axis->applyNiceNumbers();
+    }
+    m_shift->setText(QStringLiteral("今天（%1）：合格 %2 台，不合格 %3 台").arg(m_chartDay.toString(Qt::ISODate)).arg(passedToday).arg(failedToday));
+}
+
+void StationWindow::loadToday()
+{
+    m_chartDay = QDate::currentDate();
+    for (int hour = 0; hour < 24; ++hour) {
+        m_passSet->replace(hour, 0);
+        m_failSet->replace(hour, 0);
+    }
+    m_shift->setText(QStringLiteral("今天（%1）：合格 0 台，不合格 0 台").arg(m_chartDay.toString(Qt::ISODate)));
+    // Only a file on this machine: a server is not asked from the window's thread.
+    RecordTarget target;
+    QString error;
+    if (!parseRecordUrl(m_record->text().trimmed(), m_mainWindow->store().folder(), &target, &error) || target.isServer()
+        || !QFileInfo::exists(target.path))
+        return;
+    RecordDatabase database(target);
+    std::vector<RecordRow> rows;
+    RecordFilter filter;
+    filter.since = QDateTime(m_chartDay, QTime(0, 0)).toUTC().date();
+    if (!database.open(&error) || !database.rows(filter, &rows, &error))
+        return;
+    for (const RecordRow &row : rows) {
+        const QDateTime started = QDateTime::fromString(row.started, Qt::ISODateWithMs);
+        if (started.toLocalTime().date() == m_chartDay)
+            countDevice(started, row.result == QLatin1String("PASS"));
+    }
+}
+
+bool StationWindow::exportDay(const QDate &day, const QString &path, QString *error)
+{
+    RecordTarget target;
+    if (!parseRecordUrl(m_record->text().trimmed(), m_mainWindow->store().folder(), &target, error))
+        return false;
+    if (!target.isServer() && !QFileInfo::exists(target.path)) {
+        *error = QStringLiteral("还没有生产记录：%1 不存在。").arg(target.path);
+        return false;
+    }
+    RecordDatabase database(target);
+    std::vector<RecordRow> rows;
+    RecordFilter filter;
+    filter.since = QDateTime(day, QTime(0, 0)).toUTC().date();
+    filter.until = QDateTime(day.addDays(1), QTime(0, 0)).toUTC().date();
+    if (!database.open(error) || !database.rows(filter, &rows, error))
+        return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    QByteArray text = (RecordRow::csvHeader() + QLatin1Char('\n')).toUtf8();
+    int count = 0;
+    for (const RecordRow &row : rows) {
+        if (QDateTime::fromString(row.started, Qt::ISODateWithMs).toLocalTime().date() != day)
+            continue;
+        text += (row.csvRow() + QLatin1Char('\n')).toUtf8();
+        ++count;
+    }
+    if (file.write(text) != text.size() || !file.commit()) {
+        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+        return false;
+    }
+    note(QStringLiteral("已导出 %1 的 %2 台设备到 %3。").arg(day.toString(Qt::ISODate)).arg(count).arg(path));
+    return true;
+}
+
+void StationWindow::exportDayAsked()
+{
+    const QDate day = QDate::currentDate();
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("导出当天的生产记录"),
+        QDir::home().filePath(QStringLiteral("gsmalarm-生产记录-%1.csv").arg(day.toString(Qt::ISODate))),
+        QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!exportDay(day, path, &error))
+        QMessageBox::critical(this, QStringLiteral("导出失败"), error);
 }
 
 QString StationWindow::verdict() const
@@ -173,6 +359,13 @@ bool StationWindow::start()
         }
     }
 
+    RecordTarget recordTarget;
+    if (!parseRecordUrl(m_record->text().trimmed(), m_mainWindow->store().folder(), &recordTarget, &error)) {
+        QMessageBox::critical(this, QStringLiteral("生产记录地址有误"), error);
+        return false;
+    }
+    const QString stationName = m_stationName->text().trimmed().isEmpty() ? defaultStationName() : m_stationName->text().trimmed();
+
     StationOptions options;
     options.pages = pages;
     options.portName = m_mainWindow->currentPortName();
@@ -185,11 +378,21 @@ bool StationWindow::start()
         QMutexLocker locker(&m_stationMutex);
         m_stopAsked = false;
     }
-    const bool started = m_mainWindow->startExchange([this, options, folder](SerialPort &port, Clock &clock) {
+    const bool started = m_mainWindow->startExchange([this, options, folder, recordTarget, stationName](SerialPort &port, Clock &clock) {
         SettingsStore store(folder);
         ThreadRenderer renderer(this, [this](const ExchangeEvent &event) { render(event); });
-        Station station(options, port, clock, store, renderer);
+        // Made on this thread: a database connection belongs to the thread that opened it.
+        ProductionRecord record(recordTarget, folder, stationName);
         QString problem;
+        if (!record.open(&problem)) {
+            renderer.report(event::LineNotice{problem + QStringLiteral("生产线没有开始。")});
+            return;
+        }
+        if (record.offline())
+            renderer.report(event::LineNotice{record.startNotice()});
+        StationOptions withRecord = options;
+        withRecord.recorder = &record;
+        Station station(withRecord, port, clock, store, renderer);
         if (!station.prepare(&problem)) {
             renderer.report(event::LineNotice{problem});
             return;
@@ -211,8 +414,10 @@ bool StationWindow::start()
     m_running = true;
     setEditable(false);
     m_warning->clear();
-    note(QStringLiteral("开始：第%1页，%2").arg(pageListText(pages), options.logPath.isEmpty() ? QStringLiteral("不写记录文件")
-                                                                                       : QStringLiteral("记录文件 ") + options.logPath));
+    note(QStringLiteral("开始：第%1页，%2；生产记录 %3（工位 %4）")
+             .arg(pageListText(pages),
+                  options.logPath.isEmpty() ? QStringLiteral("不写 CSV 记录文件") : QStringLiteral("CSV 记录文件 ") + options.logPath,
+                  recordTarget.display(), stationName));
     return true;
 }
 
@@ -274,6 +479,7 @@ void StationWindow::onDeviceFinished(const StationRecord &record)
         setVerdict(QStringLiteral("FAIL"), QStringLiteral("#d02020"));
     }
     m_counts->setText(QStringLiteral("合格 %1 台   不合格 %2 台").arg(m_passed).arg(m_failed));
+    countDevice(record.time, passed);
     note(QStringLiteral("%1  第 %2 台（%3 秒）")
              .arg(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
              .arg(record.sequence)
@@ -337,6 +543,8 @@ void StationWindow::setEditable(bool editable)
 {
     m_pages->setEnabled(editable);
     m_log->setEnabled(editable);
+    m_record->setEnabled(editable);
+    m_stationName->setEnabled(editable);
     m_chooseLog->setEnabled(editable);
     m_start->setEnabled(editable);
     m_stop->setEnabled(!editable);

@@ -2,9 +2,12 @@
 
 #include "exchange/station.h"
 
+#include <QDate>
 #include <QMutex>
 #include <QWidget>
 
+class QBarSet;
+class QChartView;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -26,6 +29,14 @@ public:
 
     void setPages(const QString &pages);
     void setLogPath(const QString &path);
+    // --record and --station of the command line: empty URL for the store folder's record.
+    void setRecordUrl(const QString &url);
+    void setStationName(const QString &name);
+    // The devices of one day (local time) from the record, as `gsmalarmctl record export` prints
+    // them; false with the reason when the record cannot be read or the file written.
+    bool exportDay(const QDate &day, const QString &path, QString *error);
+    // The chart's devices per hour of today, PASS or FAIL.
+    int chartCount(int hour, bool passed) const;
     // False (with a message box) when the page list is wrong or an exchange is running.
     bool start();
     // Ends after the page being written; the device's row is still logged.
@@ -55,6 +66,10 @@ protected:
 
 private:
     void chooseLog();
+    void exportDayAsked();
+    // The devices of today already in a record file on this machine go into the counts and the chart.
+    void loadToday();
+    void countDevice(const QDateTime &started, bool passed);
     void exchangeEnded();
     void setVerdict(const QString &text, const QString &colour);
     void note(const QString &line);
@@ -72,6 +87,14 @@ private:
     QLabel *m_warning = nullptr;
     QLabel *m_counts = nullptr;
     QPlainTextEdit *m_events = nullptr;
+    QLineEdit *m_record = nullptr;
+    QLineEdit *m_stationName = nullptr;
+    QPushButton *m_exportDay = nullptr;
+    QChartView *m_chart = nullptr;
+    QBarSet *m_passSet = nullptr;
+    QBarSet *m_failSet = nullptr;
+    QLabel *m_shift = nullptr;
+    QDate m_chartDay;
 
     bool m_running = false;
     int m_passed = 0;

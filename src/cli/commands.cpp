@@ -93,6 +93,18 @@ OptionSpec traceOption()
             QStringLiteral("append every frame sent and every reply received,\ndecoded, to FILE")};
 }
 
+OptionSpec recordOption()
+{
+    return {QStringLiteral("record"), QStringLiteral("URL"),
+            QStringLiteral("the production record: postgresql://USER@HOST[:PORT]/DBNAME\n"
+                           "or sqlite:PATH (default: a SQLite file in the store folder)")};
+}
+
+OptionSpec stationOption()
+{
+    return {QStringLiteral("station"), QStringLiteral("NAME"), QStringLiteral("the station's name in the record (default: the host name)")};
+}
+
 int runFrames(const ParsedCommand &command)
 {
     const QStringList arguments = command.positional();
@@ -178,15 +190,31 @@ const std::vector<CliCommand> &cliCommands()
         {{QStringLiteral("station"), {},
           QStringLiteral("production line: wait for a device, write the pages with the stored values,\n"
                          "print PASS or FAIL with its IMEI, wait for the next device; Ctrl-C ends"),
-          QStringLiteral("Exit status: 0 every device passed, 1 any failed, 2 bad usage or settings\n"
-                         "that cannot be sent."),
+          QStringLiteral("Each device's row is kept in the production record before its PASS or FAIL\n"
+                         "is printed. With a server, rows wait on this machine while it cannot be\n"
+                         "reached and are sent between devices; the password comes from PGPASSWORD\n"
+                         "or ~/.pgpass, never from the URL.\n"
+                         "Exit status: 0 every device passed, 1 any failed or a row was not kept,\n"
+                         "2 bad usage or settings that cannot be sent."),
           {{QStringLiteral("pages"), QStringLiteral("LIST"), QStringLiteral("the pages to write, as 2-7 (the default), 2,4,6 or 2-9,ring")},
            portOption(),
-           {QStringLiteral("log"), QStringLiteral("FILE"), QStringLiteral("append one CSV row per device to FILE")},
+           {QStringLiteral("log"), QStringLiteral("FILE"), QStringLiteral("also append one CSV row per device to FILE")},
+           recordOption(),
+           stationOption(),
            storeOption(),
            traceOption(),
            {QStringLiteral("count"), QStringLiteral("N"), QStringLiteral("end after N devices")}}},
          runStation},
+        {{QStringLiteral("record"), QStringLiteral("export|summary"),
+          QStringLiteral("read the production record: every device as CSV (export), or\nPASS and FAIL per station and day (summary)"),
+          QStringLiteral("export prints a header line and one row per device, oldest first; summary\n"
+                         "prints station,day,pass,fail per station and UTC day.\n"
+                         "Exit status: 0 printed, 1 the record could not be read, 2 bad usage."),
+          {recordOption(),
+           {QStringLiteral("since"), QStringLiteral("DATE"), QStringLiteral("only devices from this UTC day on (YYYY-MM-DD)")},
+           {QStringLiteral("station"), QStringLiteral("NAME"), QStringLiteral("only this station's devices")},
+           storeOption()}},
+         runRecord},
         {{QStringLiteral("export"), QStringLiteral("FILE"),
           QStringLiteral("write every stored value of pages 1-9 and the ring window to a settings\nprofile (UTF-8 text)"),
           QStringLiteral("Exit status: 0 written, 1 not, 2 bad usage."),

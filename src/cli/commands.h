@@ -46,6 +46,8 @@ bool storedValuesRead(const SettingsStore &store);
 OptionSpec portOption();
 OptionSpec storeOption();
 OptionSpec traceOption();
+OptionSpec recordOption();
+OptionSpec stationOption();
 
 int runFrames(const ParsedCommand &command);
 

@@ -8,9 +8,12 @@
 #include "exchange/station.h"
 #include "pages/pages.h"
 #include "exchange/profile.h"
+#include "record/productionrecord.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <csignal>
 
@@ -37,6 +40,26 @@ bool takeFile(const ParsedCommand &command, QString *file)
         return false;
     }
     *file = arguments.first();
+    return true;
+}
+
+// --record and --station, checked before anything is opened: false (with one line) when wrong.
+bool takeRecordOptions(const ParsedCommand &command, const QString &commandName, RecordTarget *target, QString *station)
+{
+    const QString folder = command.value(QStringLiteral("store")).value_or(SettingsStore::defaultFolder());
+    QString error;
+    if (!parseRecordUrl(command.value(QStringLiteral("record")).value_or(QString()), folder, target, &error)) {
+        printError(QStringLiteral("gsmalarmctl %1：%2").arg(commandName, error));
+        return false;
+    }
+    *station = command.value(QStringLiteral("station")).value_or(QString());
+    if (command.isSet(QStringLiteral("station"))) {
+        static const QRegularExpression allowed(QStringLiteral(R"(^[^\x00-\x1f\x7f,"]{1,64}$)"));
+        if (!allowed.match(*station).hasMatch()) {
+            printError(QStringLiteral("gsmalarmctl %1 --station：工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。").arg(commandName));
+            return false;
+        }
+    }
     return true;
 }
 
@@ -136,6 +159,12 @@ int runStation(const ParsedCommand &command)
         }
     }
     options.logPath = logPath.value_or(QString());
+    RecordTarget recordTarget;
+    QString stationName;
+    if (!takeRecordOptions(command, QStringLiteral("station"), &recordTarget, &stationName))
+        return ExitUsage;
+    if (stationName.isEmpty())
+        stationName = defaultStationName();
 
     CommandLinePort port;
     if (!port.openTrace(tracePath))
@@ -149,16 +178,24 @@ int runStation(const ParsedCommand &command)
     // When nobody reads what the station prints any more, the device on the bench is finished and
     // logged, then the station stops.
     options.stopWhen = [&renderer] { return standardOutputLost() && !renderer.deviceInProgress(); };
-    Station station(options, port.port(), clock, store, renderer);
+    // Every row is kept before its verdict is printed; a record that cannot keep rows does not start.
+    ProductionRecord record(recordTarget, store.folder(), stationName);
     QString error;
+    if (!record.open(&error)) {
+        printError(QStringLiteral("错误：") + error + QStringLiteral("生产线没有开始。"));
+        return ExitFailed;
+    }
+    options.recorder = &record;
+    Station station(options, port.port(), clock, store, renderer);
     if (!station.prepare(&error)) {
         printError(error);
         return ExitUsage;
     }
     printLine(QStringLiteral("生产线写入：第%1页，使用设置文件夹 %2 中的当前设置；%3")
                   .arg(pageListText(station.options().pages), store.folder(),
-                       options.logPath.isEmpty() ? QStringLiteral("未指定 --log，不写记录文件。")
-                                                 : QStringLiteral("记录文件 %1。").arg(options.logPath)));
+                       options.logPath.isEmpty() ? QStringLiteral("未指定 --log，不写 CSV 记录文件。")
+                                                 : QStringLiteral("CSV 记录文件 %1。").arg(options.logPath)));
+    printLine(record.startNotice());
 
     runningStation = &station;
     // Ctrl-C, kill and a closed terminal all end the station after the page being written.
@@ -170,11 +207,65 @@ int runStation(const ParsedCommand &command)
     runningStation = nullptr;
 
     printLine(QStringLiteral("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(renderer.passed()).arg(renderer.failed()));
+    if (const int waiting = record.waiting(); waiting > 0)
+        printError(QStringLiteral("注意：%1 条记录仍在本机（%2）排队，下次启动生产线时送往记录服务器。").arg(waiting).arg(storeQueuePath(store.folder())));
     if (standardOutputLost()) {
         printError(QStringLiteral("标准输出已关闭（没有程序再读取本程序的输出）：写完并记录了正在写入的设备后，生产线已停止。"));
         return ExitFailed;
     }
-    return renderer.failed() > 0 || !station.logIntact() || !port.traceIntact() ? ExitFailed : ExitOk;
+    return renderer.failed() > 0 || !station.logIntact() || !station.recordIntact() || !port.traceIntact() ? ExitFailed : ExitOk;
+}
+
+int runRecord(const ParsedCommand &command)
+{
+    const QStringList arguments = command.positional();
+    if (arguments.size() != 1 || (arguments.first() != QLatin1String("export") && arguments.first() != QLatin1String("summary")))
+        return command.usageError(QStringLiteral("export or summary expected"));
+    const bool summary = arguments.first() == QLatin1String("summary");
+    RecordTarget target;
+    RecordFilter filter;
+    if (!takeRecordOptions(command, QStringLiteral("record"), &target, &filter.station))
+        return ExitUsage;
+    if (const std::optional<QString> since = command.value(QStringLiteral("since"))) {
+        filter.since = QDate::fromString(*since, Qt::ISODate);
+        if (!filter.since.isValid()) {
+            printError(QStringLiteral("gsmalarmctl record --since：日期应写成 YYYY-MM-DD（UTC 日期），例如 2026-12-16。"));
+            return ExitUsage;
+        }
+    }
+    // Reading makes no file: a record that is not there is said so.
+    if (!target.isServer() && !QFileInfo::exists(target.path)) {
+        printError(QStringLiteral("还没有生产记录：%1 不存在（生产线写入第一台设备时建立）。").arg(target.path));
+        return ExitFailed;
+    }
+    RecordDatabase database(target);
+    QString error;
+    if (!database.open(&error)) {
+        if (database.failure() == RecordDatabase::Failure::Unreachable)
+            error += QStringLiteral("。请检查记录服务器是否在运行，以及 --record 中的主机和端口。");
+        printError(QStringLiteral("错误：") + error);
+        return ExitFailed;
+    }
+    if (summary) {
+        std::vector<DayCount> counts;
+        if (!database.dayCounts(filter, &counts, &error)) {
+            printError(QStringLiteral("错误：") + error);
+            return ExitFailed;
+        }
+        printLine(QStringLiteral("station,day_utc,pass,fail"));
+        for (const DayCount &count : counts)
+            printLine(QStringLiteral("%1,%2,%3,%4").arg(count.station, count.day).arg(count.passed).arg(count.failed));
+        return ExitOk;
+    }
+    std::vector<RecordRow> rows;
+    if (!database.rows(filter, &rows, &error)) {
+        printError(QStringLiteral("错误：") + error);
+        return ExitFailed;
+    }
+    printLine(RecordRow::csvHeader());
+    for (const RecordRow &row : rows)
+        printLine(row.csvRow());
+    return ExitOk;
 }
 
 } // namespace gsmalarm

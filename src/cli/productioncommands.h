@@ -16,6 +16,7 @@ namespace gsmalarm {
 int runExport(const ParsedCommand &command);
 int runImport(const ParsedCommand &command);
 int runStation(const ParsedCommand &command);
+int runRecord(const ParsedCommand &command);
 
 // The port a command talks through: the real one, wrapped in a traffic trace when --trace FILE
 // was given.

@@ -94,6 +94,8 @@ struct StationRecord
     std::vector<WriteOutcome> outcomes; // one per page
     QString valuesHash;      // SHA-256 of the frames sent to the device, passphrase masked, hex
     std::chrono::milliseconds duration{0}; // from the identity reply to the last page's end
+    QDateTime finished;      // when its last page ended
+    QString failure;         // why it failed: the first page not answered and what happened; empty for PASS
 
     bool passed() const;
     // device,time,imei,result,pages,page_results,values_sha256

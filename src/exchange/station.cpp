@@ -266,6 +266,9 @@ bool Station::prepare(QString *error)
         *error = SettingsStore::readFailureMessage(*unreadable);
         return false;
     }
+    // The record numbers the devices; a log with higher numbers only moves them on.
+    if (m_options.recorder)
+        m_nextSequence = m_options.recorder->nextSequence();
     if (m_options.logPath.isEmpty())
         return true;
 
@@ -345,12 +348,15 @@ int Station::run()
                 m_lastProblem.clear();
                 m_events.report(event::WaitingForDevice{m_options.portName});
             }
-            if (!present)
+            if (!present) {
                 reportLine(found);
+                deliverRecord(false);
+            }
         }
         sleepUnlessStopped(m_options.probeInterval - std::chrono::milliseconds(round.elapsed()));
     }
     m_port.close();
+    deliverRecord(true);
     return written;
 }
 
@@ -435,6 +441,8 @@ bool Station::writeDevice(const QString &imei)
     for (std::size_t i = 0; i < writes.size(); ++i) {
         const WriteResult &result = sequence.pages.at(i).result;
         record.outcomes.push_back(result.outcome);
+        if (result.outcome != WriteOutcome::Answered && record.failure.isEmpty())
+            record.failure = QStringLiteral("%1：%2").arg(pageDisplayName(*writes.at(i).page), outcomeText(result));
         if (result.outcome == WriteOutcome::NotSent || result.outcome == WriteOutcome::PackError)
             continue;
         std::vector<CommandFrame> frames;
@@ -444,7 +452,13 @@ bool Station::writeDevice(const QString &imei)
     }
     record.valuesHash = hash.hex();
     record.duration = std::chrono::milliseconds(timer.elapsed());
+    record.finished = QDateTime::currentDateTime();
 
+    // In the record before the verdict is shown: a station killed after PASS or FAIL loses no row.
+    if (!keepInRecord(record)) {
+        m_recordIntact = false;
+        requestStop();
+    }
     if (!appendToLog(record)) {
         // A line whose devices are not logged cannot be traced: stop it.
         m_logIntact = false;
@@ -517,6 +531,25 @@ bool Station::appendToLog(const StationRecord &record)
     }
     ::close(fd);
     return true;
+}
+
+bool Station::keepInRecord(const StationRecord &record)
+{
+    if (!m_options.recorder)
+        return true;
+    QString error;
+    if (m_options.recorder->keep(record, &error))
+        return true;
+    reportProblem(QStringLiteral("%1第 %2 台设备（IMEI %3）没有记入生产记录，生产线已停止。").arg(error).arg(record.sequence).arg(record.imei));
+    return false;
+}
+
+void Station::deliverRecord(bool force)
+{
+    if (!m_options.recorder)
+        return;
+    if (const QString notice = m_options.recorder->deliver(force); !notice.isEmpty())
+        reportProblem(notice);
 }
 
 void Station::sleepUnlessStopped(std::chrono::milliseconds duration)

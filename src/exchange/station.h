@@ -41,6 +41,23 @@ private:
     std::unique_ptr<Private> d;
 };
 
+// Where the station keeps each device's row beyond the CSV log: the production record, which a
+// layer above implements (record/). The station asks it for numbers and hands it each finished
+// device before the verdict is shown; it never waits on it during a device.
+class DeviceRecorder
+{
+public:
+    virtual ~DeviceRecorder() = default;
+    // The number of the next device: above every number this station has kept.
+    virtual qint64 nextSequence() = 0;
+    // Keeps the device's row for good (committed on this machine) before its verdict is shown.
+    // False, with the reason, when it could not.
+    virtual bool keep(const StationRecord &record, QString *error) = 0;
+    // Between devices: sends what waits, if there is somewhere to send it and it is time to try.
+    // A line for the operator when the state changed (offline with rows waiting, back online).
+    virtual QString deliver(bool force) = 0;
+};
+
 struct StationOptions
 {
     std::vector<const PageSpec *> pages; // the batch's pages 2 to 7 when empty
@@ -52,6 +69,7 @@ struct StationOptions
     std::chrono::milliseconds pauseAfterPage = BatchPause;
     int deviceLimit = 0;                 // stop after this many devices; 0: until stopped
     std::function<bool()> stopWhen;      // an outside reason to stop (the window closing), asked often
+    DeviceRecorder *recorder = nullptr;  // the production record; none: the log's numbering only
 };
 
 class Station
@@ -79,6 +97,8 @@ public:
     const StationOptions &options() const { return m_options; }
     // False when a row could not be written to the log.
     bool logIntact() const { return m_logIntact; }
+    // False when a device's row could not be kept in the production record.
+    bool recordIntact() const { return m_recordIntact; }
 
 private:
     IdentityProbe probe();
@@ -86,6 +106,8 @@ private:
     bool writeDevice(const QString &imei);
     ExchangeContext context(SerialPort &port);
     bool appendToLog(const StationRecord &record);
+    bool keepInRecord(const StationRecord &record);
+    void deliverRecord(bool force);
     void sleepUnlessStopped(std::chrono::milliseconds duration);
     void reportProblem(const QString &message);
     void reportProblem(const event::PortFailed &failure);
@@ -100,6 +122,7 @@ private:
     qint64 m_nextSequence = 1;
     bool m_present = false; // a device answers and has been written
     bool m_logIntact = true;
+    bool m_recordIntact = true;
     std::vector<StationRecord> m_records;
     QString m_lastProblem;
 };

@@ -5,9 +5,12 @@
 #include "app/mainwindow.h"
 #include "app/pageview.h"
 #include "app/progresswindow.h"
+#include "app/stationwindow.h"
 #include "exchange/identityquery.h"
 #include "exchange/messages.h"
 #include "exchange/writetransaction.h"
+#include "pages/pages.h"
+#include "record/productionrecord.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -206,6 +209,45 @@ int renderScreenshots(const QString &folder)
     }
     window.tabBar()->setCurrentIndex(0);
     settle();
+
+    // The station window over a morning's record: devices from 08:00 on, a few failed.
+    {
+        ProductionRecord record(RecordTarget{RecordTarget::Kind::StoreFolder, storeRecordPath(store.path())}, store.path(),
+                                QStringLiteral("line-3"));
+        QString error;
+        ok = record.open(&error) && ok;
+        const QDateTime morning(QDate::currentDate(), QTime(8, 0));
+        const int perHour[] = {38, 44, 41, 29, 12};
+        StationRecord last;
+        for (int hour = 0; hour < 5; ++hour) {
+            for (int device = 0; device < perHour[hour]; ++device) {
+                StationRecord row;
+                row.sequence = record.nextSequence();
+                row.time = morning.addSecs(hour * 3600 + device * 80);
+                row.finished = row.time.addMSecs(1570);
+                row.duration = std::chrono::milliseconds(1570);
+                row.imei = expectedImei();
+                row.pages = batchPages();
+                const bool failed = (device * 7 + hour) % 23 == 0;
+                for (std::size_t page = 0; page < row.pages.size(); ++page)
+                    row.outcomes.push_back(failed && page == 3 ? WriteOutcome::Unanswered : WriteOutcome::Answered);
+                row.valuesHash = QStringLiteral("208923a7").repeated(8);
+                last = row;
+                // The last device is the one the window has just finished.
+                if (hour < 4 || device + 1 < perHour[4])
+                    ok = record.keep(row, &error) && ok;
+            }
+        }
+        StationWindow station(&window);
+        station.setStationName(QStringLiteral("line-3"));
+        station.setLogPath(QStringLiteral("/home/line/gsmalarm-生产记录.csv"));
+        station.show();
+        settle();
+        station.onDeviceFound(last.sequence, last.imei);
+        station.onDeviceFinished(last);
+        settle();
+        ok = save(framed(&station), folder, QStringLiteral("station")) && ok;
+    }
 
     ok = save(messagePicture(&window, writeFailureTitle(), writeFailureText(PortAdvice::Window)), folder, QStringLiteral("message-write-failure")) && ok;
     ok = save(messagePicture(&window, identityFailureTitle(), identityFailureText(PortAdvice::Window)), folder,
