@@ -1,10 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
+#include <QTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <vector>
@@ -131,5 +134,44 @@ int runIdleChild(int argc, char *argv[]);
 int runBareChild(int argc, char *argv[]);
 
 void progress(const QString &text);
+
+// The largest gap between two ticks of a 1 ms timer: how long the event loop went without
+// turning. Measured from start() to stop(), both ends included.
+class StallMeter : public QObject
+{
+public:
+    StallMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] { mark(); });
+    }
+
+    void start()
+    {
+        m_longest = 0;
+        m_last = SteadyClock::now();
+        m_timer.start();
+    }
+
+    double stop()
+    {
+        mark();
+        m_timer.stop();
+        return m_longest;
+    }
+
+private:
+    void mark()
+    {
+        const SteadyClock::time_point now = SteadyClock::now();
+        m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+        m_last = now;
+    }
+
+    QTimer m_timer;
+    SteadyClock::time_point m_last;
+    double m_longest = 0;
+};
 
 } // namespace gsmalarm::bench

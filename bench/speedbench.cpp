@@ -38,42 +38,6 @@ using namespace std::chrono_literals;
 constexpr int IdleSeconds = 6;   // three of the port list's looks
 constexpr int FreezeSeconds = 5;
 
-// The longest gap between two ticks of a 1 ms timer: how long the event loop went without turning.
-class FreezeMeter : public QObject
-{
-public:
-    FreezeMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] { mark(); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_last = SteadyClock::now();
-        m_timer.start();
-    }
-    double stop()
-    {
-        mark();
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    void mark()
-    {
-        const SteadyClock::time_point now = SteadyClock::now();
-        m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    SteadyClock::time_point m_last;
-    double m_longest = 0;
-};
-
 void runLoopFor(std::chrono::milliseconds duration)
 {
     QEventLoop loop;
@@ -422,7 +386,7 @@ int runIdleChild(int argc, char *argv[])
     runLoopFor(std::chrono::seconds(IdleSeconds));
     const double cpuPercent = (processCpuMilliseconds() - cpuBefore) / millisecondsSince(idleStart) * 100;
 
-    FreezeMeter meter;
+    StallMeter meter;
     meter.start();
     runLoopFor(std::chrono::seconds(FreezeSeconds));
     const double idleFreeze = meter.stop();

@@ -25,45 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The largest gap between two ticks of a 1 ms timer: how long the event loop went without
-// turning. Measured from start() to stop(), both ends included.
-class StallMeter : public QObject
-{
-public:
-    StallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] { mark(); });
-    }
-
-    void start()
-    {
-        m_longest = 0;
-        m_last = SteadyClock::now();
-        m_timer.start();
-    }
-
-    double stop()
-    {
-        mark();
-        m_timer.stop();
-        return m_longest;
-    }
-
-private:
-    void mark()
-    {
-        const SteadyClock::time_point now = SteadyClock::now();
-        m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-        m_last = now;
-    }
-
-    QTimer m_timer;
-    SteadyClock::time_point m_last;
-    double m_longest = 0;
-};
-
 // Answers a message box, should one come up, and counts it: a benchmark run with one is void.
 class MessageWatch
 {

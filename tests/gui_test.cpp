@@ -427,6 +427,18 @@ TEST_F(WindowTest, InputIsTakenAsItCanBeSent)
         << qPrintable(form1.findChild<QLabel *>(QStringLiteral("hint"))->text());
     typeWithInputMethod(passphrase, QStringLiteral("四五"));
     EXPECT_EQ(passphrase->text(), QStringLiteral("一二三四"));
+    // A long caption gives way to the count, which stays whole; the hint goes with its page.
+    form1.tabBar()->setCurrentIndex(7);
+    ASSERT_NE(form1.alarm2Window(), nullptr);
+    auto *alarmText = find<QPlainTextEdit>(form1.alarm2Window(), "Text12");
+    alarmText->setFocus();
+    typeWithInputMethod(alarmText, QStringLiteral("一"));
+    QLabel *hint = form1.findChild<QLabel *>(QStringLiteral("hint"));
+    EXPECT_TRUE(hint->text().endsWith(QStringLiteral("个）"))) << qPrintable(hint->text());
+    EXPECT_LE(hint->fontMetrics().horizontalAdvance(hint->text()), hint->contentsRect().width()) << qPrintable(hint->text());
+    EXPECT_TRUE(hint->toolTip().startsWith(QStringLiteral("10号无线烟雾传感器"))) << qPrintable(hint->toolTip());
+    form1.tabBar()->setCurrentIndex(6);
+    EXPECT_TRUE(hint->text().isEmpty()) << qPrintable(hint->text());
 
     form1.tabBar()->setCurrentIndex(8);
     ASSERT_NE(form1.adBoardWindow(), nullptr);

@@ -1,5 +1,8 @@
 #include "processtestsupport.h"
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -128,6 +131,19 @@ void KillAfterLogLine::poll()
         m_sinceLogLine.start();
     if (m_sinceLogLine.isValid() && m_sinceLogLine.elapsed() >= 300)
         m_simulator.kill();
+}
+
+SmallDisk::SmallDisk(const char *size)
+{
+    const QByteArray options = QByteArray("size=") + size;
+    m_mounted = m_folder.isValid() && ::geteuid() == 0
+        && ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+SmallDisk::~SmallDisk()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
 }
 
 } // namespace gsmalarm

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <utility>
@@ -95,6 +96,24 @@ private:
     SimulatorProcess &m_simulator;
     QString m_text;
     QElapsedTimer m_sinceLogLine;
+};
+
+// A small memory file system of its own (tmpfs of the given size, e.g. "1m"), for filling a disk;
+// mounted only when run as root, unmounted when it goes.
+class SmallDisk
+{
+public:
+    explicit SmallDisk(const char *size);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString filePath(const QString &name) const { return m_folder.filePath(name); }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
 };
 
 } // namespace gsmalarm

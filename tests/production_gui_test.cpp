@@ -362,6 +362,27 @@ TEST_F(ProductionWindowTest, TheVerdictGoesWithItsDevice)
     EXPECT_EQ(station->verdict(), QStringLiteral("PASS"));
     station->stop();
     ASSERT_TRUE(waitUntil([&] { return !station->isRunning() && !form1.isExchangeRunning(); }));
+    // The whole window, with a window manager's frame, on a screen of 768 lines.
+    EXPECT_LE(station->height(), 700);
+    EXPECT_LE(station->minimumSizeHint().height(), 700);
+    // Stopped, the big field says so; the last verdict stays beside its device.
+    EXPECT_EQ(station->verdict(), QStringLiteral("已停止"));
+    EXPECT_TRUE(station->shownImei().startsWith(QStringLiteral("上一台：第 "))) << qPrintable(station->shownImei());
+    EXPECT_TRUE(station->shownImei().endsWith(QStringLiteral("PASS"))) << qPrintable(station->shownImei());
+}
+
+// A FAIL names its pages in the window, not only in the log.
+TEST_F(ProductionWindowTest, AFailNamesItsPages)
+{
+    startSimulator({QStringLiteral("--silent"), QStringLiteral("0x36")});
+    MainWindow &form1 = open();
+    StationWindow *station = form1.productionControls()->openStationWindow();
+    station->setLogPath(path(QStringLiteral("station.csv")));
+    ASSERT_TRUE(station->start());
+    ASSERT_TRUE(waitUntil([&] { return station->verdict() == QLatin1String("FAIL"); }, 20000)) << qPrintable(station->verdict());
+    EXPECT_TRUE(station->shownWarning().contains(QStringLiteral("第6页无应答"))) << qPrintable(station->shownWarning());
+    station->stop();
+    ASSERT_TRUE(waitUntil([&] { return !station->isRunning() && !form1.isExchangeRunning(); }));
 }
 
 // The numbering goes on past 2^31 - 1 in a log that came that far.

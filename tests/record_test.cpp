@@ -344,7 +344,9 @@ TEST(RecordUrl, ParsesTheTwoKindsAndRefusesTheRestWithoutRepeatingThem)
 
 TEST_F(RecordTest, WithoutRecordOptionTheStoreFolderKeepsTheRecordAndExportReadsItBack)
 {
-    const QString store = makeStore(QStringLiteral("store"));
+    // A settings folder not made yet (a line PC that never opened the window): factory values, and
+    // the record is kept all the same.
+    const QString store = path(QStringLiteral("never-made"));
     const QString link = startLine(QStringLiteral("tty"));
     const QString log = path(QStringLiteral("line.csv"));
     const ProcessRun first = ctl({QStringLiteral("station"), QStringLiteral("--port"), link, QStringLiteral("--store"), store,
@@ -443,14 +445,9 @@ TEST_F(RecordTest, AServerDownAtTheStartLeavesTheStationWorkingOfflineWithItsRow
 
 TEST_F(RecordTest, AFullDiskUnderTheRecordStopsTheLineAndKeepsTheRowsBefore)
 {
-    QTemporaryDir mountPoint;
-    ASSERT_TRUE(mountPoint.isValid());
-    const QByteArray mountPath = QFile::encodeName(mountPoint.path());
-    if (::geteuid() != 0 || ::mount("tmpfs", mountPath.constData(), "tmpfs", 0, "size=1m") != 0)
+    const SmallDisk mountPoint("1m");
+    if (!mountPoint.isMounted())
         GTEST_SKIP() << "needs root to mount a small tmpfs";
-    const std::unique_ptr<void, std::function<void(void *)>> unmount(reinterpret_cast<void *>(1), [&](void *) {
-        ::umount2(mountPath.constData(), MNT_DETACH);
-    });
     const QString store = mountPoint.filePath(QStringLiteral("store"));
     {
         SettingsStore values(store);

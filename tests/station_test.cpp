@@ -481,14 +481,9 @@ TEST_F(StationTest, UnusableArgumentsAreRefusedAtOnce)
 // The station log and the trace on a full disk: a Chinese message, a failure exit, no row cut in two.
 TEST_F(StationTest, AFullDiskStopsTheLineWithAMessage)
 {
-    QTemporaryDir mountPoint;
-    ASSERT_TRUE(mountPoint.isValid());
-    const QByteArray mountPath = QFile::encodeName(mountPoint.path());
-    if (::geteuid() != 0 || ::mount("tmpfs", mountPath.constData(), "tmpfs", 0, "size=1m") != 0)
+    const SmallDisk mountPoint("1m");
+    if (!mountPoint.isMounted())
         GTEST_SKIP() << "needs root to mount a small tmpfs";
-    const std::unique_ptr<void, std::function<void(void *)>> unmount(reinterpret_cast<void *>(1), [&](void *) {
-        ::umount2(mountPath.constData(), MNT_DETACH);
-    });
     const QString log = mountPoint.filePath(QStringLiteral("line.csv"));
     const QString trace = mountPoint.filePath(QStringLiteral("trace.txt"));
     const QByteArray earlierTrace = QByteArray(4096 - 300, 'x') + '\n';

@@ -185,7 +185,7 @@ MainWindow::MainWindow(QWidget *parent)
     for (int page = 1; page <= 7; ++page) {
         const PageSpec &pageSpec = panelPage(page);
         PageWidget *panel = createPage(pageSpec, this);
-        applyInputRules(panel, pageSpec, [this](const QString &text) { m_hint->setText(text); });
+        applyInputRules(panel, pageSpec, [this](const QString &text) { showHint(text); });
         panel->move(twipsToPixels(pageSpec.view.geometry.left), twipsToPixels(pageSpec.view.geometry.top));
         m_panels[page - 1] = panel;
         wireButtons(pageSpec, panel);
@@ -543,8 +543,17 @@ void MainWindow::wireButtons(const PageSpec &page, PageWidget *widget)
     wire(ButtonRole::ClosePage, [widget] { widget->close(); });
 }
 
+// What the box being typed in still takes, in its own place at the right of the result line: cut
+// at its start when it is long (the count stays), whole in the tooltip.
+void MainWindow::showHint(const QString &text)
+{
+    m_hint->setToolTip(text);
+    m_hint->setText(m_hint->fontMetrics().elidedText(text, Qt::ElideLeft, m_hint->contentsRect().width()));
+}
+
 void MainWindow::chooseTab(int index)
 {
+    showHint({}); // it spoke of a box on the page left
     const QString caption = m_tabs->tabText(index);
     if (caption == QStringLiteral(" 退    出 ")) {
         exitThroughTab();
@@ -604,7 +613,7 @@ void MainWindow::openPageWindow(int page)
     if (!slot) {
         // Borderless, over the page area, and part of Form1: it moves, minimises and closes with it.
         slot = createPage(pageSpec, this);
-        applyInputRules(slot, pageSpec, [this](const QString &text) { m_hint->setText(text); });
+        applyInputRules(slot, pageSpec, [this](const QString &text) { showHint(text); });
         slot->setWindowTitle(m_tabs->tabText(page - 1));
         slot->setAutoFillBackground(true);
         wireButtons(pageSpec, slot);
@@ -652,7 +661,7 @@ void MainWindow::openRingWindow()
     }
     const PageSpec &pageSpec = ringRelays1To7Window();
     PageWidget *window = createPage(pageSpec, this, Qt::Window);
-    applyInputRules(window, pageSpec, [this](const QString &text) { m_hint->setText(text); });
+    applyInputRules(window, pageSpec, [this](const QString &text) { showHint(text); });
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QStringLiteral("第1-7路继电器振铃遥控设置"));
     window->setWindowIcon(applicationIcon());

@@ -101,6 +101,7 @@ protected:
 private:
     void wireButtons(const PageSpec &page, PageWidget *widget);
     void setUpPassphraseChoice();
+    void showHint(const QString &text);
     void chooseTab(int index);
     void showPanel(int page);
     void openPageWindow(int page);

@@ -52,7 +52,8 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     setObjectName(QStringLiteral("stationWindow"));
     setWindowTitle(QStringLiteral("生产线写入"));
     setWindowIcon(applicationIcon());
-    resize(720, 860);
+    // With its frame, within a screen of 768 lines.
+    resize(720, 690);
 
     m_pages = new QLineEdit(QStringLiteral("2-7"), this);
     m_pages->setObjectName(QStringLiteral("stationPages"));
@@ -86,13 +87,15 @@ StationWindow::StationWindow(MainWindow *mainWindow)
         "设备取下后，显示立即回到“等待设备”。").arg(expectedImei()), this);
     logMeaning->setObjectName(QStringLiteral("stationLogMeaning"));
     logMeaning->setWordWrap(true);
+    // Its three lines whole, whatever else has to give way.
+    logMeaning->setMinimumHeight(3 * logMeaning->fontMetrics().lineSpacing() + 2);
     settings->addWidget(logMeaning, 3, 0, 1, 3);
 
     m_verdict = new QLabel(this);
     m_verdict->setObjectName(QStringLiteral("stationVerdict"));
     m_verdict->setAlignment(Qt::AlignCenter);
-    m_verdict->setFont(pixelFont(font(), 96, true));
-    m_verdict->setMinimumHeight(160);
+    m_verdict->setFont(pixelFont(font(), 72, true));
+    m_verdict->setMinimumHeight(100);
     m_verdict->setAutoFillBackground(true);
     m_imei = new QLabel(this);
     m_imei->setObjectName(QStringLiteral("stationImei"));
@@ -152,7 +155,7 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     m_chart = new QChartView(chart, this);
     m_chart->setObjectName(QStringLiteral("stationChart"));
     m_chart->setRenderHint(QPainter::Antialiasing);
-    m_chart->setMinimumHeight(200);
+    m_chart->setMinimumHeight(160);
     m_shift = new QLabel(this);
     m_shift->setObjectName(QStringLiteral("stationShift"));
     m_exportDay = new QPushButton(QStringLiteral("导出当天记录（CSV）…"), this);
@@ -166,6 +169,7 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     m_events->setObjectName(QStringLiteral("stationEvents"));
     m_events->setReadOnly(true);
     m_events->setMaximumBlockCount(1000);
+    m_events->setMinimumHeight(60);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(settings);
@@ -333,6 +337,11 @@ QString StationWindow::shownImei() const
     return m_imei->text();
 }
 
+QString StationWindow::shownWarning() const
+{
+    return m_warning->text();
+}
+
 bool StationWindow::start()
 {
     if (m_running)
@@ -477,6 +486,13 @@ void StationWindow::onDeviceFinished(const StationRecord &record)
     } else {
         ++m_failed;
         setVerdict(QStringLiteral("FAIL"), QStringLiteral("#d02020"));
+        // Which pages, where the technician looks, not only in the log.
+        QStringList failed;
+        for (std::size_t i = 0; i < record.pages.size() && i < record.outcomes.size(); ++i) {
+            if (record.outcomes.at(i) != WriteOutcome::Answered)
+                failed << QStringLiteral("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
+        }
+        m_warning->setText(QStringLiteral("第 %1 台未全部写入：%2").arg(record.sequence).arg(failed.join(QStringLiteral("，"))));
     }
     m_counts->setText(QStringLiteral("合格 %1 台   不合格 %2 台").arg(m_passed).arg(m_failed));
     countDevice(record.time, passed);
@@ -520,8 +536,11 @@ void StationWindow::exchangeEnded()
         return;
     m_running = false;
     setEditable(true);
-    if (m_verdict->text() != QLatin1String("PASS") && m_verdict->text() != QLatin1String("FAIL"))
-        setVerdict(QStringLiteral("已停止"), QStringLiteral("#e0e0e0"));
+    // The line has stopped: the big field says so; the last device's verdict stays beside its number.
+    const QString last = m_verdict->text();
+    if (last == QLatin1String("PASS") || last == QLatin1String("FAIL"))
+        m_imei->setText(QStringLiteral("上一台：%1   %2").arg(m_imei->text(), last));
+    setVerdict(QStringLiteral("已停止"), QStringLiteral("#e0e0e0"));
     note(QStringLiteral("结束：合格 %1 台，不合格 %2 台。").arg(m_passed).arg(m_failed));
     Q_EMIT finished();
 }

@@ -45,6 +45,7 @@ public:
 
     QString verdict() const;   // "PASS", "FAIL", or the waiting text
     QString shownImei() const;
+    QString shownWarning() const; // the line's problem, or the pages a FAIL did not write
     int passCount() const { return m_passed; }
     int failCount() const { return m_failed; }
 

@@ -278,6 +278,9 @@ bool RecordDatabase::open(QString *error)
             db.setConnectOptions(QStringLiteral("connect_timeout=2;application_name=gsmalarm;keepalives_idle=5;"
                                                 "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=10000"));
         } else {
+            // The station writes its devices whether or not the settings folder was made yet (a
+            // line that never opened the window, factory values): the record's folder is made.
+            QDir().mkpath(QFileInfo(m_target.path).absolutePath());
             db.setDatabaseName(m_target.path);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         }
