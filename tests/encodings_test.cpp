@@ -102,39 +102,34 @@ TEST(FlagByte, CheckStates)
         EXPECT_EQ(packed([&](CommandFrame &f) { packCheck(f, 8, c.state, c.ticked, c.clear); }, 1), QLatin1String(c.bytes));
 }
 
-TEST(SecondsWord, WorkedExamples)
+TEST(SecondsWord, WorkedExamplesAndClamping)
 {
     const struct { const char *text; const char *bytes; } cases[] = {
-        {"1", "00 01"}, {"138", "00 8A"}, {"600", "02 58"}, {"3600", "0E 10"}, {"65535", "FF FF"}, {"007", "00 07"},
+        {"1", "00 01"}, {"138", "00 8A"}, {"600", "02 58"}, {"3600", "0E 10"},
+        {"65535", "FF FF"}, {"65536", "FF FF"}, {"70000", "FF FF"}, {"99999999999999999999999", "FF FF"},
+        {"0", "00 00"}, {"-5", "00 00"}, {"+7", "00 07"}, {" 12 ", "00 0C"}, {"007", "00 07"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(packed([&](CommandFrame &f) { EXPECT_FALSE(packSecondsWord(f, 8, QLatin1String(c.text))); }, 2), QLatin1String(c.bytes)) << c.text;
 }
 
-// A seconds text outside 1..65535 is refused rather than clamped, as is anything but digits.
-TEST(SecondsWord, RefusesWhatIsNoWholeNumberFrom1To65535)
+TEST(SecondsWord, RefusesWhatIsNotAWholeNumber)
 {
     const struct { const char16_t *text; EncodingError::Reason reason; int position; char16_t character; } cases[] = {
         {u"", EncodingError::Reason::Empty, 0, 0},
-        {u"0", EncodingError::Reason::OutOfRange, 0, 0},
-        {u"65536", EncodingError::Reason::OutOfRange, 0, 0},
-        {u"70000", EncodingError::Reason::OutOfRange, 0, 0},
-        {u"99999999999999999999999", EncodingError::Reason::OutOfRange, 0, 0},
-        {u"-5", EncodingError::Reason::NotWholeNumber, 1, u'-'},
-        {u"+7", EncodingError::Reason::NotWholeNumber, 1, u'+'},
-        {u" 12 ", EncodingError::Reason::NotWholeNumber, 1, u' '},
-        {u"   ", EncodingError::Reason::NotWholeNumber, 1, u' '},
+        {u"   ", EncodingError::Reason::Empty, 0, 0},
         {u"1.5", EncodingError::Reason::NotWholeNumber, 2, u'.'},
         {u"10秒", EncodingError::Reason::NotWholeNumber, 3, u'秒'},
         {u"-", EncodingError::Reason::NotWholeNumber, 1, u'-'},
+        {u" x1", EncodingError::Reason::NotWholeNumber, 2, u'x'},
         {u"1 2", EncodingError::Reason::NotWholeNumber, 2, u' '},
     };
     for (const auto &c : cases) {
         CommandFrame frame(0x30, 10);
         const auto error = packSecondsWord(frame, 8, QString::fromUtf16(c.text));
         ASSERT_TRUE(error) << QString::fromUtf16(c.text).toStdString();
-        EXPECT_EQ(error->reason, c.reason) << QString::fromUtf16(c.text).toStdString();
-        EXPECT_EQ(error->position, c.position) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(error->reason, c.reason);
+        EXPECT_EQ(error->position, c.position);
         if (c.character) {
             EXPECT_EQ(error->character, QChar(c.character));
         }
@@ -145,44 +140,61 @@ TEST(SecondsWord, RefusesWhatIsNoWholeNumberFrom1To65535)
 TEST(PackedNumber, WorkedExamples)
 {
     const struct { const char16_t *text; int digits; const char *bytes; } cases[] = {
-        {u"100.62", 6, "10 0E 62"}, {u"9999", 6, "99 99 FF"}, {u"5.000", 6, "5E 00 0F"},
-        {u"0", 6, "0F FF FF"}, {u"-10", 6, "D1 0F FF"}, {u"", 6, "FF FF FF"}, {u"-.5", 6, "DE 5F FF"},
-        {u"1.25", 4, "1E 25"}, {u"5", 4, "5F FF"}, {u"12.3", 4, "12 E3"},
+        {u"100.625", 6, "10 0E 62"}, {u"9999", 6, "99 99 FF"}, {u"5.000", 6, "5E 00 0F"},
+        {u"0", 6, "0F FF FF"}, {u"-10", 6, "D1 0F FF"}, {u"", 6, "FF FF FF"},
+        {u"+1 2", 6, "B1 02 FF"},
+        {u"1.25", 4, "1E 25"}, {u"5", 4, "5F FF"}, {u"12.34", 4, "12 E3"},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf16(c.text);
-        EXPECT_EQ(packed([&](CommandFrame &f) { EXPECT_FALSE(packNumber(f, 8, text, c.digits)); }, c.digits / 2), QLatin1String(c.bytes))
-            << text.toStdString();
+        EXPECT_EQ(packed([&](CommandFrame &f) { packNumber(f, 8, text, c.digits); }, c.digits / 2), QLatin1String(c.bytes)) << text.toStdString();
     }
 }
 
-// Only digits, one point and a leading minus mean something to the board, and only as many
-// characters as the field carries reach it: anything else is refused, nothing written.
-TEST(PackedNumber, RefusesLettersSignsAndWhatDoesNotFit)
+// The input rules the window, the profile import and every write keep on top of the packing above:
+// what a person gives is refused, never clamped or cut.
+TEST(InputRules, SecondsAndNumbers)
 {
-    const struct { const char16_t *text; int digits; EncodingError::Reason reason; int position; } cases[] = {
-        {u"abc", 6, EncodingError::Reason::NotNumber, 1},
-        {u"12a", 6, EncodingError::Reason::NotNumber, 3},
-        {u"+1 2", 6, EncodingError::Reason::NotNumber, 1},
-        {u"1 2", 6, EncodingError::Reason::NotNumber, 2},
-        {u"1-2", 6, EncodingError::Reason::NotNumber, 2},
-        {u"1.2.3", 6, EncodingError::Reason::NotNumber, 4},
-        {u"-", 6, EncodingError::Reason::NotNumber, 0},
-        {u"-.", 6, EncodingError::Reason::NotNumber, 0},
-        {u"100.625", 6, EncodingError::Reason::TooLong, 0},
-        {u"12.34", 4, EncodingError::Reason::TooLong, 0},
+    using R = EncodingError::Reason;
+    const struct { bool seconds; const char16_t *text; int digits; std::optional<R> reason; int position; } cases[] = {
+        {true, u"1", 0, std::nullopt, 0},
+        {true, u"65535", 0, std::nullopt, 0},
+        {true, u"007", 0, std::nullopt, 0},
+        {true, u"", 0, R::Empty, 0},
+        {true, u"0", 0, R::OutOfRange, 0},
+        {true, u"65536", 0, R::OutOfRange, 0},
+        {true, u"99999999999999999999999", 0, R::OutOfRange, 0},
+        {true, u"-5", 0, R::NotWholeNumber, 1},
+        {true, u"+7", 0, R::NotWholeNumber, 1},
+        {true, u" 12", 0, R::NotWholeNumber, 1},
+        {true, u"10秒", 0, R::NotWholeNumber, 3},
+        {false, u"", 6, std::nullopt, 0},
+        {false, u"-10", 6, std::nullopt, 0},
+        {false, u"-.5", 6, std::nullopt, 0},
+        {false, u"100.62", 6, std::nullopt, 0},
+        {false, u"12.3", 4, std::nullopt, 0},
+        {false, u"abc", 6, R::NotNumber, 1},
+        {false, u"12a", 6, R::NotNumber, 3},
+        {false, u"+1 2", 6, R::NotNumber, 1},
+        {false, u"1-2", 6, R::NotNumber, 2},
+        {false, u"1.2.3", 6, R::NotNumber, 4},
+        {false, u"-.", 6, R::NotNumber, 0},
+        {false, u" ", 6, R::NotNumber, 1},
+        {false, u"100.625", 6, R::TooLong, 0},
+        {false, u"12.34", 4, R::TooLong, 0},
     };
     for (const auto &c : cases) {
         const QString text = QString::fromUtf16(c.text);
-        CommandFrame frame(0x30, 8 + c.digits / 2);
-        const auto error = packNumber(frame, 8, text, c.digits);
-        ASSERT_TRUE(error) << text.toStdString();
-        EXPECT_EQ(error->reason, c.reason) << text.toStdString();
-        EXPECT_EQ(error->position, c.position) << text.toStdString();
-        if (c.reason == EncodingError::Reason::TooLong) {
+        SCOPED_TRACE(text.toStdString());
+        const auto error = c.seconds ? checkSeconds(text) : checkNumber(text, c.digits);
+        ASSERT_EQ(error.has_value(), c.reason.has_value());
+        if (!error)
+            continue;
+        EXPECT_EQ(error->reason, *c.reason);
+        EXPECT_EQ(error->position, c.position);
+        if (error->reason == R::TooLong) {
             EXPECT_EQ(error->limit, c.digits);
         }
-        EXPECT_EQ(frame.bytes().mid(8), QByteArray(c.digits / 2, char(0xFF))) << text.toStdString();
     }
 }
 

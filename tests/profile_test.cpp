@@ -1,6 +1,7 @@
 // Settings profiles: every stored value out to one file and back, exactly, and an import that
 // changes nothing unless the whole file is valid.
 #include "exchange/profile.h"
+#include "pages/pages.h"
 #include "store/settingsstore.h"
 
 #include <QDir>
@@ -67,6 +68,8 @@ protected:
                         value += QString::number(n); // so that a value landing on another key shows
                     if (!setting.multiLine) // a one-line box holds no line break
                         value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                    if (checkStoredInput(setting.storeKey, value)) // a phone, seconds, an A/D number
+                        value = QString::number(1 + n);
                     break;
                 case ValueKind::Option:
                     value = setting.defaultValue == QLatin1String("True") ? QStringLiteral("False") : QStringLiteral("True");

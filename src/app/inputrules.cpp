@@ -61,8 +61,23 @@ void markRefused(QLineEdit *line, const PageSpec &page, const QString &control, 
         line->setPalette(palette);
         line->setProperty("inputRefused", bool(refused));
         line->setToolTip(refused ? rule + QLatin1Char('\n') + refused->problem() : rule);
-        if (typed && refused && line->hasFocus())
-            hint(refused->problem());
+        if (typed && refused && line->hasFocus()) {
+            // Short, so that the hint's line holds it: the page is the one shown, the box the one typed in.
+            const QString field = refused->label.isEmpty() ? refused->control : refused->label;
+            QString what;
+            switch (refused->error.reason) {
+            case EncodingError::Reason::NotNumber:
+                what = QStringLiteral("只能是数字、小数点、负号");
+                break;
+            case EncodingError::Reason::TooLong:
+                what = QStringLiteral("最多%1个字符").arg(refused->error.limit);
+                break;
+            default:
+                what = QStringLiteral("%1-%2的整数").arg(MinSeconds).arg(MaxSeconds);
+                break;
+            }
+            hint(field + QStringLiteral("：") + what);
+        }
     };
     QObject::connect(line, &QLineEdit::textChanged, line, [update] { update(false); });
     QObject::connect(line, &QLineEdit::textEdited, line, [update] { update(true); });

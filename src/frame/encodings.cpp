@@ -102,7 +102,46 @@ int decodeCheck(std::uint8_t byte, std::uint8_t tickedValue, std::uint8_t clearV
     return -1;
 }
 
-std::optional<EncodingError> checkSeconds(const QString &text, int *seconds)
+std::optional<EncodingError> parseSeconds(const QString &text, int *clampedSeconds)
+{
+    // Surrounding blanks are tolerated; inside, an optional sign and decimal digits only.
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return EncodingError{EncodingError::Reason::Empty, 0, QChar()};
+    const int leading = int(text.indexOf(trimmed.at(0)));
+    int i = 0;
+    bool negative = false;
+    if (trimmed.at(0) == u'-' || trimmed.at(0) == u'+') {
+        negative = trimmed.at(0) == u'-';
+        i = 1;
+        if (trimmed.size() == 1)
+            return EncodingError{EncodingError::Reason::NotWholeNumber, leading + 1, trimmed.at(0)};
+    }
+    qint64 value = 0;
+    for (; i < trimmed.size(); ++i) {
+        const QChar c = trimmed.at(i);
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return EncodingError{EncodingError::Reason::NotWholeNumber, leading + i + 1, c};
+        if (value <= 65535) // beyond that the value is clamped anyway
+            value = value * 10 + (c.unicode() - u'0');
+    }
+    if (negative)
+        value = -value;
+    *clampedSeconds = int(qBound(qint64(0), value, qint64(65535)));
+    return std::nullopt;
+}
+
+std::optional<EncodingError> packSecondsWord(CommandFrame &frame, int offset, const QString &text)
+{
+    int seconds = 0;
+    if (auto error = parseSeconds(text, &seconds))
+        return error;
+    frame.set(offset, std::uint8_t(seconds >> 8));
+    frame.set(offset + 1, std::uint8_t(seconds & 0xFF));
+    return std::nullopt;
+}
+
+std::optional<EncodingError> checkSeconds(const QString &text)
 {
     if (text.isEmpty())
         return EncodingError{EncodingError::Reason::Empty, 0, QChar()};
@@ -116,24 +155,21 @@ std::optional<EncodingError> checkSeconds(const QString &text, int *seconds)
     }
     if (value < MinSeconds || value > MaxSeconds)
         return EncodingError{EncodingError::Reason::OutOfRange, 0, QChar()};
-    if (seconds)
-        *seconds = int(value);
-    return std::nullopt;
-}
-
-std::optional<EncodingError> packSecondsWord(CommandFrame &frame, int offset, const QString &text)
-{
-    int seconds = 0;
-    if (auto error = checkSeconds(text, &seconds))
-        return error;
-    frame.set(offset, std::uint8_t(seconds >> 8));
-    frame.set(offset + 1, std::uint8_t(seconds & 0xFF));
     return std::nullopt;
 }
 
 int decodeSecondsWord(const QByteArray &bytes, int offset)
 {
     return byteAt(bytes, offset) << 8 | byteAt(bytes, offset + 1);
+}
+
+void packNumber(CommandFrame &frame, int offset, const QString &text, int digits)
+{
+    for (int k = 0; k < digits / 2; ++k) {
+        const int high = 2 * k < text.size() ? text.at(2 * k).unicode() & 0x0F : 0xF;
+        const int low = 2 * k + 1 < text.size() ? text.at(2 * k + 1).unicode() & 0x0F : 0xF;
+        frame.set(offset + k, std::uint8_t((high << 4) | low));
+    }
 }
 
 std::optional<EncodingError> checkNumber(const QString &text, int digits)
@@ -153,18 +189,6 @@ std::optional<EncodingError> checkNumber(const QString &text, int digits)
         return EncodingError{EncodingError::Reason::NotNumber, 0, QChar()};
     if (text.size() > digits)
         return EncodingError{EncodingError::Reason::TooLong, 0, QChar(), digits};
-    return std::nullopt;
-}
-
-std::optional<EncodingError> packNumber(CommandFrame &frame, int offset, const QString &text, int digits)
-{
-    if (auto error = checkNumber(text, digits))
-        return error;
-    for (int k = 0; k < digits / 2; ++k) {
-        const int high = 2 * k < text.size() ? text.at(2 * k).unicode() & 0x0F : 0xF;
-        const int low = 2 * k + 1 < text.size() ? text.at(2 * k + 1).unicode() & 0x0F : 0xF;
-        frame.set(offset + k, std::uint8_t((high << 4) | low));
-    }
     return std::nullopt;
 }
 

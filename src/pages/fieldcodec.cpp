@@ -127,7 +127,8 @@ const FieldCodec secondsWord{
 template <int Digits>
 Outcome packNumberField(CommandFrame &frame, const Field &field, const ValueSet &values)
 {
-    return packNumber(frame, field.offset, values.text(field.source), Digits);
+    packNumber(frame, field.offset, values.text(field.source), Digits);
+    return std::nullopt;
 }
 
 template <int Digits>

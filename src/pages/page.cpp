@@ -123,13 +123,31 @@ PackResult checkInput(const PageSpec &page, const QString &control, const QStrin
 {
     if (!isTextBox(findControl(page, control)))
         return std::nullopt;
-    ValueSet values;
-    values.setText(control, text);
     for (Field field : fieldsOf(page, control)) {
-        // Each encoding's packing is its rule: tried on a scratch frame, nothing else is kept.
-        field.offset = FrameHeaderLength;
-        CommandFrame scratch(0, FrameHeaderLength + fieldWidth(field));
-        if (auto error = codecOf(field.encoding).pack(scratch, field, values)) {
+        std::optional<EncodingError> error;
+        switch (field.encoding) {
+        case Encoding::PackedPhone: {
+            // The packing is the rule: tried on a scratch frame, nothing else is kept.
+            ValueSet values;
+            values.setText(control, text);
+            field.offset = FrameHeaderLength;
+            CommandFrame scratch(0, FrameHeaderLength + fieldWidth(field));
+            error = codecOf(field.encoding).pack(scratch, field, values);
+            break;
+        }
+        case Encoding::SecondsWord:
+            error = checkSeconds(text);
+            break;
+        case Encoding::PackedNumber:
+            error = checkNumber(text, PackedNumberDigits);
+            break;
+        case Encoding::PackedNumberShort:
+            error = checkNumber(text, PackedNumberShortDigits);
+            break;
+        default:
+            break;
+        }
+        if (error) {
             const Setting *setting = findSetting(page.settings, control);
             return named(page, PackError{control, setting ? setting->label : QString(), *error, {}, {}}, text);
         }
@@ -165,8 +183,19 @@ QString inputRuleText(const PageSpec &page, const QString &control)
     return {};
 }
 
+PackResult checkPage(const PageSpec &page, const ValueSet &values)
+{
+    for (const Control &row : page.view.items) {
+        if (const PackResult refused = checkInput(page, row.name, values))
+            return refused;
+    }
+    return std::nullopt;
+}
+
 PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames)
 {
+    if (PackResult refused = checkPage(page, values))
+        return refused;
     std::vector<CommandFrame> built;
     built.reserve(page.frames.size());
     for (const FrameSpec &layout : page.frames) {

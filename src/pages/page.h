@@ -131,7 +131,8 @@ Field phoneField(int offset, const QString &source);
 // Fills a frame from its table and its rule. On an error the frame is not to be sent.
 PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const SettingList &settings, CommandFrame *frame);
 
-// Every frame of a page, in sending order; no frame at all when any value cannot be packed.
+// Every frame of a page, in sending order; no frame at all when any value cannot be packed or a text
+// breaks its input rule (checkPage): the encodings cut and clamp, a write never does.
 PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames);
 
 // The input rule of a text box, the one the write, the profile import and the window all keep: the
@@ -143,6 +144,8 @@ PackResult checkInput(const PageSpec &page, const QString &control, const QStrin
 // The same for the control's text in a set of values; a text that is not sent (a seconds box on a
 // relay set to switch output) is not looked at.
 PackResult checkInput(const PageSpec &page, const QString &control, const ValueSet &values);
+// The first text box of the page whose text in values breaks its rule, in the page's order.
+PackResult checkPage(const PageSpec &page, const ValueSet &values);
 // What a box with a rule may hold, in a few words, for its tooltip; empty when it has none.
 QString inputRuleText(const PageSpec &page, const QString &control);
 
