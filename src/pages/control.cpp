@@ -113,6 +113,12 @@ Control Control::usedOnlyWith(const QStringList &controls) &&
     return std::move(*this);
 }
 
+Control Control::sentUnless(const QString &option) &&
+{
+    unlessChosen = option;
+    return std::move(*this);
+}
+
 Control Control::choosesPort(int number) &&
 {
     portNumber = number;

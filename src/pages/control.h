@@ -65,6 +65,7 @@ struct Control
     // chosen, a box ticked, a text not empty, a drop-down on something other than its first item).
     bool onCard = false;
     QStringList usedWith;
+    QString unlessChosen; // an option that, when chosen, keeps this text from being sent (page 5's switch output)
 
     // Look.
     QString foreground;   // "#rrggbb", empty for the default
@@ -91,6 +92,7 @@ struct Control
     Control inSeconds() &&;
     Control listedOnCard() &&;
     Control usedOnlyWith(const QStringList &controls) &&;
+    Control sentUnless(const QString &option) &&;
     Control choosesPort(int number) &&;
     Control withRole(ButtonRole role) &&;
     Control colours(const QString &foreground, const QString &background = {}) &&;

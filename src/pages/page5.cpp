@@ -36,7 +36,7 @@ const RelayRow relayRows[] = {
 };
 
 // A relay on switch output sends 00 00 and its seconds text is not looked at. Any other relay (timed,
-// or neither option chosen) sends its seconds, clamped to 0..65535; a text that is no whole number
+// or neither option chosen) sends its seconds; a text that is no whole number from 1 to 65535
 // refuses the write, since nobody typed the delay the device would otherwise get.
 PackResult packRelayDelays(CommandFrame &frame, const ValueSet &values, const SettingList &settings)
 {
@@ -49,7 +49,7 @@ PackResult packRelayDelays(CommandFrame &frame, const ValueSet &values, const Se
         const QString control = QString::fromUtf16(relay.seconds);
         if (auto error = packSecondsWord(frame, relay.offset, values.text(control))) {
             const Setting *setting = findSetting(settings, control);
-            return PackError{control, setting ? setting->label : QString(), *error};
+            return PackError{control, setting ? setting->label : QString(), *error, {}, {}};
         }
     }
     return std::nullopt;
@@ -101,7 +101,7 @@ ControlList relayControls(const RelayRow &relay, int number)
             .inBox(box).stored().inGroup(group).captionedBy(QString::fromUtf16(relay.captionLabel)),
         textBox(QString::fromUtf16(relay.seconds), {relay.secondsLeft - relay.boxLeft, relay.secondsTop - relay.boxTop, 555, 255}, QStringLiteral("1"))
             .inBox(box).stored().byDefault(QStringLiteral("1")).labelled(secondsLabel).inSeconds()
-            .usedOnlyWith({QString::fromUtf16(relay.timedOption)}),
+            .usedOnlyWith({QString::fromUtf16(relay.timedOption)}).sentUnless(QString::fromUtf16(relay.switchOption)),
         label(QString::fromUtf16(relay.afterLabel), QStringLiteral("秒后关闭"), {3930, 285, 780, 240}).inBox(box),
     };
 }
