@@ -43,6 +43,11 @@ void checkRefusal(const PageSpec &page, const ValueSet &values, const PackError 
     const QString text = values.text(error.control);
     if (error.error.reason == EncodingError::Reason::Empty) {
         require(text.trimmed().isEmpty(), "an 'empty' refusal is for a blank text");
+    } else if (error.error.reason == EncodingError::Reason::TooLong) {
+        require(error.error.limit > 0 && text.size() > error.error.limit, "a 'too long' refusal is for a text beyond its field");
+    } else if (error.error.position == 0) {
+        require(error.error.reason == EncodingError::Reason::OutOfRange || error.error.reason == EncodingError::Reason::NotNumber,
+                "only a whole text is refused without a character");
     } else {
         require(error.error.position >= 1 && error.error.position <= text.size(), "the refused character is inside the text");
         require(text.at(error.error.position - 1) == error.error.character, "the refusal names the character at its position");

@@ -151,6 +151,53 @@ TEST(PackedNumber, WorkedExamples)
     }
 }
 
+// The input rules the window, the profile import and every write keep on top of the packing above:
+// what a person gives is refused, never clamped or cut.
+TEST(InputRules, SecondsAndNumbers)
+{
+    using R = EncodingError::Reason;
+    const struct { bool seconds; const char16_t *text; int digits; std::optional<R> reason; int position; } cases[] = {
+        {true, u"1", 0, std::nullopt, 0},
+        {true, u"65535", 0, std::nullopt, 0},
+        {true, u"007", 0, std::nullopt, 0},
+        {true, u"", 0, R::Empty, 0},
+        {true, u"0", 0, R::OutOfRange, 0},
+        {true, u"65536", 0, R::OutOfRange, 0},
+        {true, u"99999999999999999999999", 0, R::OutOfRange, 0},
+        {true, u"-5", 0, R::NotWholeNumber, 1},
+        {true, u"+7", 0, R::NotWholeNumber, 1},
+        {true, u" 12", 0, R::NotWholeNumber, 1},
+        {true, u"10秒", 0, R::NotWholeNumber, 3},
+        {false, u"", 6, std::nullopt, 0},
+        {false, u"-10", 6, std::nullopt, 0},
+        {false, u"-.5", 6, std::nullopt, 0},
+        {false, u"100.62", 6, std::nullopt, 0},
+        {false, u"12.3", 4, std::nullopt, 0},
+        {false, u"abc", 6, R::NotNumber, 1},
+        {false, u"12a", 6, R::NotNumber, 3},
+        {false, u"+1 2", 6, R::NotNumber, 1},
+        {false, u"1-2", 6, R::NotNumber, 2},
+        {false, u"1.2.3", 6, R::NotNumber, 4},
+        {false, u"-.", 6, R::NotNumber, 0},
+        {false, u" ", 6, R::NotNumber, 1},
+        {false, u"100.625", 6, R::TooLong, 0},
+        {false, u"12.34", 4, R::TooLong, 0},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        SCOPED_TRACE(text.toStdString());
+        const auto error = c.seconds ? checkSeconds(text) : checkNumber(text, c.digits);
+        ASSERT_EQ(error.has_value(), c.reason.has_value());
+        if (!error)
+            continue;
+        EXPECT_EQ(error->reason, *c.reason);
+        EXPECT_EQ(error->position, c.position);
+        if (error->reason == R::TooLong) {
+            EXPECT_EQ(error->limit, c.digits);
+        }
+    }
+}
+
 TEST(RelayChoiceAndUnit, WorkedExamples)
 {
     EXPECT_EQ(relayChoiceByte(QStringLiteral("无")), 0xFF);

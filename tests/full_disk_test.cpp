@@ -132,8 +132,11 @@ TEST_F(FullDisk, ImportOntoAFullOrNearlyFullDiskKeepsEveryOldValue)
     ProfileValues values = old.values;
     for (const ProfileSection &section : profileSections()) {
         for (const Setting &setting : section.settings) {
-            if (setting.kind == ValueKind::Text)
-                values.insert(setting.storeKey, QStringLiteral("新的值 ") + setting.storeKey + QString(600, QLatin1Char('x')));
+            if (setting.kind != ValueKind::Text)
+                continue;
+            values.insert(setting.storeKey, QStringLiteral("新的值 ") + setting.storeKey + QString(600, QLatin1Char('x')));
+            if (checkStoredInput(setting.storeKey, values.value(setting.storeKey))) // a phone, seconds, an A/D number
+                values.insert(setting.storeKey, QString::number(2000 + values.size() % 1000));
         }
     }
     const QString newProfile = QDir::temp().filePath(QStringLiteral("full_disk_new_%1.txt").arg(::getpid()));

@@ -403,15 +403,20 @@ TEST_F(WindowTest, InputIsTakenAsItCanBeSent)
     form1.tabBar()->setCurrentIndex(4);
     auto *seconds = find<QLineEdit>(form1.panel(5), "Text46");
     EXPECT_TRUE(seconds->toolTip().contains(QStringLiteral("1-65535")));
-    const std::pair<QString, QString> typed[] = {
-        {QStringLiteral("６００"), QStringLiteral("600")}, {QStringLiteral("0"), QString()}, {QStringLiteral("-5"), QStringLiteral("5")},
-        {QStringLiteral("70000"), QStringLiteral("7000")}, {QStringLiteral("65535"), QStringLiteral("65535")},
+    // Every keystroke stays; what breaks the rule is marked and said, never changed.
+    const struct { QString keys; QString text; bool refused; } typed[] = {
+        {QStringLiteral("６００"), QStringLiteral("600"), false}, {QStringLiteral("0"), QStringLiteral("0"), true},
+        {QStringLiteral("-5"), QStringLiteral("-5"), true}, {QStringLiteral("70000"), QStringLiteral("70000"), true},
+        {QStringLiteral("65535"), QStringLiteral("65535"), false},
     };
-    for (const auto &[keys, expected] : typed) {
+    for (const auto &c : typed) {
         seconds->clear();
-        for (const QChar key : keys)
+        for (const QChar key : c.keys)
             typeWithInputMethod(seconds, QString(key));
-        EXPECT_EQ(seconds->text(), expected) << qPrintable(keys);
+        EXPECT_EQ(seconds->text(), c.text) << qPrintable(c.keys);
+        EXPECT_EQ(seconds->property("inputRefused").toBool(), c.refused) << qPrintable(c.keys);
+        EXPECT_EQ(seconds->toolTip().contains(QStringLiteral("超出范围")) || seconds->toolTip().contains(QStringLiteral("不是数字")), c.refused)
+            << qPrintable(seconds->toolTip());
     }
 
     form1.tabBar()->setCurrentIndex(6);
@@ -868,6 +873,33 @@ TEST_F(WindowTest, BadInputNamesTheFieldAndSendsNothing)
     EXPECT_TRUE(received().empty());
     EXPECT_TRUE(find<QAbstractButton>(form1.panel(6), "Command16")->isEnabled());
     EXPECT_EQ(stored(QStringLiteral("Text47")), QStringLiteral("139-1234"));
+}
+
+// Typing 70000 into a timed relay's seconds leaves 70000 in the box, says why it cannot be sent, and
+// the write refuses it with the same words: nothing reaches the device.
+TEST_F(WindowTest, SecondsOutOfRangeAreShownAndRefusedNotCut)
+{
+    startSimulator();
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(4);
+    find<QAbstractButton>(form1.panel(5), "Option10")->click();
+    auto *seconds = find<QLineEdit>(form1.panel(5), "Text39");
+    seconds->clear();
+    seconds->setFocus();
+    QTest::keyClicks(seconds, QStringLiteral("70000"));
+    EXPECT_EQ(seconds->text(), QStringLiteral("70000"));
+    const QString hint = form1.findChild<QLabel *>(QStringLiteral("hint"))->text();
+    EXPECT_TRUE(hint.contains(QStringLiteral("第一路继电器延时秒数")) && hint.contains(QStringLiteral("1-65535"))) << qPrintable(hint);
+
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.panel(5), "Command13")->click();
+    ASSERT_TRUE(waitForExchange());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    const QString text = messages.messages.front().text;
+    for (const QString &part : {QStringLiteral("第5页 输出设置"), QStringLiteral("“第一路继电器延时秒数”"), QStringLiteral("70000"), QStringLiteral("1-65535")})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(text) << " lacks " << qPrintable(part);
+    EXPECT_TRUE(received().empty());
+    EXPECT_EQ(seconds->text(), QStringLiteral("70000"));
 }
 
 TEST_F(WindowTest, EventLoopKeepsTurningDuringAPage9Exchange)

@@ -317,28 +317,43 @@ TEST(AdBoardPage, ChannelTablesMatchTheFrameLayout)
 
 TEST(AdBoardPage, NumberTexts)
 {
-    // Three bytes in frame 1 (L1 high, offset 74), two in frame 2 (U1 sensor V min, offset 217).
+    // Three bytes in frame 1 (L1 high, offset 74), two in frame 2 (U1 sensor V min, offset 217). A
+    // text that breaks the number rule (a letter, a sign the board does not read, more characters
+    // than the field carries) is refused, the page not written, rather than cut or sent as nibbles.
+    // Each case sets L1 high and U1 sensor V min alike, or only L1 where the text does not fit U1.
     const struct { const char16_t *text; const char *frameOne; const char *frameTwo; } cases[] = {
-        {u"100.625", "10 0E 62", "10 0E"},
         {u"9999", "99 99 FF", "99 99"},
-        {u"5.000", "5E 00 0F", "5E 00"},
+        {u"5.000", "5E 00 0F", nullptr},
         {u"0", "0F FF FF", "0F FF"},
         {u"-10", "D1 0F FF", "D1 0F"},
         {u"1.25", "1E 25 FF", "1E 25"},
-        {u"12.34", "12 E3 4F", "12 E3"},
-        {u"+1 5", "B1 05 FF", "B1 05"},
+        {u"12.34", "12 E3 4F", nullptr},
         {u"", "FF FF FF", "FF FF"},
+        {u"100.625", nullptr, nullptr},
+        {u"+1 5", nullptr, nullptr},
+        {u"abc", nullptr, nullptr},
     };
     for (const auto &c : cases) {
         const QString value = QString::fromUtf16(c.text);
         SCOPED_TRACE(value.toStdString());
         ValueSet values = defaults(adBoardPage());
         values.setText(text(9), value);
-        values.setText(text(22), value);
+        if (c.frameTwo || !c.frameOne)
+            values.setText(text(22), value);
+        if (!c.frameOne) {
+            std::vector<CommandFrame> frames;
+            const PackResult refused = packPage(adBoardPage(), values, &frames);
+            ASSERT_TRUE(refused);
+            EXPECT_TRUE(frames.empty());
+            continue;
+        }
         const auto frames = pack(adBoardPage(), values);
+        ASSERT_EQ(frames.size(), 2u);
         EXPECT_EQ(slice(frames[0], 74, 3), hex(c.frameOne));
         EXPECT_EQ(frames[0].at(77), 0xFF); // L1 low, empty
-        EXPECT_EQ(slice(frames[1], 217, 2), hex(c.frameTwo));
+        if (c.frameTwo) {
+            EXPECT_EQ(slice(frames[1], 217, 2), hex(c.frameTwo));
+        }
         EXPECT_EQ(slice(frames[1], 219, 2), hex("0F FF")); // U2 sensor V min keeps its default
     }
 }
@@ -402,7 +417,7 @@ TEST(AdBoardPage, VoltageChannelMask)
             auto frames = pack(adBoardPage(), values);
             EXPECT_EQ(frames[0].at(9), std::uint8_t(0xFF & ~(1 << channel)));
 
-            values.setText(text(control), QStringLiteral(" ")); // blanks count as a value
+            values.setText(text(control), QStringLiteral("0")); // any value sets it; a blank is refused by the number rule
             frames = pack(adBoardPage(), values);
             EXPECT_EQ(frames[0].at(9), 0xFF);
         }

@@ -248,10 +248,6 @@ TEST(PagesMain, Page5RelayDelays)
         {8, Timed, QStringLiteral("600"), QStringLiteral("02 58")},
         {3, Timed, QStringLiteral("3600"), QStringLiteral("0E 10")},
         {4, Timed, QStringLiteral("65535"), QStringLiteral("FF FF")},
-        {4, Timed, QStringLiteral("65536"), QStringLiteral("FF FF")},
-        {4, Timed, QStringLiteral("100000"), QStringLiteral("FF FF")},
-        {5, Timed, QStringLiteral("0"), QStringLiteral("00 00")},
-        {5, Timed, QStringLiteral("-5"), QStringLiteral("00 00")},
         {2, Switch, QStringLiteral("600"), QStringLiteral("00 00")},
         {2, Switch, QStringLiteral("abc"), QStringLiteral("00 00")},
         {2, Switch, QString(), QStringLiteral("00 00")},
@@ -278,33 +274,64 @@ TEST(PagesMain, Page5RelayDelays)
     }
 }
 
-TEST(PagesMain, Page5RefusesASecondsTextThatIsNoWholeNumber)
+// One input rule per encoding: the write refuses what breaks it, naming the page, the field and what
+// the field may hold, and sends nothing; checkInput (the window's and the import's check) agrees.
+TEST(PagesMain, InputRulesRefuseTheWriteWithTheFieldPageAndRange)
 {
-    const PageSpec &page = relayOutputsPage();
+    enum Mode { Switch, Timed, Neither };
     const struct {
-        bool timed; // false: neither option chosen
+        const PageSpec *page;
+        Mode mode; // page 5: relay 3's options
+        QString control;
         QString text;
-        EncodingError::Reason reason;
+        std::optional<EncodingError::Reason> reason; // nothing: accepted
+        QString field;
+        QString allowed;
     } cases[] = {
-        {true, QStringLiteral("1.5"), EncodingError::Reason::NotWholeNumber},
-        {true, QStringLiteral("十"), EncodingError::Reason::NotWholeNumber},
-        {false, QString(), EncodingError::Reason::Empty},
+        {&relayOutputsPage(), Timed, QStringLiteral("Text41"), QStringLiteral("0"), EncodingError::Reason::OutOfRange, QStringLiteral("第三路继电器延时秒数"), QStringLiteral("1-65535")},
+        {&relayOutputsPage(), Timed, QStringLiteral("Text41"), QStringLiteral("-5"), EncodingError::Reason::NotWholeNumber, QStringLiteral("第三路继电器延时秒数"), QStringLiteral("1-65535")},
+        {&relayOutputsPage(), Timed, QStringLiteral("Text41"), QStringLiteral("70000"), EncodingError::Reason::OutOfRange, QStringLiteral("第三路继电器延时秒数"), QStringLiteral("1-65535")},
+        {&relayOutputsPage(), Neither, QStringLiteral("Text41"), QStringLiteral("1.5"), EncodingError::Reason::NotWholeNumber, QStringLiteral("第三路继电器延时秒数"), QStringLiteral("1-65535")},
+        {&relayOutputsPage(), Timed, QStringLiteral("Text41"), QStringLiteral("十"), EncodingError::Reason::NotWholeNumber, QStringLiteral("第三路继电器延时秒数"), QStringLiteral("1-65535")},
+        {&relayOutputsPage(), Neither, QStringLiteral("Text41"), QString(), EncodingError::Reason::Empty, QStringLiteral("第三路继电器延时秒数"), QStringLiteral("1-65535")},
+        {&relayOutputsPage(), Timed, QStringLiteral("Text41"), QStringLiteral("65535"), std::nullopt, {}, {}},
+        {&relayOutputsPage(), Timed, QStringLiteral("Text41"), QStringLiteral("1"), std::nullopt, {}, {}},
+        {&relayOutputsPage(), Switch, QStringLiteral("Text41"), QString(), std::nullopt, {}, {}},
+        {&relayOutputsPage(), Switch, QStringLiteral("Text41"), QStringLiteral("70000"), std::nullopt, {}, {}},
+        {&adBoardPage(), Switch, QStringLiteral("Text8"), QStringLiteral("abc"), EncodingError::Reason::NotNumber, QStringLiteral("L1下限报警值"), QStringLiteral("小数点")},
+        {&adBoardPage(), Switch, QStringLiteral("Text8"), QStringLiteral("12a"), EncodingError::Reason::NotNumber, QStringLiteral("L1下限报警值"), QStringLiteral("小数点")},
+        {&adBoardPage(), Switch, QStringLiteral("Text8"), QStringLiteral("100.625"), EncodingError::Reason::TooLong, QStringLiteral("L1下限报警值"), QStringLiteral("最多6个字符")},
+        {&adBoardPage(), Switch, QStringLiteral("Text22"), QStringLiteral("12.34"), EncodingError::Reason::TooLong, QStringLiteral("U1传感器输出电压最小值"), QStringLiteral("最多4个字符")},
+        {&adBoardPage(), Switch, QStringLiteral("Text8"), QStringLiteral("1.5"), std::nullopt, {}, {}},
+        {&adBoardPage(), Switch, QStringLiteral("Text8"), QStringLiteral("-10"), std::nullopt, {}, {}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
+        SCOPED_TRACE(testing::Message() << c.control.toStdString() << " \"" << c.text.toStdString() << "\"");
+        const PageSpec &page = *c.page;
         ValueSet values = startValues(page);
-        if (c.timed)
-            values.setChosen(QStringLiteral("Option14"), true, page.settings);
-        else
-            values.setChosen(QStringLiteral("Option13"), false, page.settings);
-        values.setText(QStringLiteral("Text41"), c.text);
+        if (&page == &relayOutputsPage()) {
+            if (c.mode == Timed)
+                values.setChosen(QStringLiteral("Option14"), true, page.settings);
+            if (c.mode == Neither)
+                values.setChosen(QStringLiteral("Option13"), false, page.settings);
+        }
+        values.setText(c.control, c.text);
         std::vector<CommandFrame> frames;
         const PackResult error = packPage(page, values, &frames);
-        ASSERT_TRUE(error.has_value());
+        const PackResult checked = checkInput(page, c.control, values);
+        ASSERT_EQ(error.has_value(), c.reason.has_value()) << (error ? error->message().toStdString() : std::string());
+        ASSERT_EQ(checked.has_value(), c.reason.has_value());
+        if (!c.reason) {
+            EXPECT_EQ(frames.size(), page.frames.size());
+            continue;
+        }
         EXPECT_TRUE(frames.empty());
-        EXPECT_EQ(error->control, QStringLiteral("Text41"));
-        EXPECT_EQ(error->error.reason, c.reason);
-        EXPECT_TRUE(error->message().contains(QStringLiteral("第三路继电器"))) << error->message().toStdString();
+        EXPECT_EQ(error->control, c.control);
+        EXPECT_EQ(error->error.reason, *c.reason);
+        const QString message = error->message();
+        for (const QString &part : {pageDisplayName(page), c.field, c.allowed, QStringLiteral("本页设置未写入")})
+            EXPECT_TRUE(message.contains(part)) << message.toStdString() << " lacks " << part.toStdString();
+        EXPECT_EQ(checked->problem() + QStringLiteral("本页设置未写入。"), message);
     }
 }
 

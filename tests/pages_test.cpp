@@ -130,6 +130,12 @@ TEST(PageTables, ATextBoxTakesWhatItsFramesCarry)
             std::vector<CommandFrame> fittingFrames;
             std::vector<CommandFrame> longerFrames;
             ASSERT_FALSE(packPage(*page, fitting, &fittingFrames));
+            if (checkInput(*page, setting.control, longer)) {
+                // A box with an input rule refuses what does not fit instead of cutting it.
+                EXPECT_TRUE(packPage(*page, longer, &longerFrames)) << setting.control.toStdString();
+                EXPECT_TRUE(longerFrames.empty());
+                continue;
+            }
             ASSERT_FALSE(packPage(*page, longer, &longerFrames));
             for (std::size_t i = 0; i < fittingFrames.size(); ++i)
                 EXPECT_EQ(fittingFrames[i].bytes(), longerFrames[i].bytes()) << "page " << page->id.toStdString() << " " << setting.control.toStdString();

@@ -1,5 +1,6 @@
 // The production controls of the window, offscreen: page 1's profile buttons and trace switch,
 // and the station window against the simulated device on a pseudo-terminal.
+#include "app/carddialog.h"
 #include "app/mainwindow.h"
 #include "app/pageview.h"
 #include "app/productioncontrols.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -37,7 +39,8 @@ TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages
     MainWindow &form1 = open();
     PageWidget *page1 = form1.panel(1);
     // The new controls lie inside the page and clear of every control the page table places.
-    const QStringList added = {"exportProfile", "importProfile", "openStation", "traceSwitch", "traceFile", "languageCaption", "languageChoice"};
+    const QStringList added = {"exportProfile", "importProfile", "openStation", "printCard", "traceSwitch", "traceFile",
+                               "languageCaption", "languageChoice"};
     for (const QString &name : added) {
         auto *control = page1->findChild<QWidget *>(name);
         ASSERT_NE(control, nullptr) << qPrintable(name);
@@ -202,6 +205,45 @@ TEST_F(ProductionWindowTest, ImportAsksBeforeReplacingValuesNotYetSaved)
     result = controls->importProfileFrom(profile);
     ASSERT_TRUE(result && result->ok);
     EXPECT_EQ(asked.messages.size(), 2u);
+}
+
+// The owner's card from the window: the written (stored) values, a warning naming a page that shows
+// values not written yet, and the passphrase switch off every time the dialog opens.
+TEST_F(ProductionWindowTest, CardShowsTheWrittenValuesWarnsOfUnwrittenOnesAndHidesThePassphraseEachTime)
+{
+    MainWindow &form1 = open();
+    ASSERT_TRUE(SettingsStore(storeDir).save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13800138000")));
+    text47(form1)->setText(QStringLiteral("13912345678"));
+    const auto cardText = [](const CardDialog &dialog) {
+        QStringList lines;
+        for (const CardSection &section : dialog.card().sections) {
+            for (const CardEntry &entry : section.entries)
+                lines << entry.caption + u'=' + entry.value;
+        }
+        return lines.join(u'\n');
+    };
+
+    CardDialog *dialog = form1.productionControls()->openCardDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto *warning = dialog->findChild<QLabel *>(QStringLiteral("unwrittenWarning"));
+    ASSERT_NE(warning, nullptr);
+    EXPECT_TRUE(warning->text().contains(pageDisplayName(smsDataTransferPage()))) << qPrintable(warning->text());
+    EXPECT_TRUE(cardText(*dialog).contains(QStringLiteral("13800138000")));
+    EXPECT_FALSE(cardText(*dialog).contains(QStringLiteral("13912345678")));
+    EXPECT_FALSE(dialog->passphraseSwitch()->isChecked());
+    EXPECT_FALSE(cardText(*dialog).contains(QStringLiteral("安全密语=")));
+    dialog->passphraseSwitch()->setChecked(true);
+    EXPECT_TRUE(cardText(*dialog).contains(QStringLiteral("安全密语=青松明月")));
+    const QString pdf = path(QStringLiteral("card.pdf"));
+    EXPECT_TRUE(dialog->saveAsPdf(pdf));
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    dialog->close();
+    QApplication::processEvents();
+
+    CardDialog *again = form1.productionControls()->openCardDialog();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->passphraseSwitch()->isChecked());
+    again->close();
 }
 
 // A profile near the largest the import reads (16 MB, most of it comments) is read beside the

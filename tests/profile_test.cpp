@@ -1,6 +1,7 @@
 // Settings profiles: every stored value out to one file and back, exactly, and an import that
 // changes nothing unless the whole file is valid.
 #include "exchange/profile.h"
+#include "pages/pages.h"
 #include "store/settingsstore.h"
 
 #include <QDir>
@@ -67,6 +68,8 @@ protected:
                         value += QString::number(n); // so that a value landing on another key shows
                     if (!setting.multiLine) // a one-line box holds no line break
                         value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+                    if (checkStoredInput(setting.storeKey, value)) // a phone, seconds, an A/D number
+                        value = QString::number(1 + n);
                     break;
                 case ValueKind::Option:
                     value = setting.defaultValue == QLatin1String("True") ? QStringLiteral("False") : QStringLiteral("True");
@@ -208,6 +211,11 @@ TEST_F(ProfileTest, BadFilesAreRefusedWithTheLineNamed)
         {"NUL the store cannot keep", replaceLine("Text47 =", "Text47 = \"a\\u{0}b\""), "Text47 =", QStringLiteral("U+0000")},
         {"lone surrogate at the end", replaceLine("Text47 =", "Text47 = \"a\\u{D800}\""), "Text47 =", QStringLiteral("不成对的代理码位")},
         {"line break in a one-line box", replaceLine("Text47 =", "Text47 = \"139\\r\\n\""), "Text47 =", QStringLiteral("单行文字")},
+        {"seconds out of range on a timed relay",
+         [=](QString text) { return replaceLine("Option10 =", "Option10 = \"True\"")(replaceLine("Option9 =", "Option9 = \"False\"")(replaceLine("Text39 =", "Text39 = \"70000\"")(text))); },
+         "Text39 =", QStringLiteral("第5页 输出设置的“第一路继电器延时秒数”（Text39）是 70000，超出范围：延时秒数必须是1-65535之间的整数")},
+        {"letters in an A/D number", replaceLine("Form6text8 =", "Form6text8 = \"abc\""), "Form6text8 =",
+         QStringLiteral("第9页 A/D转换板设置的“L1下限报警值”（Text8）的第1个字符“a”不能用")},
         {"last line without its line break, after blank ones", [](QString text) { return text + QStringLiteral("\r\n\n \t\r\n\nk9 = \"x\""); },
          "k9 =", QStringLiteral("不认识的设置名称 “k9”")},
     };
@@ -241,6 +249,8 @@ TEST_F(ProfileTest, HandEditedFilesAreAccepted)
     text.replace(QRegularExpression(QStringLiteral("\nOption25 = [^\\n]*")), QStringLiteral("\nOPTION25 = \"FALSE\""));
     text.replace(QRegularExpression(QStringLiteral("\nOption26 = [^\\n]*")), QStringLiteral("\noption26 = \"true\"   # the other one from now on"));
     text.replace(QRegularExpression(QStringLiteral("\nCheck2 = [^\\n]*")), QStringLiteral("\nCheck2 = \" 1 \""));
+    // A relay on switch output does not send its seconds: they are not looked at.
+    text.replace(QRegularExpression(QStringLiteral("\nText40 = [^\\n]*")), QStringLiteral("\nText40 = \"abc\""));
     text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QFile file(path(QStringLiteral("profile.txt")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));

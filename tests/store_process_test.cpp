@@ -3,6 +3,7 @@
 #include "processtestsupport.h"
 #include "store/settingsstore.h"
 #include "exchange/profile.h"
+#include "pages/pages.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +44,8 @@ ProfileValues valuesTagged(const QString &tag, bool second)
             switch (setting.kind) {
             case ValueKind::Text:
                 values.insert(setting.storeKey, tag + QLatin1Char('-') + setting.storeKey);
+                if (checkStoredInput(setting.storeKey, values.value(setting.storeKey))) // a phone, seconds, an A/D number
+                    values.insert(setting.storeKey, QString::number((second ? 2000 : 1000) + values.size()));
                 break;
             case ValueKind::Check:
                 values.insert(setting.storeKey, second ? QStringLiteral("1") : QStringLiteral("0"));

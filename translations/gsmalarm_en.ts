@@ -96,10 +96,6 @@ Nothing on this page reaches the alarm until you press &quot;Write this page&quo
         <translation>%1 characters at most</translation>
     </message>
     <message>
-        <source>延时秒数：1-%1</source>
-        <translation>Delay in seconds: 1-%1</translation>
-    </message>
-    <message>
         <source>电话号码，最多 %1 位</source>
         <translation>Phone number, %1 digits at most</translation>
     </message>
@@ -1354,18 +1350,6 @@ The profile&apos;s COM port settings (%1) belong to the PC that exported it and 
         <translation>&quot;</translation>
     </message>
     <message>
-        <source>%1的第%2个字符%3不是数字：号码只能由数字0-9（或十六进制字母A-F）组成，不能有空格、“+”、“-”等符号。本页设置未写入。</source>
-        <translation>Character %2 of %1, %3, is not a digit: a number may only hold the digits 0-9 (or the hex letters A-F), no spaces, &quot;+&quot;, &quot;-&quot; or other signs. This page was not written.</translation>
-    </message>
-    <message>
-        <source>%1的第%2个字符%3不是数字：延时秒数必须是整数（1-65535）。本页设置未写入。</source>
-        <translation>Character %2 of %1, %3, is not a digit: the delay must be a whole number of seconds (1-65535). This page was not written.</translation>
-    </message>
-    <message>
-        <source>%1是空的：延时秒数必须是整数（1-65535）。本页设置未写入。</source>
-        <translation>%1 is empty: the delay must be a whole number of seconds (1-65535). This page was not written.</translation>
-    </message>
-    <message>
         <source>第一页      第二页        第三页        第四页       第五页       第六页       第七页       第八页        第九页</source>
         <translation>Page 1          Page 2              Page 3            Page 4           Page 5          Page 6          Page 7          Page 8            Page 9</translation>
     </message>
@@ -2514,6 +2498,186 @@ The first option turns ring control off for every caller; the second allows it f
     <message>
         <source>上限报警值</source>
         <translation>high alarm</translation>
+    </message>
+    <message>
+        <source>只能是数字、小数点、负号</source>
+        <translation>digits, a point and a minus only</translation>
+    </message>
+    <message>
+        <source>最多%1个字符</source>
+        <translation>%1 characters at most</translation>
+    </message>
+    <message>
+        <source>%1-%2的整数</source>
+        <translation>a whole number %1-%2</translation>
+    </message>
+    <message>
+        <source>打印使用卡…</source>
+        <translation>Print card...</translation>
+    </message>
+    <message>
+        <source>把已写入设备的设置印成一张使用卡（A4或A5，可存为PDF），交给设备的使用者。</source>
+        <translation>Prints the settings written to the device on an owner&apos;s card (A4 or A5, or saved as PDF), for the person who uses the device.</translation>
+    </message>
+    <message>
+        <source>打印使用卡</source>
+        <translation>Print the owner&apos;s card</translation>
+    </message>
+    <message>
+        <source>使用卡已保存到 %1（%2）%3。</source>
+        <translation>Owner&apos;s card saved to %1 (%2)%3.</translation>
+    </message>
+    <message>
+        <source>，含安全密语</source>
+        <translation>, with the passphrase</translation>
+    </message>
+    <message>
+        <source>的</source>
+        <translation> / </translation>
+    </message>
+    <message>
+        <source>数值只能由数字0-9、至多一个小数点“.”和开头的负号“-”组成</source>
+        <translation>a number may only hold the digits 0-9, at most one point &quot;.&quot; and a leading minus &quot;-&quot;</translation>
+    </message>
+    <message>
+        <source>%1的第%2个字符%3不是数字：号码只能由数字0-9（或十六进制字母A-F）组成，不能有空格、“+”、“-”等符号。</source>
+        <translation>Character %2 of %1, %3, is not a digit: a number may only hold the digits 0-9 (or the hex letters A-F), no spaces, &quot;+&quot;, &quot;-&quot; or other signs.</translation>
+    </message>
+    <message>
+        <source>%1的第%2个字符%3不是数字：延时秒数必须是%4-%5之间的整数。</source>
+        <translation>Character %2 of %1, %3, is not a digit: the delay must be a whole number of seconds, %4-%5.</translation>
+    </message>
+    <message>
+        <source>%1是空的：延时秒数必须是%2-%3之间的整数。</source>
+        <translation>%1 is empty: the delay must be a whole number of seconds, %2-%3.</translation>
+    </message>
+    <message>
+        <source>%1是 %2，超出范围：延时秒数必须是%3-%4之间的整数（不延时请选“开关状态输出”）。</source>
+        <translation>%1 is %2, out of range: the delay must be a whole number of seconds, %3-%4 (for no delay choose &quot;On/off&quot;).</translation>
+    </message>
+    <message>
+        <source>%1的第%2个字符%3不能用：%4。</source>
+        <translation>Character %2 of %1, %3, cannot be used: %4.</translation>
+    </message>
+    <message>
+        <source>%1是“%2”，不是数值：%3，且至少有一位数字。</source>
+        <translation>%1 is &quot;%2&quot;, not a number: %3, and at least one digit.</translation>
+    </message>
+    <message>
+        <source>%1是“%2”，有%3个字符：此项最多%4个字符（小数点和负号各算一个），多出的无法发送。</source>
+        <translation>%1 is &quot;%2&quot;, %3 characters: this field holds %4 at most (a point and a minus count one each); the rest cannot be sent.</translation>
+    </message>
+    <message>
+        <source>本页设置未写入。</source>
+        <translation> This page was not written.</translation>
+    </message>
+    <message>
+        <source>延时秒数：%1-%2 的整数</source>
+        <translation>Delay in seconds: a whole number %1-%2</translation>
+    </message>
+    <message>
+        <source>数值：数字、小数点和开头的负号，最多 %1 个字符</source>
+        <translation>Number: digits, a point and a leading minus, %1 characters at most</translation>
+    </message>
+    <message>
+        <source>GSM短信报警器</source>
+        <translation>GSM SMS alarm</translation>
+    </message>
+    <message>
+        <source>%1 使用卡</source>
+        <translation>%1 owner&apos;s card</translation>
+    </message>
+    <message>
+        <source>制卡日期：%1</source>
+        <translation>Card made on %1</translation>
+    </message>
+    <message>
+        <source>以下是写入本机的设置，请与设备一起妥善保管。</source>
+        <translation>These are the settings written to this device; keep the card with the device.</translation>
+    </message>
+    <message>
+        <source>本卡含安全密语，切勿交给他人。</source>
+        <translation>This card holds the passphrase: do not give it to anyone.</translation>
+    </message>
+    <message>
+        <source>（续）</source>
+        <translation> (continued)</translation>
+    </message>
+    <message>
+        <source>使用卡没有保存：%1 不能写入（%2）。</source>
+        <translation>Owner&apos;s card not saved: %1 cannot be written (%2).</translation>
+    </message>
+    <message>
+        <source>使用卡</source>
+        <translation>Owner&apos;s card</translation>
+    </message>
+    <message>
+        <source>使用卡列出已写入设备的设置（短信遥控指令、DTMF指令、振铃遥控、报警号码和报警短信、输出方式、A/D通道），交给设备的使用者保管。空着或不起作用的设置不列出。</source>
+        <translation>The owner&apos;s card lists the settings written to the device (SMS commands, DTMF commands, ring control, alarm numbers and texts, outputs, A/D channels), for the person who uses the device. Empty settings and settings without effect are left out.</translation>
+    </message>
+    <message>
+        <source>注意：%1 上有尚未写入设备的改动，使用卡上不含这些改动。请先写入这些页面，再打印使用卡。</source>
+        <translation>Note: %1 has changes not yet written to the device, and the card does not show them. Write those pages first, then print the card.</translation>
+    </message>
+    <message>
+        <source>纸张：</source>
+        <translation>Paper:</translation>
+    </message>
+    <message>
+        <source>在卡上印出安全密语</source>
+        <translation>Print the passphrase on the card</translation>
+    </message>
+    <message>
+        <source>安全密语可以用短信改写设备的设置。只有需要时才印出，并妥善保管这张卡。</source>
+        <translation>The passphrase changes the device&apos;s settings by SMS. Print it only when needed, and keep the card safe.</translation>
+    </message>
+    <message>
+        <source>打印…</source>
+        <translation>Print...</translation>
+    </message>
+    <message>
+        <source>另存为PDF…</source>
+        <translation>Save as PDF...</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>另存为PDF</source>
+        <translation>Save as PDF</translation>
+    </message>
+    <message>
+        <source>使用卡.pdf</source>
+        <translation>owner-card.pdf</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>这不是普通文件（管道或设备）</source>
+        <translation>this is not a plain file (a pipe or a device)</translation>
+    </message>
+    <message>
+        <source>无法写入通信记录文件 %1：%2。</source>
+        <translation>Cannot write the traffic log %1: %2.</translation>
+    </message>
+    <message>
+        <source>无法写入通信记录文件 %1：%2。记录到此为止。</source>
+        <translation>Cannot write the traffic log %1: %2. Logging stops here.</translation>
+    </message>
+    <message>
+        <source>通信记录文件 %1 在记录过程中被删除，删除前的记录已丢失；之后的记录写在重新建立的同名文件中。</source>
+        <translation>The traffic log %1 was deleted while logging; what it held is lost, and logging goes on in a new file of the same name.</translation>
+    </message>
+    <message>
+        <source>记录到此为止。</source>
+        <translation> Logging stops here.</translation>
+    </message>
+    <message>
+        <source>通信记录文件 %1 在记录过程中被删除，其中的记录已丢失。</source>
+        <translation>The traffic log %1 was deleted while logging; what it held is lost.</translation>
     </message>
 </context>
 </TS>

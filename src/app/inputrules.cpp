@@ -4,7 +4,9 @@
 #include "app/pageview.h"
 #include "pages/page.h"
 
+#include <QColor>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QValidator>
@@ -12,8 +14,6 @@
 namespace gsmalarm {
 
 namespace {
-
-constexpr int MaxSeconds = 65535;
 
 // Takes full-width digits as digits; anything else is left to the write's own check.
 class PhoneValidator : public QValidator
@@ -27,25 +27,63 @@ public:
     }
 };
 
-// A whole number of seconds, 1 to 65535; full-width digits count as digits.
-class SecondsValidator : public QValidator
+// A box with an input rule (seconds, A/D numbers): full-width digits count as digits, and every
+// keystroke stays. What breaks the rule is Intermediate, never dropped: the box is marked and says
+// why (see markRefused), and the write refuses it with the same words.
+class RuleValidator : public QValidator
 {
 public:
-    using QValidator::QValidator;
+    RuleValidator(const PageSpec &page, const QString &control, QObject *parent)
+        : QValidator(parent), m_page(page), m_control(control)
+    {
+    }
     State validate(QString &input, int &) const override
     {
         input = withAsciiDigits(input);
-        if (input.isEmpty())
-            return Intermediate;
-        for (const QChar c : input) {
-            if (c < u'0' || c > u'9')
-                return Invalid;
-        }
-        if (input.startsWith(u'0') || input.size() > SecondsWordDigits || input.toInt() > MaxSeconds)
-            return Invalid;
-        return Acceptable;
+        return checkInput(m_page, m_control, input) ? Intermediate : Acceptable;
     }
+
+private:
+    const PageSpec &m_page;
+    QString m_control;
 };
+
+// Marks a box whose text breaks its rule (a pale red ground, the rule's words in its tooltip) and,
+// while it is typed in, says the words in the hint. Stored texts are shown as they are and marked.
+void markRefused(QLineEdit *line, const PageSpec &page, const QString &control, const std::function<void(const QString &)> &hint)
+{
+    const QString rule = inputRuleText(page, control);
+    const QPalette plain = line->palette();
+    const auto update = [line, &page, control, rule, plain, hint](bool typed) {
+        const PackResult refused = checkInput(page, control, line->text());
+        QPalette palette = plain;
+        if (refused)
+            palette.setColor(QPalette::Base, QColor(0xFF, 0xE0, 0xE0));
+        line->setPalette(palette);
+        line->setProperty("inputRefused", bool(refused));
+        line->setToolTip(refused ? rule + QLatin1Char('\n') + refused->problem() : rule);
+        if (typed && refused && line->hasFocus()) {
+            // Short, so that the hint's line holds it: the page is the one shown, the box the one typed in.
+            const QString field = refused->label.isEmpty() ? refused->control : shown(refused->label);
+            QString what;
+            switch (refused->error.reason) {
+            case EncodingError::Reason::NotNumber:
+                what = Text::tr("只能是数字、小数点、负号");
+                break;
+            case EncodingError::Reason::TooLong:
+                what = Text::tr("最多%1个字符").arg(refused->error.limit);
+                break;
+            default:
+                what = Text::tr("%1-%2的整数").arg(MinSeconds).arg(MaxSeconds);
+                break;
+            }
+            hint(field + Text::tr("：") + what);
+        }
+    };
+    QObject::connect(line, &QLineEdit::textChanged, line, [update] { update(false); });
+    QObject::connect(line, &QLineEdit::textEdited, line, [update] { update(true); });
+    update(false);
+}
 
 // Keeps a box to the characters its frames carry, and says while it is typed in how many are left.
 // A multi-line box's line break goes out as CR LF: two characters.
@@ -105,12 +143,6 @@ QString withAsciiDigits(const QString &text)
     return result;
 }
 
-static void limitSeconds(QLineEdit *line)
-{
-    line->setValidator(new SecondsValidator(line));
-    line->setToolTip(Text::tr("延时秒数：1-%1").arg(MaxSeconds));
-}
-
 void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<void(const QString &)> hint)
 {
     // Every box takes what its frames carry; phone and seconds boxes take digits besides.
@@ -122,26 +154,27 @@ void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<voi
         if (!edit || !capacity)
             continue;
         widget->setTextLimit(item.name, *capacity);
-        watchLength(edit, captionOf(page, item), *capacity, hint);
+        watchLength(edit, shown(captionOf(page, item)), *capacity, hint);
     }
-    // Page 5 packs its delays by a rule of its own rather than as fields: its rows say so.
+    // Phone boxes take full-width digits; seconds and number boxes besides keep their rule in view.
     for (const ViewItem &item : page.view.items) {
-        if (item.seconds) {
-            if (auto *line = widget->control<QLineEdit>(item.name))
-                limitSeconds(line);
+        auto *line = item.kind == WidgetKind::TextBox ? widget->control<QLineEdit>(item.name) : nullptr;
+        if (!line)
+            continue;
+        const QString rule = inputRuleText(page, item.name);
+        if (rule.isEmpty())
+            continue;
+        bool phone = false;
+        for (const FrameSpec &frame : page.frames) {
+            for (const Field &field : frame.fields)
+                phone = phone || (field.source == item.name && field.encoding == Encoding::PackedPhone);
         }
-    }
-    for (const FrameSpec &frame : page.frames) {
-        for (const Field &field : frame.fields) {
-            auto *line = widget->control<QLineEdit>(field.source);
-            if (!line)
-                continue;
-            if (field.encoding == Encoding::PackedPhone) {
-                line->setValidator(new PhoneValidator(line));
-                line->setToolTip(Text::tr("电话号码，最多 %1 位").arg(PackedPhoneDigits));
-            } else if (field.encoding == Encoding::SecondsWord) {
-                limitSeconds(line);
-            }
+        if (phone) {
+            line->setValidator(new PhoneValidator(line));
+            line->setToolTip(rule);
+        } else {
+            line->setValidator(new RuleValidator(page, item.name, line));
+            markRefused(line, page, item.name, hint);
         }
     }
 }

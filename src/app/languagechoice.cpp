@@ -35,14 +35,14 @@ bool saveLanguage(Language language)
 
 void addLanguageChoice(QWidget *page1)
 {
-    // On the row of the export and import buttons, between them and the production button.
+    // On the row of the export, import and card buttons, between them and the production button.
     auto *caption = new QLabel(Text::tr("界面语言："), page1);
     caption->setObjectName(QStringLiteral("languageCaption"));
-    caption->setGeometry(twipsToPixels(4230), twipsToPixels(7470), twipsToPixels(1080), twipsToPixels(285));
+    caption->setGeometry(twipsToPixels(5760), twipsToPixels(7470), twipsToPixels(945), twipsToPixels(285));
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto *choice = new QComboBox(page1);
     choice->setObjectName(QStringLiteral("languageChoice"));
-    choice->setGeometry(twipsToPixels(5355), twipsToPixels(7440), twipsToPixels(1350), twipsToPixels(345));
+    choice->setGeometry(twipsToPixels(6735), twipsToPixels(7440), twipsToPixels(1170), twipsToPixels(345));
     // Each language by its own name, so that it can be found whatever the window shows.
     choice->addItem(QStringLiteral("中文"), languageCode(Language::Chinese));
     choice->addItem(QStringLiteral("English"), languageCode(Language::English));

@@ -409,6 +409,11 @@ std::vector<MainWindow::ShownPage> MainWindow::pagesDifferingFromStore()
     return differing;
 }
 
+QString MainWindow::deviceModel() const
+{
+    return m_model ? m_model->text().trimmed() : QString();
+}
+
 QStringList MainWindow::pagesWithUnsavedValues()
 {
     QStringList pages;
@@ -883,7 +888,7 @@ void MainWindow::loadValues(PageWidget *widget, const PageSpec &page)
             continue;
         m_cutValuesNamed.insert(page.id + QLatin1Char('/') + control);
         const Control *row = findControl(page, control);
-        const QString caption = row ? captionOf(page, *row) : QString();
+        const QString caption = row ? shown(captionOf(page, *row)) : QString();
         m_cutValues << pageDisplayName(page) + Text::tr("：")
                 + (caption.isEmpty() ? control : Text::tr("“%1”（%2）").arg(caption, control));
         named = true;

@@ -59,6 +59,8 @@ public:
     bool isExchangeRunning() const;
     // The result line under the pages: what the last exchange did.
     QString resultText() const;
+    // Page 1's model field: what the last identity query read; empty before one.
+    QString deviceModel() const;
     // The last batch's outcome page by page, one line each, as the command line prints them.
     QStringList resultDetails() const;
 

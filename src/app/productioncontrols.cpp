@@ -1,6 +1,7 @@
 #include "app/productioncontrols.h"
 #include "text/text.h"
 
+#include "app/carddialog.h"
 #include "app/controls.h"
 #include "app/mainwindow.h"
 #include "app/stationwindow.h"
@@ -75,6 +76,9 @@ ProductionControls::ProductionControls(MainWindow *window, QWidget *page1)
     QPushButton *stationButton = makeButton(page1, QStringLiteral("openStation"), Text::tr("生产线写入…"), twipsRect(7995, 7335, 1515, 510));
     stationButton->setToolTip(Text::tr("一台接一台地写入设备：接上设备即自动写入，显示合格或不合格，并记录每台设备的IMEI。"));
     connect(stationButton, &QPushButton::clicked, this, &ProductionControls::openStationWindow);
+    QPushButton *cardButton = makeButton(page1, QStringLiteral("printCard"), Text::tr("打印使用卡…"), twipsRect(4170, 7335, 1515, 510));
+    cardButton->setToolTip(Text::tr("把已写入设备的设置印成一张使用卡（A4或A5，可存为PDF），交给设备的使用者。"));
+    connect(cardButton, &QPushButton::clicked, this, &ProductionControls::openCardDialog);
     // The window's exchanges and the station's devices alike.
     connect(window, &MainWindow::exchangeFinished, this, &ProductionControls::checkTrace);
 }
@@ -82,6 +86,39 @@ ProductionControls::ProductionControls(MainWindow *window, QWidget *page1)
 // The main window is past its own destructor when its children go, its exchanges long ended: the
 // trace it points at is not used again.
 ProductionControls::~ProductionControls() = default;
+
+CardDialog *ProductionControls::openCardDialog()
+{
+    if (m_card) {
+        m_card->raise();
+        m_card->activateWindow();
+        return m_card;
+    }
+    // Read by a store of its own that writes nothing: the card shows what is stored.
+    SettingsStore store(m_window->store().folder());
+    store.setReadOnly(true);
+    store.prepare();
+    std::vector<CardPageValues> values = storedCardValues(store);
+    if (const auto &unreadable = store.readFailure()) {
+        QMessageBox::warning(m_window, Text::tr("打印使用卡"), SettingsStore::readFailureMessage(*unreadable));
+        return nullptr;
+    }
+    // A value that is never saved (the passphrase) was written as the page shows it.
+    for (CardPageValues &page : values) {
+        bool isPanel = false;
+        const int number = page.page->id.toInt(&isPanel);
+        PageWidget *shown = isPanel && number >= 1 && number <= 7 ? m_window->panel(number) : nullptr;
+        if (!shown)
+            continue;
+        const ValueSet showing = shown->values();
+        for (const Setting &setting : page.page->initialValues)
+            page.values.copyFrom(showing, setting.control);
+    }
+    m_card = new CardDialog(m_window->deviceModel(), std::move(values), m_window->pagesWithUnsavedValues(), m_window);
+    m_card->setAttribute(Qt::WA_DeleteOnClose);
+    m_card->open();
+    return m_card;
+}
 
 ProfileResult ProductionControls::exportProfileTo(const QString &path)
 {

@@ -15,6 +15,7 @@ class QWidget;
 
 namespace gsmalarm {
 
+class CardDialog;
 class MainWindow;
 class StationWindow;
 
@@ -40,6 +41,9 @@ public:
     bool isTracing() const { return m_trace.isOpen(); }
 
     StationWindow *openStationWindow();
+    // The owner's card of what was written: the stored values, with the values a page starts from at
+    // every run (the passphrase) as the page shows them; warns of pages showing values not written.
+    CardDialog *openCardDialog();
 
 private:
     void chooseExport();
@@ -54,6 +58,7 @@ private:
     QLabel *m_traceFile = nullptr;
     QString m_reportedTraceFailure;
     QPointer<StationWindow> m_station;
+    QPointer<CardDialog> m_card;
 };
 
 } // namespace gsmalarm

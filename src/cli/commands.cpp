@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "text/text.h"
+#include "cli/cardcommand.h"
 #include "cli/linkcommands.h"
 #include "cli/productioncommands.h"
 
@@ -226,6 +227,7 @@ const std::vector<CliCommand> &cliCommands()
           QStringLiteral("Exit status: 0 imported, 1 not (the store is as it was), 2 bad usage."),
           {storeOption()}},
          runImport},
+        cardCommand(),
     };
     return commands;
 }

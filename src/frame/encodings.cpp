@@ -141,6 +141,23 @@ std::optional<EncodingError> packSecondsWord(CommandFrame &frame, int offset, co
     return std::nullopt;
 }
 
+std::optional<EncodingError> checkSeconds(const QString &text)
+{
+    if (text.isEmpty())
+        return EncodingError{EncodingError::Reason::Empty, 0, QChar()};
+    qint64 value = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() < u'0' || c.unicode() > u'9')
+            return EncodingError{EncodingError::Reason::NotWholeNumber, i + 1, c};
+        if (value <= MaxSeconds) // beyond that it is out of range whatever follows
+            value = value * 10 + (c.unicode() - u'0');
+    }
+    if (value < MinSeconds || value > MaxSeconds)
+        return EncodingError{EncodingError::Reason::OutOfRange, 0, QChar()};
+    return std::nullopt;
+}
+
 int decodeSecondsWord(const QByteArray &bytes, int offset)
 {
     return byteAt(bytes, offset) << 8 | byteAt(bytes, offset + 1);
@@ -153,6 +170,26 @@ void packNumber(CommandFrame &frame, int offset, const QString &text, int digits
         const int low = 2 * k + 1 < text.size() ? text.at(2 * k + 1).unicode() & 0x0F : 0xF;
         frame.set(offset + k, std::uint8_t((high << 4) | low));
     }
+}
+
+std::optional<EncodingError> checkNumber(const QString &text, int digits)
+{
+    bool point = false;
+    bool digit = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() >= u'0' && c.unicode() <= u'9')
+            digit = true;
+        else if (c == u'.' && !point)
+            point = true;
+        else if (!(c == u'-' && i == 0))
+            return EncodingError{EncodingError::Reason::NotNumber, i + 1, c};
+    }
+    if (!text.isEmpty() && !digit) // "-", ".", "-."
+        return EncodingError{EncodingError::Reason::NotNumber, 0, QChar()};
+    if (text.size() > digits)
+        return EncodingError{EncodingError::Reason::TooLong, 0, QChar(), digits};
+    return std::nullopt;
 }
 
 QString decodeNumber(const QByteArray &bytes, int offset, int digits)

@@ -18,16 +18,22 @@ struct EncodingError
         NotHexDigit,    // a phone text holds a character that is not 0-9, A-F or a-f
         NotWholeNumber, // a seconds text is not a whole decimal number
         Empty,          // a seconds text is empty
+        OutOfRange,     // a seconds text is a whole number outside 1..65535 (input rule)
+        NotNumber,      // a number text holds a character other than digits, one point and a leading minus (input rule)
+        TooLong,        // a number text has more characters than its field carries (input rule)
     };
     Reason reason;
     int position = 0; // 1-based character position of the offending character, 0 when none
     QChar character;
+    int limit = 0; // TooLong: the characters the field carries
 };
 
 inline constexpr int PackedPhoneWidth = 8;
 inline constexpr int PackedPhoneDigits = 16;
 inline constexpr int SecondsWordWidth = 2;
 inline constexpr int SecondsWordDigits = 5; // 65535
+inline constexpr int MinSeconds = 1;
+inline constexpr int MaxSeconds = 65535;
 inline constexpr int PackedNumberWidth = 3;
 inline constexpr int PackedNumberDigits = 6;
 inline constexpr int PackedNumberShortDigits = 4;
@@ -60,10 +66,19 @@ int decodeCheck(std::uint8_t byte, std::uint8_t tickedValue, std::uint8_t clearV
 std::optional<EncodingError> packSecondsWord(CommandFrame &frame, int offset, const QString &text);
 std::optional<EncodingError> parseSeconds(const QString &text, int *clampedSeconds);
 int decodeSecondsWord(const QByteArray &bytes, int offset);
+// What a person may give as seconds: decimal digits only (no sign, no blanks), a value from 1 to
+// 65535. The word itself carries 0, but a delay of 0 is what switch output is for. The window, the
+// profile import and every write keep this rule, so the clamping above is never what a user meets.
+std::optional<EncodingError> checkSeconds(const QString &text);
 
 // Number text of the A/D board: characters 1..digits as nibbles (low four bits of each code),
 // a missing position gives F. digits is 6 (three bytes) or 4 (two bytes).
 void packNumber(CommandFrame &frame, int offset, const QString &text, int digits);
+// What a person may give as an A/D number: empty, or an optional leading minus, then digits with at
+// most one decimal point ("-10", "5.000", ".5"), at most digits characters in all. The minus reaches
+// the board as nibble D and the point as E; a letter would reach it as a nibble nobody meant, and a
+// character beyond the field would be cut.
+std::optional<EncodingError> checkNumber(const QString &text, int digits);
 // The nibbles as hexadecimal digits, trailing F dropped: a text of decimal digits comes back as it
 // was; any other character comes back as the hexadecimal digit of its low four bits.
 QString decodeNumber(const QByteArray &bytes, int offset, int digits);

@@ -101,6 +101,24 @@ Control Control::inSeconds() &&
     return std::move(*this);
 }
 
+Control Control::listedOnCard() &&
+{
+    onCard = true;
+    return std::move(*this);
+}
+
+Control Control::usedOnlyWith(const QStringList &controls) &&
+{
+    usedWith = controls;
+    return std::move(*this);
+}
+
+Control Control::sentUnless(const QString &option) &&
+{
+    unlessChosen = option;
+    return std::move(*this);
+}
+
 Control Control::choosesPort(int number) &&
 {
     portNumber = number;

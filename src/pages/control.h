@@ -60,6 +60,12 @@ struct Control
     int portNumber = 0;   // page 1: the COM port number this option chooses
     ButtonRole role = ButtonRole::None; // Button only
     bool seconds = false; // a delay in whole seconds, 1 to 65535, packed by the page's own rule
+    // The owner's card: a label that states a fixed command of the device, listed with the values;
+    // and the values this one matters only beside (it counts while any of them is in use: an option
+    // chosen, a box ticked, a text not empty, a drop-down on something other than its first item).
+    bool onCard = false;
+    QStringList usedWith;
+    QString unlessChosen; // an option that, when chosen, keeps this text from being sent (page 5's switch output)
 
     // Look.
     QString foreground;   // "#rrggbb", empty for the default
@@ -84,6 +90,9 @@ struct Control
     Control initialFrom(const QString &key, const QString &value) &&;
     Control secretValue() &&;
     Control inSeconds() &&;
+    Control listedOnCard() &&;
+    Control usedOnlyWith(const QStringList &controls) &&;
+    Control sentUnless(const QString &option) &&;
     Control choosesPort(int number) &&;
     Control withRole(ButtonRole role) &&;
     Control colours(const QString &foreground, const QString &background = {}) &&;

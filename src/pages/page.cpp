@@ -31,25 +31,43 @@ QString describeCharacter(QChar c)
 PackResult failure(const QString &control, const SettingList &settings, EncodingError error)
 {
     const Setting *setting = findSetting(settings, control);
-    return PackError{control, setting ? setting->label : QString(), error};
+    return PackError{control, setting ? setting->label : QString(), error, {}, {}};
 }
 
 } // namespace
 
-QString PackError::message() const
+QString PackError::problem() const
 {
-    const QString field = label.isEmpty() ? control : Text::tr("“%1”（%2）").arg(shown(label), control);
+    QString field = label.isEmpty() ? control : Text::tr("“%1”（%2）").arg(shown(label), control);
+    if (!page.isEmpty())
+        field = shown(page) + Text::tr("的") + field;
+    const QString numberRule = Text::tr("数值只能由数字0-9、至多一个小数点“.”和开头的负号“-”组成");
     switch (error.reason) {
     case EncodingError::Reason::NotHexDigit:
-        return Text::tr("%1的第%2个字符%3不是数字：号码只能由数字0-9（或十六进制字母A-F）组成，不能有空格、“+”、“-”等符号。本页设置未写入。")
+        return Text::tr("%1的第%2个字符%3不是数字：号码只能由数字0-9（或十六进制字母A-F）组成，不能有空格、“+”、“-”等符号。")
             .arg(field).arg(error.position).arg(describeCharacter(error.character));
     case EncodingError::Reason::NotWholeNumber:
-        return Text::tr("%1的第%2个字符%3不是数字：延时秒数必须是整数（1-65535）。本页设置未写入。")
-            .arg(field).arg(error.position).arg(describeCharacter(error.character));
+        return Text::tr("%1的第%2个字符%3不是数字：延时秒数必须是%4-%5之间的整数。")
+            .arg(field).arg(error.position).arg(describeCharacter(error.character)).arg(MinSeconds).arg(MaxSeconds);
     case EncodingError::Reason::Empty:
-        return Text::tr("%1是空的：延时秒数必须是整数（1-65535）。本页设置未写入。").arg(field);
+        return Text::tr("%1是空的：延时秒数必须是%2-%3之间的整数。").arg(field).arg(MinSeconds).arg(MaxSeconds);
+    case EncodingError::Reason::OutOfRange:
+        return Text::tr("%1是 %2，超出范围：延时秒数必须是%3-%4之间的整数（不延时请选“开关状态输出”）。")
+            .arg(field, text).arg(MinSeconds).arg(MaxSeconds);
+    case EncodingError::Reason::NotNumber:
+        if (error.position > 0)
+            return Text::tr("%1的第%2个字符%3不能用：%4。").arg(field).arg(error.position).arg(describeCharacter(error.character), numberRule);
+        return Text::tr("%1是“%2”，不是数值：%3，且至少有一位数字。").arg(field, text, numberRule);
+    case EncodingError::Reason::TooLong:
+        return Text::tr("%1是“%2”，有%3个字符：此项最多%4个字符（小数点和负号各算一个），多出的无法发送。")
+            .arg(field, text).arg(text.size()).arg(error.limit);
     }
     return field;
+}
+
+QString PackError::message() const
+{
+    return problem() + Text::tr("本页设置未写入。");
 }
 
 PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const SettingList &settings, CommandFrame *frame)
@@ -64,14 +82,127 @@ PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const Sett
     return std::nullopt;
 }
 
+namespace {
+
+// A refusal as messages need it: the page, the field's caption where its setting has no label, the text.
+PackError named(const PageSpec &page, PackError error, const QString &text)
+{
+    error.page = page.displayName;
+    if (error.label.isEmpty()) {
+        if (const Control *row = findControl(page, error.control))
+            error.label = captionOf(page, *row);
+    }
+    error.text = text;
+    return error;
+}
+
+// The encodings a text box is packed with, as fields to try a text on.
+std::vector<Field> fieldsOf(const PageSpec &page, const QString &control)
+{
+    std::vector<Field> fields;
+    for (const FrameSpec &frame : page.frames) {
+        for (const Field &field : frame.fields) {
+            if (field.source == control)
+                fields.push_back(field);
+        }
+        for (const RuleBytes &bytes : frame.ruleBytes) {
+            if (bytes.encoding && bytes.controls.contains(control))
+                fields.push_back(Field{0, *bytes.encoding, control, bytes.length, {}});
+        }
+    }
+    return fields;
+}
+
+bool isTextBox(const Control *row)
+{
+    return row && (row->kind == WidgetKind::TextBox || row->kind == WidgetKind::MultiLineTextBox);
+}
+
+} // namespace
+
+PackResult checkInput(const PageSpec &page, const QString &control, const QString &text)
+{
+    if (!isTextBox(findControl(page, control)))
+        return std::nullopt;
+    for (Field field : fieldsOf(page, control)) {
+        std::optional<EncodingError> error;
+        switch (field.encoding) {
+        case Encoding::PackedPhone: {
+            // The packing is the rule: tried on a scratch frame, nothing else is kept.
+            ValueSet values;
+            values.setText(control, text);
+            field.offset = FrameHeaderLength;
+            CommandFrame scratch(0, FrameHeaderLength + fieldWidth(field));
+            error = codecOf(field.encoding).pack(scratch, field, values);
+            break;
+        }
+        case Encoding::SecondsWord:
+            error = checkSeconds(text);
+            break;
+        case Encoding::PackedNumber:
+            error = checkNumber(text, PackedNumberDigits);
+            break;
+        case Encoding::PackedNumberShort:
+            error = checkNumber(text, PackedNumberShortDigits);
+            break;
+        default:
+            break;
+        }
+        if (error) {
+            const Setting *setting = findSetting(page.settings, control);
+            return named(page, PackError{control, setting ? setting->label : QString(), *error, {}, {}}, text);
+        }
+    }
+    return std::nullopt;
+}
+
+PackResult checkInput(const PageSpec &page, const QString &control, const ValueSet &values)
+{
+    const Control *row = findControl(page, control);
+    if (row && !row->unlessChosen.isEmpty() && values.isChosen(row->unlessChosen))
+        return std::nullopt;
+    return checkInput(page, control, values.text(control));
+}
+
+QString inputRuleText(const PageSpec &page, const QString &control)
+{
+    if (!isTextBox(findControl(page, control)))
+        return {};
+    for (const Field &field : fieldsOf(page, control)) {
+        switch (field.encoding) {
+        case Encoding::PackedPhone:
+            return Text::tr("电话号码，最多 %1 位").arg(PackedPhoneDigits);
+        case Encoding::SecondsWord:
+            return Text::tr("延时秒数：%1-%2 的整数").arg(MinSeconds).arg(MaxSeconds);
+        case Encoding::PackedNumber:
+        case Encoding::PackedNumberShort:
+            return Text::tr("数值：数字、小数点和开头的负号，最多 %1 个字符").arg(textCapacity(page, control).value_or(0));
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+PackResult checkPage(const PageSpec &page, const ValueSet &values)
+{
+    for (const Control &row : page.view.items) {
+        if (const PackResult refused = checkInput(page, row.name, values))
+            return refused;
+    }
+    return std::nullopt;
+}
+
 PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames)
 {
+    if (PackResult refused = checkPage(page, values))
+        return refused;
     std::vector<CommandFrame> built;
     built.reserve(page.frames.size());
     for (const FrameSpec &layout : page.frames) {
         CommandFrame frame(layout.code, layout.length);
         if (auto error = packFrame(layout, values, page.settings, &frame))
-            return error;
+            return named(page, *error, values.text(error->control));
         built.push_back(frame);
     }
     *frames = std::move(built);

@@ -40,8 +40,13 @@ struct PackError
     QString control;
     QString label;
     EncodingError error;
+    QString page; // how messages name the page; packPage fills it in
+    QString text; // the refused text; packPage fills it in
 
-    QString message() const; // one Chinese sentence naming the field and the character
+    // What is wrong, naming the page, the field and what the field may hold.
+    QString problem() const;
+    // The problem, and that the page was not written.
+    QString message() const;
 };
 
 using PackResult = std::optional<PackError>;
@@ -126,8 +131,23 @@ Field phoneField(int offset, const QString &source);
 // Fills a frame from its table and its rule. On an error the frame is not to be sent.
 PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const SettingList &settings, CommandFrame *frame);
 
-// Every frame of a page, in sending order; no frame at all when any value cannot be packed.
+// Every frame of a page, in sending order; no frame at all when any value cannot be packed or a text
+// breaks its input rule (checkPage): the encodings cut and clamp, a write never does.
 PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames);
+
+// The input rule of a text box, the one the write, the profile import and the window all keep: the
+// rule of each encoding its frames pack the text with (a phone number: hexadecimal digits; seconds:
+// a whole number 1-65535; an A/D number: digits, one point, a leading minus, as many characters as
+// the field carries). Nothing when the text keeps it or the control has no such rule; otherwise the
+// refusal, naming the page and the field.
+PackResult checkInput(const PageSpec &page, const QString &control, const QString &text);
+// The same for the control's text in a set of values; a text that is not sent (a seconds box on a
+// relay set to switch output) is not looked at.
+PackResult checkInput(const PageSpec &page, const QString &control, const ValueSet &values);
+// The first text box of the page whose text in values breaks its rule, in the page's order.
+PackResult checkPage(const PageSpec &page, const ValueSet &values);
+// What a box with a rule may hold, in a few words, for its tooltip; empty when it has none.
+QString inputRuleText(const PageSpec &page, const QString &control);
 
 
 } // namespace gsmalarm

@@ -30,7 +30,8 @@ ControlList command(int row, const QString &caption, const QString &storeKey, co
 Control number(int m, Twips geometry)
 {
     return textBox(textName(20 + m), geometry)
-        .storedAs(QStringLiteral("tel%1").arg(m)).labelled(TABLE_TEXT("短信遥控号码%1").arg(m)).phone(192 + 8 * m, 1);
+        .storedAs(QStringLiteral("tel%1").arg(m)).labelled(TABLE_TEXT("短信遥控号码%1").arg(m)).phone(192 + 8 * m, 1)
+        .usedOnlyWith({QStringLiteral("Option2")});
 }
 
 ControlList commands()
@@ -84,9 +85,9 @@ PageSpec build()
     rows.insert(rows.end(), left.begin(), left.end());
     const QString sender = QStringLiteral("sender");
     const ControlList right = {
-        label(QStringLiteral("Label24"), TABLE_TEXT("八路继电器状态查询：  状态查询"), {5490, 540, 2760, 240}),
-        label(QStringLiteral("Label88"), TABLE_TEXT("遥控结果查询：  ？"), {6030, 900, 1725, 240}),
-        label(QStringLiteral("Label74"), TABLE_TEXT("请求监听：  用XXXXXXXXXXX监听"), {6390, 1260, 2670, 240}),
+        label(QStringLiteral("Label24"), TABLE_TEXT("八路继电器状态查询：  状态查询"), {5490, 540, 2760, 240}).listedOnCard(),
+        label(QStringLiteral("Label88"), TABLE_TEXT("遥控结果查询：  ？"), {6030, 900, 1725, 240}).listedOnCard(),
+        label(QStringLiteral("Label74"), TABLE_TEXT("请求监听：  用XXXXXXXXXXX监听"), {6390, 1260, 2670, 240}).listedOnCard(),
         label(QStringLiteral("Label76"),
               TABLE_TEXT("本页内容输入完成后，按“立即写入本页设置”按钮，写入GSM报警器。需要本页帮助，请点击帮助按钮。"),
               {6255, 2565, 3390, 915})

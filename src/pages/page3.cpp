@@ -35,14 +35,15 @@ ControlList commandLabels()
     };
     ControlList rows;
     for (int i = 0; i < commands.size(); ++i)
-        rows.push_back(label(QStringLiteral("Label%1").arg(25 + i), commands.at(i), {i < 2 ? 1080 : 990, 675 + 360 * i, 2250, 240}));
+        rows.push_back(label(QStringLiteral("Label%1").arg(25 + i), commands.at(i), {i < 2 ? 1080 : 990, 675 + 360 * i, 2250, 240}).listedOnCard());
     return rows;
 }
 
 // Numbers 1-3 are the left column, 4-6 the right one; the frame runs down the left column first.
 Control number(int n, Twips geometry)
 {
-    return textBox(textName(26 + n), geometry).stored().labelled(TABLE_TEXT("DTMF遥控号码%1").arg(n)).phone(8 * n);
+    return textBox(textName(26 + n), geometry).stored().labelled(TABLE_TEXT("DTMF遥控号码%1").arg(n)).phone(8 * n)
+        .usedOnlyWith({QStringLiteral("Option5")});
 }
 
 PageSpec build()

@@ -11,7 +11,8 @@ namespace {
 Control number(int m, Twips geometry)
 {
     return textBox(textName(32 + m), geometry)
-        .stored().labelled(TABLE_TEXT("振铃遥控号码%1").arg(m)).phone(8 * m);
+        .stored().labelled(TABLE_TEXT("振铃遥控号码%1").arg(m)).phone(8 * m)
+        .usedOnlyWith({QStringLiteral("Option8")});
 }
 
 PageSpec build()

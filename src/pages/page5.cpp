@@ -38,7 +38,7 @@ const RelayRow relayRows[] = {
 };
 
 // A relay on switch output sends 00 00 and its seconds text is not looked at. Any other relay (timed,
-// or neither option chosen) sends its seconds, clamped to 0..65535; a text that is no whole number
+// or neither option chosen) sends its seconds; a text that is no whole number from 1 to 65535
 // refuses the write, since nobody typed the delay the device would otherwise get.
 PackResult packRelayDelays(CommandFrame &frame, const ValueSet &values, const SettingList &settings)
 {
@@ -51,7 +51,7 @@ PackResult packRelayDelays(CommandFrame &frame, const ValueSet &values, const Se
         const QString control = QString::fromUtf16(relay.seconds);
         if (auto error = packSecondsWord(frame, relay.offset, values.text(control))) {
             const Setting *setting = findSetting(settings, control);
-            return PackError{control, setting ? setting->label : QString(), *error};
+            return PackError{control, setting ? setting->label : QString(), *error, {}, {}};
         }
     }
     return std::nullopt;
@@ -97,11 +97,12 @@ ControlList relayControls(const RelayRow &relay, int number)
         label(QString::fromUtf16(relay.captionLabel), QString::fromUtf16(relay.caption), {relay.captionLeft, relay.boxTop + 270, 1995, 240}),
         groupBox(box, {relay.boxLeft, relay.boxTop, 4755, 735}),
         option(QString::fromUtf16(relay.switchOption), TABLE_TEXT("开关状态输出"), {60, 270, 1500, 255})
-            .inBox(box).stored().chosen().inGroup(group),
+            .inBox(box).stored().chosen().inGroup(group).captionedBy(QString::fromUtf16(relay.captionLabel)),
         option(QString::fromUtf16(relay.timedOption), TABLE_TEXT("打开后自动延时"), {1620, 270, 1635, 255})
-            .inBox(box).stored().inGroup(group),
+            .inBox(box).stored().inGroup(group).captionedBy(QString::fromUtf16(relay.captionLabel)),
         textBox(QString::fromUtf16(relay.seconds), {relay.secondsLeft - relay.boxLeft, relay.secondsTop - relay.boxTop, 555, 255}, QStringLiteral("1"))
-            .inBox(box).stored().byDefault(QStringLiteral("1")).labelled(secondsLabel).inSeconds(),
+            .inBox(box).stored().byDefault(QStringLiteral("1")).labelled(secondsLabel).inSeconds()
+            .usedOnlyWith({QString::fromUtf16(relay.timedOption)}).sentUnless(QString::fromUtf16(relay.switchOption)),
         label(QString::fromUtf16(relay.afterLabel), TABLE_TEXT("秒后关闭"), {3930, 285, 780, 240}).inBox(box),
     };
 }

@@ -308,6 +308,14 @@ public:
         if (!unitText.isEmpty())
             unit(textName(control), unitText, {left + captionWidth + 15 + boxWidth + 15, top, 135, RowHeight});
     }
+    // The box control counts only beside the others (see Control::usedWith).
+    void usedOnlyWith(int control, const QStringList &others)
+    {
+        for (Control &row : m_rows) {
+            if (row.name == textName(control))
+                row.usedWith = others;
+        }
+    }
     void comboRow(int left, int top, int captionWidth, int control, const QString &text)
     {
         caption(comboName(control), text, {left, top, captionWidth, RowHeight});
@@ -362,6 +370,12 @@ void addVoltageColumn(ViewBuilder &builder, const VoltageChannel &channel, int l
     builder.comboRow(left, top + 15, CaptionWidth, channel.relayLow.control, TABLE_TEXT("%1下限报警时打开").arg(name));
     top += ComboPitch;
     builder.comboRow(left, top + 15, CaptionWidth, channel.relayHigh.control, TABLE_TEXT("%1上限报警时打开").arg(name));
+    // A channel's range and unit have factory values on every channel; they tell something only
+    // about a channel that is named, has a limit or switches a relay.
+    const QStringList inUse = {textName(channel.address.control), textName(channel.low.control), textName(channel.high.control),
+                               comboName(channel.relayLow.control), comboName(channel.relayHigh.control)};
+    for (const Slot &slot : {channel.sensorMin, channel.sensorMax, channel.displayLow, channel.displayHigh, channel.unit})
+        builder.usedOnlyWith(slot.control, inUse);
 }
 
 ControlList controls()

@@ -82,4 +82,17 @@ int choosePortNumber(const ValueSet &portPageValues, int previousNumber)
     return number;
 }
 
+PackResult checkStoredInput(const QString &storeKey, const QString &text)
+{
+    for (const PageSpec *page : writablePages()) {
+        for (const Setting &setting : page->settings) {
+            if (setting.storeKey != storeKey)
+                continue;
+            if (PackResult refused = checkInput(*page, setting.control, text))
+                return refused;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace gsmalarm

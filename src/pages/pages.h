@@ -36,6 +36,10 @@ std::vector<const PageSpec *> batchPages();
 // Every page that has frames: 2..9 and the ring window.
 std::vector<const PageSpec *> writablePages();
 
+// The input rule of the text box kept under storeKey, on whichever page shows it (checkInput);
+// nothing for a key without a rule.
+PackResult checkStoredInput(const QString &storeKey, const QString &text);
+
 // The main window's start-up load list: pages 1 to 7, 98 values.
 SettingList mainWindowLoadList();
 
