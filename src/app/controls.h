@@ -16,8 +16,6 @@ int twipsToPixels(int twips);
 // Returns the rectangle the text takes; draws only when painter is given.
 QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, const QFont &font, Qt::Alignment alignment);
 int captionLinePitch(const QFont &font);
-// Whether the face draws something for the character (some map it to an empty glyph).
-bool drawsCharacter(const QFont &font, QChar character);
 
 // The height a label, option button or check box needs to show its whole caption at its width;
 // 0 for any other widget.

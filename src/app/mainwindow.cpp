@@ -15,6 +15,7 @@
 #include "port/tracingport.h"
 #include "exchange/writetransaction.h"
 #include "pages/pages.h"
+#include "print/symbolfont.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -853,7 +854,7 @@ void MainWindow::noteStoreProblem(const QString &problem)
                               "请检查该文件夹（或环境变量 GSMALARM_STORE_DIR 所指的文件夹）是否可以创建和写入。")
                    .arg(QDir::toNativeSeparators(m_store.folder()));
     } else {
-        text = problem + QStringLiteral("\n\n下次启动时这一项仍是原来保存的值。请检查磁盘空间和文件夹权限，然后再保存一次（再写入一次该页即可）。");
+        text = problem + QStringLiteral("\n\n下次启动时这一项仍是原来保存的值。再写入一次该页即可再保存一次。");
     }
     auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("设置无法保存"), text, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("storeProblem"));
@@ -944,7 +945,7 @@ void setUpApplication()
     if (!families.isEmpty())
         font.setFamilies(families);
     font.setPixelSize(12);
-    QApplication::setFont(font);
+    QApplication::setFont(withDrawnSymbols(font));
     QApplication::setWindowIcon(applicationIcon());
 
     // Qt's own texts (OK, the file dialog, the text boxes' menu) in Simplified Chinese.
