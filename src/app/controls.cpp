@@ -3,6 +3,7 @@
 #include "print/symbolfont.h"
 
 #include <QFontInfo>
+#include <QMessageBox>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QPainter>
@@ -225,6 +226,16 @@ void LineWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(QPen(m_colour.isValid() ? m_colour : palette().color(QPalette::WindowText), m_width, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(m_from, m_to);
+}
+
+QMessageBox *showNotice(QWidget *parent, const QString &name, const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return box;
 }
 
 } // namespace gsmalarm

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -83,5 +84,9 @@ private:
     int m_width;
     QColor m_colour;
 };
+
+// A warning beside parent that holds nothing up: not modal, gone when closed. name is its object name
+// (the tests find it by it).
+QMessageBox *showNotice(QWidget *parent, const QString &name, const QString &title, const QString &text);
 
 } // namespace gsmalarm

@@ -856,11 +856,7 @@ void MainWindow::noteStoreProblem(const QString &problem)
     } else {
         text = problem + QStringLiteral("\n\n下次启动时这一项仍是原来保存的值。再写入一次该页即可再保存一次。");
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("设置无法保存"), text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("storeProblem"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    QMessageBox *box = showNotice(this, QStringLiteral("storeProblem"), QStringLiteral("设置无法保存"), text);
     m_storeProblemBox = box;
 }
 
@@ -874,11 +870,7 @@ void MainWindow::noteUnreadableValues()
         return;
     const QString text = SettingsStore::readFailureMessage(*failure)
         + QStringLiteral("\n\n在此之前，页面上这一项显示的是出厂默认值，不是保存的值；写入或保存这一页会用页面上的值替换它。");
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("设置无法读取"), text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("storeReadProblem"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    QMessageBox *box = showNotice(this, QStringLiteral("storeReadProblem"), QStringLiteral("设置无法读取"), text);
     m_readProblemBox = box;
 }
 
@@ -917,11 +909,7 @@ void MainWindow::noteValuesCut()
         m_cutValuesBox->setText(text);
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("设置内容过长"), text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("valuesCut"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    QMessageBox *box = showNotice(this, QStringLiteral("valuesCut"), QStringLiteral("设置内容过长"), text);
     m_cutValuesBox = box;
     // The next ones get a box of their own.
     connect(box, &QMessageBox::finished, this, [this] { m_cutValues.clear(); });
