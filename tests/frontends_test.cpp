@@ -30,6 +30,12 @@ struct FrontEndCase
     QList<int> codesHeard;  // the frames' codes the device received
 };
 
+// ctest lists a case by its name, not its bytes.
+void PrintTo(const FrontEndCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
 const QString ok = QStringLiteral("写入成功，设备已应答。");
 const QString portError = QStringLiteral("写入失败：串口错误。");
 const QString notSent = QStringLiteral("未写入：串口出错，已停止。");

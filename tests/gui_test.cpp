@@ -128,8 +128,12 @@ TEST(Fonts, ASimplifiedChineseFontIsInstalledAndUsed)
 {
     const QStringList families = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
     ASSERT_FALSE(families.isEmpty()) << "no Simplified Chinese font: every caption would be drawn as boxes";
-    EXPECT_TRUE(families.contains(QFontInfo(QApplication::font()).family()))
-        << qPrintable(QFontInfo(QApplication::font()).family());
+    // Before it may stand the small face that draws the degree Celsius sign alone.
+    QFont chinese = QApplication::font();
+    QStringList faces = chinese.families();
+    faces.removeAll(QStringLiteral("GsmAlarm Symbols"));
+    chinese.setFamilies(faces);
+    EXPECT_TRUE(families.contains(QFontInfo(chinese).family())) << qPrintable(QFontInfo(chinese).family());
 }
 
 TEST_F(WindowTest, FreshStoreStartsWithTheDefaultsAndCom1)
@@ -345,7 +349,7 @@ TEST_F(WindowTest, RingWindowMovesAndMinimisesWithTheMainWindow)
 
 // Every "℃" of page 9 draws something with the interface font (some Chinese faces have an empty
 // glyph for it).
-TEST_F(WindowTest, CelsiusCaptionsOfPage9DrawPixels)
+TEST_F(WindowTest, CelsiusOfPage9DrawsPixelsInCaptionsAndTextBoxes)
 {
     MainWindow &form1 = open();
     form1.tabBar()->setCurrentIndex(8);
@@ -365,6 +369,22 @@ TEST_F(WindowTest, CelsiusCaptionsOfPage9DrawPixels)
         EXPECT_GT(drawn, 10) << qPrintable(label->objectName());
     }
     EXPECT_EQ(captions, 10);
+
+    // And in a text box, where it is the user's own text: a unit box with the sign looks different
+    // from the same box empty.
+    auto *unit = find<QLineEdit>(form1.adBoardWindow(), "Text26");
+    unit->clearFocus();
+    unit->setText(QString());
+    const QImage empty = unit->grab().toImage();
+    unit->setText(QStringLiteral("℃"));
+    const QImage celsius = unit->grab().toImage();
+    ASSERT_EQ(empty.size(), celsius.size());
+    int differing = 0;
+    for (int y = 0; y < empty.height(); ++y) {
+        for (int x = 0; x < empty.width(); ++x)
+            differing += empty.pixel(x, y) != celsius.pixel(x, y);
+    }
+    EXPECT_GT(differing, 10);
 }
 
 TEST(Translations, QtsOwnTextsAreChinese)

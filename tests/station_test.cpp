@@ -240,6 +240,33 @@ TEST_F(StationTest, NumbersGoOnInTheSameLogAndTheHashLeavesOutThePassphrase)
     EXPECT_EQ(rows.at(1).section(QLatin1Char(','), 6), rows.at(2).section(QLatin1Char(','), 6));
 }
 
+// A stored value that breaks its field's rule would fail every device alike: the station does not
+// start, and says which field of which page and what it may hold.
+TEST_F(StationTest, AValueThatBreaksItsRuleKeepsTheStationFromStarting)
+{
+    {
+        SettingsStore store(storeDir);
+        ASSERT_TRUE(store.save(QStringLiteral("Option9"), ValueKind::Option, QStringLiteral("False")));
+        ASSERT_TRUE(store.save(QStringLiteral("Option10"), ValueKind::Option, QStringLiteral("True")));
+        ASSERT_TRUE(store.save(QStringLiteral("Text39"), ValueKind::Text, QStringLiteral("70000")));
+    }
+    sim::Options options;
+    sim::SimulatedPort port(options);
+    SystemClock clock;
+    SettingsStore store(storeDir);
+    SilentSink sink;
+    StationOptions stationOptions;
+    stationOptions.logPath = logPath;
+    Station station(stationOptions, port, clock, store, sink);
+    QString error;
+    EXPECT_FALSE(station.prepare(&error));
+    for (const QString &part : {QStringLiteral("第5页 输出设置"), QStringLiteral("第一路继电器延时秒数"), QStringLiteral("70000"),
+                                QStringLiteral("1-65535"), QStringLiteral("生产线没有开始")})
+        EXPECT_TRUE(error.contains(part)) << qPrintable(error) << " lacks " << qPrintable(part);
+    EXPECT_TRUE(port.framesReceived().isEmpty());
+    EXPECT_FALSE(port.isOpen());
+}
+
 // The next device's number comes from the log's last rows, whatever state a crash or a hand left
 // the log in; the log is only read.
 TEST_F(StationTest, TheNextNumberFollowsTheLastRowOfTheLog)

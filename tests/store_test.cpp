@@ -166,6 +166,21 @@ TEST_F(StoreTest, ValuesComeBackAsTheyWereWritten)
     ASSERT_TRUE(m_store.lastFailure().has_value());
     EXPECT_TRUE(m_store.lastFailure()->reason.contains(QStringLiteral("太长"))) << qPrintable(m_store.lastFailure()->reason);
     EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), QByteArray("old\r\n"));
+    // Its advice is about the value, not the disk; the same from a save of several values.
+    const auto adviceIsAboutTheValue = [](const SettingsStore::Failure &failure) {
+        const QString message = failure.message();
+        EXPECT_EQ(failure.cause, SettingsStore::Failure::Cause::TooLong);
+        EXPECT_TRUE(message.contains(QStringLiteral("改短")) && message.contains(QString::number(SettingsStore::MaximumFileSize)))
+            << qPrintable(message);
+        EXPECT_FALSE(message.contains(QStringLiteral("磁盘"))) << qPrintable(message);
+    };
+    adviceIsAboutTheValue(*m_store.lastFailure());
+    m_store.clearFailure();
+    EXPECT_EQ(m_store.saveTogether({{QStringLiteral("Key"), ValueKind::Text, QString(SettingsStore::MaximumFileSize, QLatin1Char('x'))}}),
+              SettingsStore::TogetherResult::NothingChanged);
+    ASSERT_TRUE(m_store.lastFailure().has_value());
+    adviceIsAboutTheValue(*m_store.lastFailure());
+    EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), QByteArray("old\r\n"));
 }
 
 // The decoding walk as it was first written, one character at a time: the one-pass decoding must

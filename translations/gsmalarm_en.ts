@@ -208,14 +208,6 @@ The window has read them again; nothing was written to the device or saved this 
 This run uses the factory defaults; settings changed or written are lost when you quit. Check that the folder (or the one GSMALARM_STORE_DIR names) can be created and written.</translation>
     </message>
     <message>
-        <source>
-
-下次启动时这一项仍是原来保存的值。请检查磁盘空间和文件夹权限，然后再保存一次（再写入一次该页即可）。</source>
-        <translation>
-
-At the next start this value is still the one saved before. Check the disk space and the folder&apos;s permissions, then save again (writing the page again does it).</translation>
-    </message>
-    <message>
         <source>设置无法保存</source>
         <translation>Settings not saved</translation>
     </message>
@@ -1268,10 +1260,6 @@ The profile&apos;s COM port settings (%1) belong to the PC that exported it and 
     <message>
         <source>第 %1 页写了两次</source>
         <translation>page %1 given twice</translation>
-    </message>
-    <message>
-        <source>%1的设置不能发送：%2</source>
-        <translation>The settings of %1 cannot be sent: %2</translation>
     </message>
     <message>
         <source>无法读取记录文件 %1：%2。</source>
@@ -2678,6 +2666,30 @@ The first option turns ring control off for every caller; the second allows it f
     <message>
         <source>通信记录文件 %1 在记录过程中被删除，其中的记录已丢失。</source>
         <translation>The traffic log %1 was deleted while logging; what it held is lost.</translation>
+    </message>
+    <message>
+        <source>
+
+下次启动时这一项仍是原来保存的值。再写入一次该页即可再保存一次。</source>
+        <translation>
+
+At the next start this value is still the one saved before. Writing the page again saves it again.</translation>
+    </message>
+    <message>
+        <source>生产线没有开始：请先改正这一项。</source>
+        <translation> The production line has not started: correct this value first.</translation>
+    </message>
+    <message>
+        <source>这一项太长：请把它改短（保存后不超过 %1 字节，一个汉字约占 2-3 字节），然后再保存一次。</source>
+        <translation> This value is too long: shorten it (%1 bytes at most once saved; a Chinese character takes 2-3 bytes), then save again.</translation>
+    </message>
+    <message>
+        <source>这一项含有无法保存的字符：请去掉它们，然后再保存一次。</source>
+        <translation> This value holds characters that cannot be saved: remove them, then save again.</translation>
+    </message>
+    <message>
+        <source>请检查磁盘空间和文件夹权限，然后再保存一次。</source>
+        <translation> Check the disk space and the folder&apos;s permissions, then save again.</translation>
     </message>
 </context>
 </TS>

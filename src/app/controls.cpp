@@ -1,6 +1,9 @@
 #include "app/controls.h"
 
+#include "print/symbolfont.h"
+
 #include <QFontInfo>
+#include <QMessageBox>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QPainter>
@@ -23,15 +26,6 @@ int captionLinePitch(const QFont &font)
     return pixels > 0 ? pixels : QFontMetrics(font).height();
 }
 
-bool drawsCharacter(const QFont &font, QChar character)
-{
-    const QRawFont raw = QRawFont::fromFont(font);
-    if (!raw.isValid())
-        return true;
-    const QList<quint32> glyphs = raw.glyphIndexesForString(QString(character));
-    return !glyphs.isEmpty() && glyphs.front() != 0 && !raw.pathForGlyph(glyphs.front()).isEmpty();
-}
-
 QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, const QFont &font, Qt::Alignment alignment)
 {
     QFont face = font;
@@ -45,8 +39,8 @@ QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, c
 
     // Chinese quotation marks would glue their neighbours into one unbreakable run; the layout
     // the pages were made for breaks there like between any two Chinese characters.
-    // Some Chinese faces map the degree Celsius sign to an empty glyph: then it is drawn as the
-    // degree sign and a C, which every face has.
+    // Some Chinese faces map the degree Celsius sign to an empty glyph; the window's font has a face
+    // for it before them (withDrawnSymbols). Without that face it is drawn as the degree sign and a C.
     const bool celsius = text.contains(QChar(0x2103)) && !drawsCharacter(face, QChar(0x2103));
     QString content;
     content.reserve(text.size() + 8);
@@ -232,6 +226,16 @@ void LineWidget::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setPen(QPen(m_colour.isValid() ? m_colour : palette().color(QPalette::WindowText), m_width, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(m_from, m_to);
+}
+
+QMessageBox *showNotice(QWidget *parent, const QString &name, const QString &title, const QString &text)
+{
+    auto *box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box->setObjectName(name);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    box->show();
+    return box;
 }
 
 } // namespace gsmalarm

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -16,8 +17,6 @@ int twipsToPixels(int twips);
 // Returns the rectangle the text takes; draws only when painter is given.
 QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, const QFont &font, Qt::Alignment alignment);
 int captionLinePitch(const QFont &font);
-// Whether the face draws something for the character (some map it to an empty glyph).
-bool drawsCharacter(const QFont &font, QChar character);
 
 // The height a label, option button or check box needs to show its whole caption at its width;
 // 0 for any other widget.
@@ -85,5 +84,9 @@ private:
     int m_width;
     QColor m_colour;
 };
+
+// A warning beside parent that holds nothing up: not modal, gone when closed. name is its object name
+// (the tests find it by it).
+QMessageBox *showNotice(QWidget *parent, const QString &name, const QString &title, const QString &text);
 
 } // namespace gsmalarm

@@ -17,6 +17,7 @@
 #include "port/tracingport.h"
 #include "exchange/writetransaction.h"
 #include "pages/pages.h"
+#include "print/symbolfont.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -851,13 +852,9 @@ void MainWindow::noteStoreProblem(const QString &problem)
                               "请检查该文件夹（或环境变量 GSMALARM_STORE_DIR 所指的文件夹）是否可以创建和写入。")
                    .arg(QDir::toNativeSeparators(m_store.folder()));
     } else {
-        text = problem + Text::tr("\n\n下次启动时这一项仍是原来保存的值。请检查磁盘空间和文件夹权限，然后再保存一次（再写入一次该页即可）。");
+        text = problem + Text::tr("\n\n下次启动时这一项仍是原来保存的值。再写入一次该页即可再保存一次。");
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, Text::tr("设置无法保存"), text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("storeProblem"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    QMessageBox *box = showNotice(this, QStringLiteral("storeProblem"), Text::tr("设置无法保存"), text);
     m_storeProblemBox = box;
 }
 
@@ -871,11 +868,7 @@ void MainWindow::noteUnreadableValues()
         return;
     const QString text = SettingsStore::readFailureMessage(*failure)
         + Text::tr("\n\n在此之前，页面上这一项显示的是出厂默认值，不是保存的值；写入或保存这一页会用页面上的值替换它。");
-    auto *box = new QMessageBox(QMessageBox::Warning, Text::tr("设置无法读取"), text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("storeReadProblem"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    QMessageBox *box = showNotice(this, QStringLiteral("storeReadProblem"), Text::tr("设置无法读取"), text);
     m_readProblemBox = box;
 }
 
@@ -914,11 +907,7 @@ void MainWindow::noteValuesCut()
         m_cutValuesBox->setText(text);
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, Text::tr("设置内容过长"), text, QMessageBox::Ok, this);
-    box->setObjectName(QStringLiteral("valuesCut"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    QMessageBox *box = showNotice(this, QStringLiteral("valuesCut"), Text::tr("设置内容过长"), text);
     m_cutValuesBox = box;
     // The next ones get a box of their own.
     connect(box, &QMessageBox::finished, this, [this] { m_cutValues.clear(); });
@@ -942,7 +931,7 @@ void setUpApplication()
     if (!families.isEmpty())
         font.setFamilies(families);
     font.setPixelSize(12);
-    QApplication::setFont(font);
+    QApplication::setFont(withDrawnSymbols(font));
     QApplication::setWindowIcon(applicationIcon());
 
     // Qt's own texts (OK, the file dialog, the text boxes' menu) in Simplified Chinese, unless the

@@ -203,11 +203,7 @@ void ProductionControls::checkTrace()
     m_reportedTraceFailure = failure;
     if (!m_trace.isOpen())
         stopTrace();
-    auto *box = new QMessageBox(QMessageBox::Warning, Text::tr("串口通信记录出错"), failure, QMessageBox::Ok, m_window);
-    box->setObjectName(QStringLiteral("traceProblem"));
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(Qt::NonModal);
-    box->show();
+    showNotice(m_window, QStringLiteral("traceProblem"), Text::tr("串口通信记录出错"), failure);
 }
 
 StationWindow *ProductionControls::openStationWindow()

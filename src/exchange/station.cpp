@@ -259,7 +259,8 @@ bool Station::prepare(QString *error)
     for (const PageSpec *page : m_options.pages) {
         std::vector<CommandFrame> frames;
         if (const PackResult problem = packPage(*page, loadPageValues(m_store, *page), &frames)) {
-            *error = Text::tr("%1的设置不能发送：%2").arg(pageDisplayName(*page), problem->message());
+            // The problem names the page and the field.
+            *error = problem->problem() + Text::tr("生产线没有开始：请先改正这一项。");
             return false;
         }
     }

@@ -51,10 +51,10 @@ QString encodingMeaning(Encoding encoding)
     case Encoding::Choice:
         return QStringLiteral("1 byte shared by the options of a group: the byte of the one chosen, FF when none is");
     case Encoding::SecondsWord:
-        return QStringLiteral("2 bytes: whole seconds, high byte first, held to 0-65535");
+        return QStringLiteral("2 bytes: whole seconds 1-65535, high byte first (the input rule refuses others)");
     case Encoding::PackedNumber:
-        return QStringLiteral("3 bytes: characters 1-6 of the number text as the low four bits of each, two to a "
-                              "byte; a missing character is F");
+        return QStringLiteral("3 bytes: characters 1-6 of the number text (digits, one point, a leading minus) as "
+                              "the low four bits of each, two to a byte; a missing character is F");
     case Encoding::PackedNumberShort:
         return QStringLiteral("2 bytes: characters 1-4 of the number text, as PackedNumber packs them");
     case Encoding::RelayChoice:

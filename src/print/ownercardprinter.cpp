@@ -1,6 +1,7 @@
 #include "print/ownercardprinter.h"
 #include "text/text.h"
 
+#include "print/symbolfont.h"
 #include "store/safefile.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -35,7 +36,7 @@ QFont cardFont(double points)
     font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Microsoft YaHei"),
                       QStringLiteral("SimSun")});
     font.setPointSizeF(points);
-    return font;
+    return withDrawnSymbols(font);
 }
 
 QString html(const QString &text)

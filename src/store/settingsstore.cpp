@@ -339,9 +339,10 @@ SettingsStore::TogetherResult SettingsStore::saveTogether(const std::vector<Entr
 {
     const Session session(*this);
     const ListScope scope(*this);
-    const auto fail = [this](const QString &key, const QString &path, const QString &reason) {
+    const auto fail = [this](const QString &key, const QString &path, const QString &reason,
+                             Failure::Cause cause = Failure::Cause::System) {
         if (!m_failure)
-            m_failure = Failure{key, path, reason};
+            m_failure = Failure{key, path, reason, cause};
         return TogetherResult::NothingChanged;
     };
     QString reason;
@@ -352,9 +353,10 @@ SettingsStore::TogetherResult SettingsStore::saveTogether(const std::vector<Entr
     errno = 0;
     if (!QDir().mkdir(journal))
         return fail({}, journal, systemErrorText(errno != 0 ? errno : EACCES));
-    const auto abandon = [&](const QString &key, const QString &path, const QString &why) {
+    const auto abandon = [&](const QString &key, const QString &path, const QString &why,
+                             Failure::Cause cause = Failure::Cause::System) {
         QDir(journal).removeRecursively();
-        return fail(key, path, why);
+        return fail(key, path, why, cause);
     };
     QByteArray manifest;
     for (std::size_t index = 0; index < entries.size(); ++index) {
@@ -366,9 +368,10 @@ SettingsStore::TogetherResult SettingsStore::saveTogether(const std::vector<Entr
         QByteArray bytes;
         const QString line = savedLine(entry.kind, entry.value);
         if (!encode(line, &bytes))
-            return abandon(entry.key, path, Text::tr("含有无法保存的字符"));
+            return abandon(entry.key, path, Text::tr("含有无法保存的字符"), Failure::Cause::Unsavable);
         if (bytes.size() > MaximumFileSize)
-            return abandon(entry.key, path, Text::tr("太长（设置文件最多 %1 字节）").arg(MaximumFileSize));
+            return abandon(entry.key, path, Text::tr("太长（设置文件最多 %1 字节，这个值有 %2 字节）").arg(MaximumFileSize).arg(bytes.size()),
+                           Failure::Cause::TooLong);
         const QString staged = QString::number(index);
         if (!replaceFileContent(journal + QLatin1Char('/') + staged, bytes, &reason))
             return abandon(entry.key, path, reason);
@@ -568,18 +571,22 @@ SettingsStore::ReadResult SettingsStore::readContent(const QString &path, QStrin
     return ReadResult::Value;
 }
 
-bool SettingsStore::writeLine(const QString &path, const QString &line, QString *reason)
+bool SettingsStore::writeLine(const QString &path, const QString &line, QString *reason, Failure::Cause *cause)
 {
     QByteArray bytes;
     if (!encode(line, &bytes)) {
         if (reason)
             *reason = Text::tr("含有无法保存的字符");
+        if (cause)
+            *cause = Failure::Cause::Unsavable;
         return false;
     }
     // What could not be read back must not be written.
     if (bytes.size() > MaximumFileSize) {
         if (reason)
             *reason = Text::tr("太长（设置文件最多 %1 字节，这个值有 %2 字节）").arg(MaximumFileSize).arg(bytes.size());
+        if (cause)
+            *cause = Failure::Cause::TooLong;
         return false;
     }
     if (touchIfHolding(path, bytes))
@@ -651,10 +658,11 @@ bool SettingsStore::save(const QString &key, ValueKind kind, const QString &valu
     const Session session(*this);
     const QString path = pathFor(key);
     QString reason;
-    if (!refuseForeignChanges(&reason) && writeLine(path, savedLine(kind, value), &reason))
+    Failure::Cause cause = Failure::Cause::System;
+    if (!refuseForeignChanges(&reason) && writeLine(path, savedLine(kind, value), &reason, &cause))
         return true;
     if (!m_failure)
-        m_failure = Failure{key, path, reason};
+        m_failure = Failure{key, path, reason, cause};
     return false;
 }
 
@@ -667,7 +675,19 @@ QString SettingsStore::readFailureMessage(const Failure &failure)
 QString SettingsStore::Failure::message(const QString &label) const
 {
     const QString name = label.isEmpty() ? key : Text::tr("“%1”（%2）").arg(label, key);
-    return Text::tr("设置 %1 未能保存（%2：%3），文件保持原来的内容。").arg(name, QDir::toNativeSeparators(path), reason);
+    QString advice;
+    switch (cause) {
+    case Cause::TooLong:
+        advice = Text::tr("这一项太长：请把它改短（保存后不超过 %1 字节，一个汉字约占 2-3 字节），然后再保存一次。").arg(MaximumFileSize);
+        break;
+    case Cause::Unsavable:
+        advice = Text::tr("这一项含有无法保存的字符：请去掉它们，然后再保存一次。");
+        break;
+    case Cause::System:
+        advice = Text::tr("请检查磁盘空间和文件夹权限，然后再保存一次。");
+        break;
+    }
+    return Text::tr("设置 %1 未能保存（%2：%3），文件保持原来的内容。").arg(name, QDir::toNativeSeparators(path), reason) + advice;
 }
 
 void SettingsStore::loadInto(ValueSet &values, const SettingList &settings)

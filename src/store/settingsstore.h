@@ -107,11 +107,14 @@ public:
 
     struct Failure
     {
+        // What stood in the way: the machine (disk, permissions, a file in the way) or the value itself.
+        enum class Cause { System, TooLong, Unsavable };
         QString key;
         QString path;
         QString reason; // in Chinese, e.g. "磁盘已满"
-        // "设置 Text47 未能保存（…/Text47.cck：磁盘已满），文件保持原来的内容。"; label names the value
-        // as the user knows it, when the caller knows it.
+        Cause cause = Cause::System;
+        // "设置 Text47 未能保存（…/Text47.cck：磁盘已满），文件保持原来的内容。" and what to do about
+        // it, by its cause; label names the value as the user knows it, when the caller knows it.
         QString message(const QString &label = {}) const;
     };
     // The first save that failed since the last clearFailure(); nothing when all went well.
@@ -161,7 +164,7 @@ private:
     friend class Session;
     enum class ReadResult { Value, Missing, Unusable, Unreadable, LeaveAlone };
 
-    bool writeLine(const QString &path, const QString &line, QString *reason = nullptr);
+    bool writeLine(const QString &path, const QString &line, QString *reason = nullptr, Failure::Cause *cause = nullptr);
     bool createLine(const QString &path, const QString &line, bool secret);
     void rememberName(const QString &path);
     ReadResult readContent(const QString &path, QString *content, QString *reason = nullptr) const;
