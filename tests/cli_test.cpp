@@ -105,3 +105,58 @@ TEST(CliPortMessages, PointToPortOptionAndPortMap)
         EXPECT_FALSE(run.err.contains(QStringLiteral("版本查询"))) << run.err.toStdString();
     }
 }
+
+// The messages follow --lang, else the locale (LC_ALL before LANG); the frames do not change.
+TEST(CliLanguage, MessagesFollowTheLocaleOrLangAndTheFramesStayTheSame)
+{
+    QTemporaryDir dir;
+    const QString store = dir.path() + QStringLiteral("/store");
+    const QString missing = dir.path() + QStringLiteral("/ttyMissing");
+    struct Case
+    {
+        const char *lcAll; // empty: unset
+        const char *lang;
+        QStringList options;
+        QString title; // the message box's title on standard error
+    };
+    const QString chinese = QStringLiteral("【串口打开失败！】");
+    const QString english = QStringLiteral("[Cannot open the port!]");
+    const Case cases[] = {
+        {"zh_CN.UTF-8", "C.UTF-8", {}, chinese},
+        {"C.UTF-8", "zh_CN.UTF-8", {}, english},
+        {"", "zh_CN.UTF-8", {}, chinese},
+        {"", "C.UTF-8", {}, english},
+        {"", "", {}, english},
+        {"C.UTF-8", "", {QStringLiteral("--lang"), QStringLiteral("zh_CN")}, chinese},
+        {"zh_CN.UTF-8", "", {QStringLiteral("--lang=en")}, english},
+    };
+    for (const Case &c : cases) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("LC_MESSAGES"));
+        for (const auto &[name, value] : {std::pair{"LC_ALL", c.lcAll}, std::pair{"LANG", c.lang}}) {
+            if (*value)
+                environment.insert(QString::fromLatin1(name), QString::fromLatin1(value));
+            else
+                environment.remove(QString::fromLatin1(name));
+        }
+        const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+                                          QStringList{QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--port"), missing,
+                                                      QStringLiteral("--store"), store} + c.options,
+                                          30000, {}, environment);
+        EXPECT_EQ(run.exitCode, 1) << c.lcAll << " " << c.lang;
+        EXPECT_TRUE(run.err.contains(c.title)) << c.lcAll << " " << c.lang << " " << qPrintable(c.options.join(' ')) << "\n"
+                                               << qPrintable(run.err);
+    }
+
+    const ProcessRun unknown = ctl({QStringLiteral("--lang"), QStringLiteral("fr"), QStringLiteral("query")});
+    EXPECT_EQ(unknown.exitCode, 2);
+
+    for (const QString page : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ring"}) {
+        const QStringList frames{QStringLiteral("frames"), page, QStringLiteral("--store"), store};
+        const ProcessRun inChinese = runProcess(QStringLiteral(GSMALARMCTL_PATH), frames, 30000, {}, programEnvironment());
+        const ProcessRun inEnglish = runProcess(QStringLiteral(GSMALARMCTL_PATH), frames, 30000, {}, programEnvironment(QStringLiteral("C.UTF-8")));
+        EXPECT_EQ(inChinese.exitCode, 0) << qPrintable(page);
+        EXPECT_FALSE(inChinese.out.isEmpty()) << qPrintable(page);
+        EXPECT_EQ(inEnglish.out, inChinese.out) << qPrintable(page);
+    }
+}

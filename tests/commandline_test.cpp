@@ -181,7 +181,8 @@ TEST_F(CommandLineTest, ReadmeHelpBlocksAreTheProgramsHelp)
         if (words.size() > 2 && program->commands.contains(words.at(2)))
             arguments.prepend(words.at(2));
         const QString block = readme.mid(first, end - first).join(QLatin1Char('\n'));
-        const ProcessRun run = runProcess(program->path, arguments);
+        // The README shows the help as an English locale prints it.
+        const ProcessRun run = runProcess(program->path, arguments, 30000, {}, programEnvironment(QStringLiteral("C.UTF-8")));
         QString shown = run.out;
         if (shown.endsWith(QLatin1Char('\n')))
             shown.chop(1);

@@ -9,10 +9,18 @@
 
 namespace gsmalarm {
 
+QProcessEnvironment programEnvironment(const QString &language)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), language);
+    return environment;
+}
+
 ProcessRun runProcess(const QString &program, const QStringList &arguments, int timeoutMs,
-                      const std::function<void()> &whileRunning)
+                      const std::function<void()> &whileRunning, const QProcessEnvironment &environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     QElapsedTimer timer;
     timer.start();
     process.start(program, arguments);

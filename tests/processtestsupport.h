@@ -26,10 +26,15 @@ struct ProcessRun
     qint64 elapsedMs = 0;
 };
 
-// Runs program to its end, at most timeoutMs; whileRunning (if any) is called about every 10 ms
+// The environment our programs run in under test: the system's, with a Chinese locale, since they
+// speak the locale's language and the tests compare their Chinese texts. language: another
+// locale, e.g. "C.UTF-8" for English.
+QProcessEnvironment programEnvironment(const QString &language = QStringLiteral("zh_CN.UTF-8"));
+
+// Runs program to its end, at most timeoutMs, in programEnvironment(); whileRunning (if any) is called about every 10 ms
 // meanwhile, to act on the other side of the line at the right moment.
 ProcessRun runProcess(const QString &program, const QStringList &arguments, int timeoutMs = 30000,
-                      const std::function<void()> &whileRunning = {});
+                      const std::function<void()> &whileRunning = {}, const QProcessEnvironment &environment = programEnvironment());
 
 // The whole file as UTF-8 text; empty (and *opened false) when it cannot be read.
 QString readTextFile(const QString &path, bool *opened = nullptr);

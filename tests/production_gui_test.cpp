@@ -39,7 +39,8 @@ TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages
     MainWindow &form1 = open();
     PageWidget *page1 = form1.panel(1);
     // The new controls lie inside the page and clear of every control the page table places.
-    const QStringList added = {"exportProfile", "importProfile", "openStation", "printCard", "traceSwitch", "traceFile"};
+    const QStringList added = {"exportProfile", "importProfile", "openStation", "printCard", "traceSwitch", "traceFile",
+                               "languageCaption", "languageChoice"};
     for (const QString &name : added) {
         auto *control = page1->findChild<QWidget *>(name);
         ASSERT_NE(control, nullptr) << qPrintable(name);

@@ -190,7 +190,7 @@ protected:
     // The environment of our programs: the password from PGPASSWORD, no ~/.pgpass of this machine.
     QProcessEnvironment environment(const QString &password) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = programEnvironment();
         env.insert(QStringLiteral("HOME"), m_folder.path());
         env.remove(QStringLiteral("PGPASSFILE"));
         if (password.isEmpty())

@@ -77,6 +77,7 @@ protected:
     void startCtl(QProcess &process, const QStringList &arguments)
     {
         process.setProgram(QStringLiteral(GSMALARMCTL_PATH));
+        process.setProcessEnvironment(programEnvironment());
         process.setArguments(arguments + QStringList{QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir});
         process.start();
         ASSERT_TRUE(process.waitForStarted(5000));

@@ -39,7 +39,9 @@ done
 /usr/bin/gsmalarm-sim --link "$scratch/tty" >"$scratch/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 50); do [ -e "$scratch/tty" ] && break; sleep 0.1; done
-/usr/bin/gsmalarmctl query --port "$scratch/tty" --store "$scratch/store" | grep -q 'IMEI：123456789055559999'
+# In either language: the English translation is part of the programs.
+/usr/bin/gsmalarmctl query --port "$scratch/tty" --store "$scratch/store" --lang zh_CN | grep -q 'IMEI：123456789055559999'
+/usr/bin/gsmalarmctl query --port "$scratch/tty" --store "$scratch/store" --lang en | grep -q 'IMEI: 123456789055559999'
 
 # The installed window starts and keeps running (no display here: offscreen).
 status=0

@@ -2,7 +2,8 @@
 # Renders every page and window of the settings window to PNG, offscreen, with factory values.
 # usage: tools/screenshots.sh [BUILD_DIR] [OUTPUT_DIR]
 #   BUILD_DIR  a configured build directory (default: build); gsmalarm is built there first
-#   OUTPUT_DIR where the PNG files go (default: docs/screenshots)
+#   OUTPUT_DIR where the PNG files go (default: docs/screenshots); the English window's go into
+#              its folder en/
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -17,3 +18,5 @@ fi
 cmake --build "$build" --target gsmalarm-screenshots
 mkdir -p "$output"
 QT_QPA_PLATFORM=offscreen "$build/tools/screenshots/gsmalarm-screenshots" "$output" 2> >(grep -v 'This plugin does not support' >&2)
+mkdir -p "$output/en"
+QT_QPA_PLATFORM=offscreen "$build/tools/screenshots/gsmalarm-screenshots" "$output/en" en 2> >(grep -v 'This plugin does not support' >&2)

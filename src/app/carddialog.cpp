@@ -1,4 +1,5 @@
 #include "app/carddialog.h"
+#include "text/text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,17 +23,17 @@ CardDialog::CardDialog(const QString &model, std::vector<CardPageValues> values,
     , m_printer(QPrinter::HighResolution)
 {
     setObjectName(QStringLiteral("cardDialog"));
-    setWindowTitle(tr("打印使用卡"));
+    setWindowTitle(Text::tr("打印使用卡"));
     auto *layout = new QVBoxLayout(this);
 
-    auto *about = new QLabel(tr("使用卡列出已写入设备的设置（短信遥控指令、DTMF指令、振铃遥控、报警号码和报警短信、输出方式、A/D通道），"
+    auto *about = new QLabel(Text::tr("使用卡列出已写入设备的设置（短信遥控指令、DTMF指令、振铃遥控、报警号码和报警短信、输出方式、A/D通道），"
                                 "交给设备的使用者保管。空着或不起作用的设置不列出。"),
                              this);
     about->setWordWrap(true);
     layout->addWidget(about);
     if (!unsavedPages.isEmpty()) {
-        auto *warning = new QLabel(tr("注意：%1 上有尚未写入设备的改动，使用卡上不含这些改动。请先写入这些页面，再打印使用卡。")
-                                       .arg(unsavedPages.join(QStringLiteral("、"))),
+        auto *warning = new QLabel(Text::tr("注意：%1 上有尚未写入设备的改动，使用卡上不含这些改动。请先写入这些页面，再打印使用卡。")
+                                       .arg(unsavedPages.join(Text::tr("、"))),
                                    this);
         warning->setObjectName(QStringLiteral("unwrittenWarning"));
         warning->setWordWrap(true);
@@ -41,16 +42,16 @@ CardDialog::CardDialog(const QString &model, std::vector<CardPageValues> values,
     }
 
     auto *choices = new QHBoxLayout;
-    choices->addWidget(new QLabel(tr("纸张："), this));
+    choices->addWidget(new QLabel(Text::tr("纸张："), this));
     m_paper = new QComboBox(this);
     m_paper->setObjectName(QStringLiteral("cardPaper"));
     m_paper->addItem(QStringLiteral("A4"));
     m_paper->addItem(QStringLiteral("A5"));
     choices->addWidget(m_paper);
     choices->addSpacing(16);
-    m_passphrase = new QCheckBox(tr("在卡上印出安全密语"), this);
+    m_passphrase = new QCheckBox(Text::tr("在卡上印出安全密语"), this);
     m_passphrase->setObjectName(QStringLiteral("cardPassphrase"));
-    m_passphrase->setToolTip(tr("安全密语可以用短信改写设备的设置。只有需要时才印出，并妥善保管这张卡。"));
+    m_passphrase->setToolTip(Text::tr("安全密语可以用短信改写设备的设置。只有需要时才印出，并妥善保管这张卡。"));
     choices->addWidget(m_passphrase);
     choices->addStretch();
     layout->addLayout(choices);
@@ -62,11 +63,11 @@ CardDialog::CardDialog(const QString &model, std::vector<CardPageValues> values,
     layout->addWidget(m_preview, 1);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *printButton = buttons->addButton(tr("打印…"), QDialogButtonBox::ActionRole);
+    QPushButton *printButton = buttons->addButton(Text::tr("打印…"), QDialogButtonBox::ActionRole);
     printButton->setObjectName(QStringLiteral("cardPrint"));
-    QPushButton *pdfButton = buttons->addButton(tr("另存为PDF…"), QDialogButtonBox::ActionRole);
+    QPushButton *pdfButton = buttons->addButton(Text::tr("另存为PDF…"), QDialogButtonBox::ActionRole);
     pdfButton->setObjectName(QStringLiteral("cardSavePdf"));
-    buttons->addButton(QDialogButtonBox::Close)->setText(tr("关闭"));
+    buttons->addButton(QDialogButtonBox::Close)->setText(Text::tr("关闭"));
     connect(printButton, &QPushButton::clicked, this, &CardDialog::print);
     connect(pdfButton, &QPushButton::clicked, this, &CardDialog::choosePdf);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -109,7 +110,7 @@ bool CardDialog::saveAsPdf(const QString &path)
     QString error;
     if (writeOwnerCardPdf(path, card(), paper(), &error))
         return true;
-    QMessageBox box(QMessageBox::Warning, tr("另存为PDF"), error, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Warning, Text::tr("另存为PDF"), error, QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("cardSaveFailed"));
     box.exec();
     return false;
@@ -117,7 +118,7 @@ bool CardDialog::saveAsPdf(const QString &path)
 
 void CardDialog::choosePdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("另存为PDF"), QDir::home().filePath(tr("使用卡.pdf")), tr("PDF 文件 (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(this, Text::tr("另存为PDF"), QDir::home().filePath(Text::tr("使用卡.pdf")), Text::tr("PDF 文件 (*.pdf)"));
     if (!path.isEmpty())
         saveAsPdf(path);
 }
@@ -125,7 +126,7 @@ void CardDialog::choosePdf()
 void CardDialog::print()
 {
     QPrintDialog dialog(&m_printer, this);
-    dialog.setWindowTitle(tr("打印使用卡"));
+    dialog.setWindowTitle(Text::tr("打印使用卡"));
     if (dialog.exec() != QDialog::Accepted)
         return;
     paintOwnerCard(m_printer, card());

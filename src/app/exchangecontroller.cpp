@@ -1,4 +1,5 @@
 #include "app/exchangecontroller.h"
+#include "text/text.h"
 
 #include "app/controls.h"
 #include "exchange/identityquery.h"
@@ -23,32 +24,33 @@ constexpr int ProgressStepMs = 90;
 // brackets after it is for the command line), and a phone number made of digits.
 QString forTheUser(const QString &text)
 {
-    static const QRegularExpression controlName(QStringLiteral("”（[A-Za-z]+[0-9]+）"));
+    // “label”（Text27） in Chinese, "label" (Text27) in English.
+    static const QRegularExpression controlName(QStringLiteral("([”\"]) ?[（(][A-Za-z]+[0-9]+[）)]"));
     QString result = text;
-    result.replace(controlName, QStringLiteral("”"));
-    result.remove(QStringLiteral("（或十六进制字母A-F）"));
+    result.replace(controlName, QStringLiteral("\\1"));
+    result.remove(Text::tr("（或十六进制字母A-F）"));
     return result;
 }
 
 // Under a message box: the page it is about, or the identity query.
 QString exchangeName(const PageSpec *page)
 {
-    return page ? pageDisplayName(*page) : QStringLiteral("版本查询");
+    return page ? pageDisplayName(*page) : Text::tr("版本查询");
 }
 
 } // namespace
 
 QString secondsText(qint64 milliseconds)
 {
-    return QStringLiteral("（%1 秒）").arg(double(milliseconds) / 1000.0, 0, 'f', 2);
+    return Text::tr("（%1 秒）").arg(double(milliseconds) / 1000.0, 0, 'f', 2);
 }
 
 QString writeResultLine(const QString &pageName, const QString &outcome, qint64 milliseconds)
 {
     QString text = outcome;
-    if (text.endsWith(QStringLiteral("。")))
+    if (text.endsWith(Text::tr("。")))
         text.chop(1);
-    return pageName + QStringLiteral("：") + text + (milliseconds >= 0 ? secondsText(milliseconds) : QString());
+    return pageName + Text::tr("：") + text + (milliseconds >= 0 ? secondsText(milliseconds) : QString());
 }
 
 ExchangeController::ExchangeController(QWidget *window)
@@ -211,13 +213,13 @@ void ExchangeController::showBatchResult(const SequenceResult &sequence)
     QStringList summary;
     QStringList details;
     for (const PageOutcome &page : sequence.pages) {
-        summary << QStringLiteral("第%1页%2").arg(page.page->id, shortOutcomeText(page.result.outcome));
-        details << pageDisplayName(*page.page) + QStringLiteral("：") + outcomeText(page.result);
+        summary << Text::tr("第%1页%2").arg(page.page->id, shortOutcomeText(page.result.outcome));
+        details << pageDisplayName(*page.page) + Text::tr("：") + outcomeText(page.result);
     }
     const bool allOk = sequence.allAnswered();
-    const QString head = QStringLiteral("写入2-7页：");
-    setResult(allOk ? head + QStringLiteral("全部写入成功") + secondsText(sequence.elapsed.count())
-                    : head + summary.join(QStringLiteral("，")),
+    const QString head = Text::tr("写入2-7页：");
+    setResult(allOk ? head + Text::tr("全部写入成功") + secondsText(sequence.elapsed.count())
+                    : head + summary.join(Text::tr("，")),
               allOk, details);
 }
 
@@ -229,13 +231,13 @@ void ExchangeController::showIdentityResult(const IdentityResult &result)
         Q_EMIT imeiRead(result.imei);
         Q_EMIT modelRead(result.model);
     }
-    const QString head = QStringLiteral("版本查询：");
+    const QString head = Text::tr("版本查询：");
     switch (result.verdict) {
     case IdentityVerdict::Correct:
         setResult(head + identityVerdictText(result, PortAdvice::Window) + secondsText(m_elapsed.elapsed()), true);
         return;
     case IdentityVerdict::PortFailure:
-        setResult(head + QStringLiteral("串口错误：") + identityVerdictText(result, PortAdvice::Window), false);
+        setResult(head + Text::tr("串口错误：") + identityVerdictText(result, PortAdvice::Window), false);
         return;
     case IdentityVerdict::Echo:
     case IdentityVerdict::OtherNumber:

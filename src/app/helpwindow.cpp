@@ -1,4 +1,5 @@
 #include "app/helpwindow.h"
+#include "text/text.h"
 
 #include "app/appicon.h"
 #include "app/controls.h"
@@ -10,7 +11,7 @@ namespace gsmalarm {
 
 QString HelpWindow::helpText()
 {
-    return QStringLiteral(
+    return Text::tr(
         "（1）短信遥控指令\n"
         "本页左边的18条短信指令用来打开和关闭GSM报警器的8路继电器：1-8路全开、1-8路全关，以及每一路继电器的打开和关闭。"
         "出厂时的指令为“打开第X路”和“关闭第X路”的形式（第八路为“解防”和“设防”，X为继电器的路数）。"
@@ -39,7 +40,7 @@ HelpWindow::HelpWindow(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Form4"));
-    setWindowTitle(QStringLiteral("短信遥控设置帮助"));
+    setWindowTitle(Text::tr("短信遥控设置帮助"));
     setWindowIcon(applicationIcon());
     setAttribute(Qt::WA_DeleteOnClose);
     // The text box is narrowed to stay inside the window with a margin on both sides.
@@ -54,7 +55,7 @@ HelpWindow::HelpWindow(QWidget *parent)
     const int margin = twipsToPixels(120);
     text->setGeometry(margin, margin, width - 2 * margin, twipsToPixels(6630));
 
-    auto *close = new QPushButton(QStringLiteral("关闭帮助"), this);
+    auto *close = new QPushButton(Text::tr("关闭帮助"), this);
     close->setObjectName(QStringLiteral("Command1"));
     close->setAutoDefault(false);
     close->setGeometry(twipsToPixels(4365), twipsToPixels(6930), twipsToPixels(1275), twipsToPixels(510));

@@ -1,4 +1,5 @@
 #include "app/inputrules.h"
+#include "text/text.h"
 
 #include "app/pageview.h"
 #include "pages/page.h"
@@ -63,20 +64,20 @@ void markRefused(QLineEdit *line, const PageSpec &page, const QString &control, 
         line->setToolTip(refused ? rule + QLatin1Char('\n') + refused->problem() : rule);
         if (typed && refused && line->hasFocus()) {
             // Short, so that the hint's line holds it: the page is the one shown, the box the one typed in.
-            const QString field = refused->label.isEmpty() ? refused->control : refused->label;
+            const QString field = refused->label.isEmpty() ? refused->control : shown(refused->label);
             QString what;
             switch (refused->error.reason) {
             case EncodingError::Reason::NotNumber:
-                what = QStringLiteral("只能是数字、小数点、负号");
+                what = Text::tr("只能是数字、小数点、负号");
                 break;
             case EncodingError::Reason::TooLong:
-                what = QStringLiteral("最多%1个字符").arg(refused->error.limit);
+                what = Text::tr("最多%1个字符").arg(refused->error.limit);
                 break;
             default:
-                what = QStringLiteral("%1-%2的整数").arg(MinSeconds).arg(MaxSeconds);
+                what = Text::tr("%1-%2的整数").arg(MinSeconds).arg(MaxSeconds);
                 break;
             }
-            hint(field + QStringLiteral("：") + what);
+            hint(field + Text::tr("：") + what);
         }
     };
     QObject::connect(line, &QLineEdit::textChanged, line, [update] { update(false); });
@@ -91,8 +92,8 @@ void watchLength(QWidget *edit, const QString &label, int characters, const std:
     const auto report = [edit, label, characters, hint](int used) {
         if (!edit->hasFocus())
             return;
-        const QString name = label.isEmpty() ? QString() : label + QStringLiteral("：");
-        hint(name + QStringLiteral("还可输入 %1 个字（最多 %2 个）").arg(qMax(0, characters - used)).arg(characters));
+        const QString name = label.isEmpty() ? QString() : label + Text::tr("：");
+        hint(name + Text::tr("还可输入 %1 个字（最多 %2 个）").arg(qMax(0, characters - used)).arg(characters));
     };
     if (auto *line = qobject_cast<QLineEdit *>(edit)) {
         line->setMaxLength(characters);
@@ -127,7 +128,7 @@ void watchLength(QWidget *edit, const QString &label, int characters, const std:
             report(used);
         });
     }
-    edit->setToolTip(QStringLiteral("最多 %1 个字").arg(characters));
+    edit->setToolTip(Text::tr("最多 %1 个字").arg(characters));
 }
 
 } // namespace
@@ -153,7 +154,7 @@ void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<voi
         if (!edit || !capacity)
             continue;
         widget->setTextLimit(item.name, *capacity);
-        watchLength(edit, captionOf(page, item), *capacity, hint);
+        watchLength(edit, shown(captionOf(page, item)), *capacity, hint);
     }
     // Phone boxes take full-width digits; seconds and number boxes besides keep their rule in view.
     for (const ViewItem &item : page.view.items) {

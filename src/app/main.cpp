@@ -1,4 +1,5 @@
 // gsmalarm: the settings window.
+#include "app/languagechoice.h"
 #include "app/mainwindow.h"
 #include "commandline/commandline.h"
 
@@ -15,6 +16,8 @@ const gsmalarm::ProgramSpec &windowProgram()
                        "of settings, each written to the device with its own button, and the exit tab.\n"
                        "Every value is kept in the settings folder ($GSMALARM_STORE_DIR, else\n"
                        "$XDG_DATA_HOME/woclc8g66, usually ~/.local/share/woclc8g66).\n"
+                       "The window is in Chinese until English is chosen on page 1 (from the next\n"
+                       "start on); --lang zh_CN|en chooses the language of one run.\n"
                        "The Qt options (-platform, -style, ...) are accepted as well.\n"
                        "See also gsmalarmctl(1) and gsmalarm-sim(1)."),
         {{{}, {}, {}, {}, {}}}};
@@ -41,6 +44,8 @@ int main(int argc, char *argv[])
     QStringList arguments;
     for (int index = 1; index < argc; ++index)
         arguments << QString::fromLocal8Bit(argv[index]);
+    if (const std::optional<int> done = gsmalarm::chooseLanguage(program, &arguments))
+        return *done;
     {
         gsmalarm::ParsedCommand early;
         if (early.parseQuietly(program, program.commands.front(), arguments)) {
@@ -54,8 +59,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gsmalarm"));
     QApplication::setApplicationVersion(gsmalarm::programVersion());
+    // --lang for this run, else the user's choice on page 1; Chinese when never chosen.
+    QStringList windowArguments = QApplication::arguments().mid(1);
+    if (const std::optional<int> done =
+            gsmalarm::chooseLanguage(program, &windowArguments, gsmalarm::savedLanguage().value_or(gsmalarm::Language::Chinese)))
+        return *done;
     gsmalarm::ParsedCommand parsed;
-    if (const std::optional<int> done = parsed.parse(program, program.commands.front(), QApplication::arguments().mid(1)))
+    if (const std::optional<int> done = parsed.parse(program, program.commands.front(), windowArguments))
         return *done;
     if (!parsed.positional().isEmpty())
         return parsed.usageError(QStringLiteral("unexpected argument '%1'").arg(parsed.positional().first()));

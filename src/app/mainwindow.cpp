@@ -1,4 +1,6 @@
 #include "app/mainwindow.h"
+#include "app/languagechoice.h"
+#include "text/text.h"
 
 #include "app/appicon.h"
 #include "app/controls.h"
@@ -147,10 +149,10 @@ public:
 
 QStringList MainWindow::tabCaptions()
 {
-    return {QStringLiteral("版本查询"),     QStringLiteral("短信遥控设置"), QStringLiteral("DTMF遥控设置"),
-            QStringLiteral("振铃遥控设置"), QStringLiteral(" 输出设置 "),   QStringLiteral("短信数传设置"),
-            QStringLiteral("报警设置 1"),   QStringLiteral("报警设置 2 "),  QStringLiteral("A/D转换板设置"),
-            QStringLiteral(" 退    出 ")};
+    return {Text::tr("版本查询"),     Text::tr("短信遥控设置"), Text::tr("DTMF遥控设置"),
+            Text::tr("振铃遥控设置"), Text::tr(" 输出设置 "),   Text::tr("短信数传设置"),
+            Text::tr("报警设置 1"),   Text::tr("报警设置 2 "),  Text::tr("A/D转换板设置"),
+            Text::tr(" 退    出 ")};
 }
 
 MainWindow::MainWindow(QWidget *parent)
@@ -158,7 +160,7 @@ MainWindow::MainWindow(QWidget *parent)
     , m_exchange(new ExchangeController(this))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("GSM短信报警器设置软件 V5.3"));
+    setWindowTitle(Text::tr("GSM短信报警器设置软件 V5.3"));
     setWindowIcon(applicationIcon());
     setFixedSize(twipsToPixels(11775), twipsToPixels(8655) + ResultLineHeight);
     move(twipsToPixels(60), twipsToPixels(345));
@@ -217,7 +219,7 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_portMapPanel, &PortMapPanel::mapChanged, this, [this] {
         m_store.clearFailure();
         if (!m_comPortMap.save(m_store))
-            noteStoreProblem(QStringLiteral("COM口设置：") + m_store.lastFailure()->message());
+            noteStoreProblem(Text::tr("COM口设置：") + m_store.lastFailure()->message());
     });
     for (int index = 0; index < 6; ++index) {
         if (auto *option = page1->control<QAbstractButton>(portOptionName(index + 1))) {
@@ -237,6 +239,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // Profiles, the traffic trace and the station, in page 1's free lower part.
     m_production = new ProductionControls(this, page1);
+    addLanguageChoice(page1);
 
     // The last exchange's result, under the fixed layout.
     m_result = new QLabel(this);
@@ -253,7 +256,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_hint->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_hint->setTextFormat(Qt::PlainText);
     m_hint->setStyleSheet(QStringLiteral("color: #505050"));
-    auto *about = new QPushButton(QStringLiteral("关于"), this);
+    auto *about = new QPushButton(Text::tr("关于"), this);
     about->setObjectName(QStringLiteral("about"));
     about->setGeometry(width() - 60, twipsToPixels(8655) + 3, 54, ResultLineHeight - 6);
     connect(about, &QPushButton::clicked, this, &MainWindow::showAbout);
@@ -344,8 +347,8 @@ void MainWindow::showResult(const QString &text, bool ok)
 
 void MainWindow::showAbout()
 {
-    QMessageBox::about(this, QStringLiteral("关于"),
-                       QStringLiteral("GSM短信报警器设置软件 V5.3\n\n程序版本 %1\n\n"
+    QMessageBox::about(this, Text::tr("关于"),
+                       Text::tr("GSM短信报警器设置软件 V5.3\n\n程序版本 %1\n\n"
                                       "设置GSM报警器：查询型号和IMEI号，写入第1-9页设置，批量写入第2-7页，生产线写入。")
                            .arg(QApplication::applicationVersion().isEmpty() ? QStringLiteral(GSMALARM_VERSION)
                                                                               : QApplication::applicationVersion()));
@@ -425,7 +428,7 @@ bool MainWindow::saveShownValues(QString *problem, QStringList *saved)
 {
     if (storeChangedElsewhere()) {
         reloadFromStore();
-        *problem = QStringLiteral("设置文件夹中的设置已被另一个程序改变（例如用命令行导入了设置档案）。"
+        *problem = Text::tr("设置文件夹中的设置已被另一个程序改变（例如用命令行导入了设置档案）。"
                                   "窗口已重新读入这些设置，页面上原来的改动没有保存；请检查后再试。");
         return false;
     }
@@ -468,8 +471,8 @@ bool MainWindow::reloadIfStoreChangedElsewhere()
     if (!storeChangedElsewhere())
         return false;
     reloadFromStore();
-    m_exchange->showMessage(QStringLiteral("设置已被改变"),
-                QStringLiteral("设置文件夹中的设置已被另一个程序改变（例如用命令行导入了设置档案）。\n"
+    m_exchange->showMessage(Text::tr("设置已被改变"),
+                Text::tr("设置文件夹中的设置已被另一个程序改变（例如用命令行导入了设置档案）。\n"
                                "窗口已重新读入这些设置，这次没有写入设备，也没有保存；请检查后再写入。"));
     return true;
 }
@@ -505,17 +508,17 @@ void MainWindow::setUpPassphraseChoice()
         return;
     const QString factory = passphraseSetting.defaultValue;
 
-    auto *note = new QLabel(QStringLiteral("（出厂密语）"), page7);
+    auto *note = new QLabel(Text::tr("（出厂密语）"), page7);
     note->setObjectName(QStringLiteral("passphraseIsFactory"));
     note->setGeometry(passphrase->geometry().right() + 4, passphrase->y(), page7->width() - passphrase->geometry().right() - 6,
                       passphrase->height());
     note->setStyleSheet(QStringLiteral("color: #a05000"));
-    note->setToolTip(QStringLiteral("这是出厂时的安全密语。写入第7页时，设备的密语会被改成它。"));
+    note->setToolTip(Text::tr("这是出厂时的安全密语。写入第7页时，设备的密语会被改成它。"));
 
-    auto *keep = new QCheckBox(QStringLiteral("下次启动时仍用这个安全密语（只保存在本机）"), page7);
+    auto *keep = new QCheckBox(Text::tr("下次启动时仍用这个安全密语（只保存在本机）"), page7);
     keep->setObjectName(QStringLiteral("keepPassphrase"));
     keep->setGeometry(twipsToPixels(6120), twipsToPixels(5460), twipsToPixels(5400), twipsToPixels(300));
-    keep->setToolTip(QStringLiteral("不选时，每次启动都显示出厂密语“%1”。").arg(factory));
+    keep->setToolTip(Text::tr("不选时，每次启动都显示出厂密语“%1”。").arg(factory));
     keep->setChecked(passphrase->text() != factory);
 
     const auto update = [this, passphrase, note, keep, passphraseSetting, factory] {
@@ -524,7 +527,7 @@ void MainWindow::setUpPassphraseChoice()
         m_store.clearFailure();
         if (m_store.load(passphraseSetting.storeKey, ValueKind::Text, factory) != initial
             && !m_store.save(passphraseSetting.storeKey, ValueKind::Text, initial))
-            noteStoreProblem(QStringLiteral("安全密语：") + m_store.lastFailure()->message());
+            noteStoreProblem(Text::tr("安全密语：") + m_store.lastFailure()->message());
         noteUnreadableValues();
     };
     connect(passphrase, &QLineEdit::textChanged, this, update);
@@ -560,33 +563,28 @@ void MainWindow::showHint(const QString &text)
 void MainWindow::chooseTab(int index)
 {
     showHint({}); // it spoke of a box on the page left
-    const QString caption = m_tabs->tabText(index);
-    if (caption == QStringLiteral(" 退    出 ")) {
+    // By place, not by caption: the captions are in the language in use.
+    const int page = index + 1;
+    if (page == 10) {
         exitThroughTab();
         return;
     }
-    const QStringList captions = tabCaptions();
-    for (int page = 1; page <= 6; ++page) {
-        if (caption == captions.at(page - 1)) {
-            showPanel(page);
-            closePageWindows(true, true);
-        }
-    }
-    if (caption == QStringLiteral("A/D转换板设置")) {
-        showPanel(0);
-        closePageWindows(true, false);
-        openPageWindow(9);
-        placeAndLoadPageWindow(9);
-    }
-    if (caption == QStringLiteral("报警设置 1")) {
+    if (page <= 6) {
+        showPanel(page);
+        closePageWindows(true, true);
+    } else if (page == 7) {
         showPanel(7);
         closePageWindows(true, true);
-    }
-    if (caption == QStringLiteral("报警设置 2 ")) {
+    } else if (page == 8) {
         showPanel(0);
         openPageWindow(8);
         closePageWindows(false, true);
         placeAndLoadPageWindow(8);
+    } else if (page == 9) {
+        showPanel(0);
+        closePageWindows(true, false);
+        openPageWindow(9);
+        placeAndLoadPageWindow(9);
     }
 }
 
@@ -669,7 +667,7 @@ void MainWindow::openRingWindow()
     PageWidget *window = createPage(pageSpec, this, Qt::Window);
     applyInputRules(window, pageSpec, [this](const QString &text) { showHint(text); });
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("第1-7路继电器振铃遥控设置"));
+    window->setWindowTitle(Text::tr("第1-7路继电器振铃遥控设置"));
     window->setWindowIcon(applicationIcon());
     window->setFixedSize(window->size());
     m_ringWindow = window;
@@ -759,7 +757,7 @@ void MainWindow::choosePortDevice(const PortChoice &choice)
         m_portMapPanel->updatePaths();
         m_store.clearFailure();
         if (!m_comPortMap.save(m_store))
-            noteStoreProblem(QStringLiteral("COM口设置：") + m_store.lastFailure()->message());
+            noteStoreProblem(Text::tr("COM口设置：") + m_store.lastFailure()->message());
     }
     // Chosen as a click would choose it; like any port choice it is stored at the exit.
     if (auto *option = m_panels[0]->control<QAbstractButton>(QStringLiteral("Option%1").arg(29 + choice.comNumber)))
@@ -850,13 +848,13 @@ void MainWindow::noteStoreProblem(const QString &problem)
         if (m_storeProblemShown)
             return;
         m_storeProblemShown = true;
-        text = QStringLiteral("无法使用保存设置的文件夹：\n%1\n\n本次运行使用出厂默认值，修改和写入的设置在退出后不能保留。"
+        text = Text::tr("无法使用保存设置的文件夹：\n%1\n\n本次运行使用出厂默认值，修改和写入的设置在退出后不能保留。"
                               "请检查该文件夹（或环境变量 GSMALARM_STORE_DIR 所指的文件夹）是否可以创建和写入。")
                    .arg(QDir::toNativeSeparators(m_store.folder()));
     } else {
-        text = problem + QStringLiteral("\n\n下次启动时这一项仍是原来保存的值。再写入一次该页即可再保存一次。");
+        text = problem + Text::tr("\n\n下次启动时这一项仍是原来保存的值。再写入一次该页即可再保存一次。");
     }
-    QMessageBox *box = showNotice(this, QStringLiteral("storeProblem"), QStringLiteral("设置无法保存"), text);
+    QMessageBox *box = showNotice(this, QStringLiteral("storeProblem"), Text::tr("设置无法保存"), text);
     m_storeProblemBox = box;
 }
 
@@ -869,8 +867,8 @@ void MainWindow::noteUnreadableValues()
     if (m_readProblemBox)
         return;
     const QString text = SettingsStore::readFailureMessage(*failure)
-        + QStringLiteral("\n\n在此之前，页面上这一项显示的是出厂默认值，不是保存的值；写入或保存这一页会用页面上的值替换它。");
-    QMessageBox *box = showNotice(this, QStringLiteral("storeReadProblem"), QStringLiteral("设置无法读取"), text);
+        + Text::tr("\n\n在此之前，页面上这一项显示的是出厂默认值，不是保存的值；写入或保存这一页会用页面上的值替换它。");
+    QMessageBox *box = showNotice(this, QStringLiteral("storeReadProblem"), Text::tr("设置无法读取"), text);
     m_readProblemBox = box;
 }
 
@@ -883,9 +881,9 @@ void MainWindow::loadValues(PageWidget *widget, const PageSpec &page)
             continue;
         m_cutValuesNamed.insert(page.id + QLatin1Char('/') + control);
         const Control *row = findControl(page, control);
-        const QString caption = row ? captionOf(page, *row) : QString();
-        m_cutValues << pageDisplayName(page) + QStringLiteral("：")
-                + (caption.isEmpty() ? control : QStringLiteral("“%1”（%2）").arg(caption, control));
+        const QString caption = row ? shown(captionOf(page, *row)) : QString();
+        m_cutValues << pageDisplayName(page) + Text::tr("：")
+                + (caption.isEmpty() ? control : Text::tr("“%1”（%2）").arg(caption, control));
         named = true;
     }
     // Once the window is up, as the other boxes about the store.
@@ -901,15 +899,15 @@ void MainWindow::noteValuesCut()
     constexpr int Named = 10;
     QStringList lines = m_cutValues.mid(0, Named);
     if (m_cutValues.size() > Named)
-        lines << QStringLiteral("……另有 %1 项").arg(m_cutValues.size() - Named);
-    const QString text = QStringLiteral("以下设置保存的内容比写入设备时能发送的长，页面上只显示能发送的部分：\n%1\n\n"
+        lines << Text::tr("……另有 %1 项").arg(m_cutValues.size() - Named);
+    const QString text = Text::tr("以下设置保存的内容比写入设备时能发送的长，页面上只显示能发送的部分：\n%1\n\n"
                                         "设置文件保持原样；写入或保存该页时，才按页面上显示的内容保存。")
                              .arg(lines.join(QLatin1Char('\n')));
     if (m_cutValuesBox) {
         m_cutValuesBox->setText(text);
         return;
     }
-    QMessageBox *box = showNotice(this, QStringLiteral("valuesCut"), QStringLiteral("设置内容过长"), text);
+    QMessageBox *box = showNotice(this, QStringLiteral("valuesCut"), Text::tr("设置内容过长"), text);
     m_cutValuesBox = box;
     // The next ones get a box of their own.
     connect(box, &QMessageBox::finished, this, [this] { m_cutValues.clear(); });
@@ -936,9 +934,10 @@ void setUpApplication()
     QApplication::setFont(withDrawnSymbols(font));
     QApplication::setWindowIcon(applicationIcon());
 
-    // Qt's own texts (OK, the file dialog, the text boxes' menu) in Simplified Chinese.
+    // Qt's own texts (OK, the file dialog, the text boxes' menu) in Simplified Chinese, unless the
+    // window is in English.
     static QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+    if (languageInUse() == Language::Chinese && qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTexts);
 }

@@ -1,4 +1,5 @@
 #include "app/pageview.h"
+#include "text/text.h"
 
 #include "app/appicon.h"
 #include "app/controls.h"
@@ -203,7 +204,7 @@ QWidget *PageWidget::createItem(const ViewItem &item, QWidget *parent)
     const QRect rect = pixelRect(item.geometry);
     switch (item.kind) {
     case WidgetKind::Label: {
-        auto *label = new CaptionLabel(toWidgetText(item.caption), parent);
+        auto *label = new CaptionLabel(toWidgetText(shown(item.caption)), parent);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(Qt::PlainText);
@@ -228,7 +229,7 @@ QWidget *PageWidget::createItem(const ViewItem &item, QWidget *parent)
         break;
     }
     case WidgetKind::OptionButton: {
-        auto *button = new WrappingRadioButton(toWidgetText(item.caption), parent);
+        auto *button = new WrappingRadioButton(toWidgetText(shown(item.caption)), parent);
         button->setAutoExclusive(false);
         const Setting *setting = findSetting(m_settings, item.name);
         groupFor(setting ? setting->group : QString())->addButton(button);
@@ -238,7 +239,7 @@ QWidget *PageWidget::createItem(const ViewItem &item, QWidget *parent)
     }
     case WidgetKind::CheckBox: {
         // Grey (state 2) is shown when stored; a click only toggles between clear and ticked.
-        auto *box = new WrappingCheckBox(toWidgetText(item.caption), parent);
+        auto *box = new WrappingCheckBox(toWidgetText(shown(item.caption)), parent);
         box->setTristate(false);
         applyColours(box, item, QPalette::WindowText);
         widget = box;
@@ -247,15 +248,17 @@ QWidget *PageWidget::createItem(const ViewItem &item, QWidget *parent)
     case WidgetKind::ComboBox: {
         auto *combo = new QComboBox(parent);
         combo->setEditable(false);
-        combo->addItems(item.items);
+        // Each item shown in the language in use; the value kept and sent is the table's own text.
+        for (const QString &text : item.items)
+            combo->addItem(shown(text), text);
         if (!item.caption.isEmpty())
-            combo->setCurrentText(item.caption);
+            combo->setCurrentIndex(combo->findData(item.caption));
         applyColours(combo, item, QPalette::Text);
         widget = combo;
         break;
     }
     case WidgetKind::Button: {
-        auto *button = new WrappingPushButton(toWidgetText(item.caption), parent);
+        auto *button = new WrappingPushButton(toWidgetText(shown(item.caption)), parent);
         button->setAutoDefault(false);
         if (item.role != ButtonRole::None)
             m_buttons.insert(int(item.role), button);
@@ -341,9 +344,9 @@ QStringList PageWidget::setValues(const ValueSet &values)
                 multi->setPlainText(fitted(toWidgetText(value)));
             } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
                 // A value that is not an item (a file edited by hand) is sent as "无", and shown so.
-                int index = combo->findText(value, Qt::MatchExactly);
+                int index = combo->findData(value);
                 if (index < 0)
-                    index = combo->findText(QStringLiteral("无"), Qt::MatchExactly);
+                    index = combo->findData(QStringLiteral("无"));
                 combo->setCurrentIndex(index);
             }
             break;
@@ -388,7 +391,7 @@ ValueSet PageWidget::values() const
             else if (auto *multi = qobject_cast<QPlainTextEdit *>(widget))
                 values.setText(setting.control, toStoredText(multi->toPlainText()));
             else if (auto *combo = qobject_cast<QComboBox *>(widget))
-                values.setText(setting.control, combo->currentText());
+                values.setText(setting.control, combo->currentData().toString());
             break;
         case ValueKind::Option:
             if (auto *button = qobject_cast<QAbstractButton *>(widget))

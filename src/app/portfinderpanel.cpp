@@ -1,4 +1,5 @@
 #include "app/portfinderpanel.h"
+#include "text/text.h"
 
 #include "app/controls.h"
 #include "app/exchange.h"
@@ -42,13 +43,13 @@ PortFinderPanel::PortFinderPanel(MainWindow *window, QWidget *page1)
     const QRect area(twipsToPixels(240), twipsToPixels(960), twipsToPixels(3420), twipsToPixels(3750));
     setGeometry(area.translated(page1->pos()));
 
-    m_find = new QPushButton(QStringLiteral("自动查找报警器"), this);
+    m_find = new QPushButton(Text::tr("自动查找报警器"), this);
     m_find->setObjectName(QStringLiteral("findDevice"));
     m_find->setAutoDefault(false);
     m_find->setGeometry(0, 0, 150, 30);
-    m_find->setToolTip(QStringLiteral("在本机每个串口和COM1-COM6对应的设备上依次查询报警器的型号和IMEI号，"
+    m_find->setToolTip(Text::tr("在本机每个串口和COM1-COM6对应的设备上依次查询报警器的型号和IMEI号，"
                                       "只发送查询命令，不写入任何设置；被其他程序占用的串口不打扰。"));
-    m_stop = new QPushButton(QStringLiteral("停止"), this);
+    m_stop = new QPushButton(Text::tr("停止"), this);
     m_stop->setObjectName(QStringLiteral("stopFinding"));
     m_stop->setAutoDefault(false);
     m_stop->setGeometry(156, 0, 72, 30);
@@ -59,7 +60,7 @@ PortFinderPanel::PortFinderPanel(MainWindow *window, QWidget *page1)
     m_progress->setTextVisible(false);
     m_progress->setRange(0, 1);
     m_progress->setValue(0);
-    m_status = new QLabel(QStringLiteral("不知道报警器接在哪个串口上时，点“自动查找报警器”。"), this);
+    m_status = new QLabel(Text::tr("不知道报警器接在哪个串口上时，点“自动查找报警器”。"), this);
     m_status->setObjectName(QStringLiteral("findStatus"));
     m_status->setWordWrap(true);
     m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -123,7 +124,7 @@ void PortFinderPanel::startSearch()
     }
     m_find->setEnabled(false);
     m_stop->setEnabled(true);
-    m_status->setText(QStringLiteral("正在查找…"));
+    m_status->setText(Text::tr("正在查找…"));
 }
 
 void PortFinderPanel::stopSearch()
@@ -132,7 +133,7 @@ void PortFinderPanel::stopSearch()
         return;
     *m_stopRequested = true;
     m_stop->setEnabled(false);
-    m_status->setText(QStringLiteral("正在停止（问完当前的串口）…"));
+    m_status->setText(Text::tr("正在停止（问完当前的串口）…"));
 }
 
 void PortFinderPanel::render(const ExchangeEvent &event)
@@ -149,13 +150,13 @@ void PortFinderPanel::probing(int index, int count, const PortCandidate &port)
     if (m_progress->maximum() != count)
         m_progress->setRange(0, count);
     if (!(m_stopRequested && *m_stopRequested))
-        m_status->setText(QStringLiteral("（%1/%2）正在询问 %3").arg(index + 1).arg(count).arg(port.label()));
+        m_status->setText(Text::tr("（%1/%2）正在询问 %3").arg(index + 1).arg(count).arg(port.label()));
 }
 
 void PortFinderPanel::probed(int index, int, const ProbeResult &result)
 {
     m_progress->setValue(index + 1);
-    auto *item = new QListWidgetItem(QStringLiteral("%1：%2").arg(result.port.label(), result.summary()), m_results);
+    auto *item = new QListWidgetItem(Text::tr("%1：%2").arg(result.port.label(), result.summary()), m_results);
     item->setForeground(outcomeColour(result.outcome));
     item->setToolTip(item->text());
     m_results->scrollToItem(item);
@@ -169,39 +170,39 @@ void PortFinderPanel::searchEnded()
     m_find->setEnabled(true);
     m_stop->setEnabled(false);
     const std::vector<const ProbeResult *> devices = devicesFound(m_found);
-    const QString asked = stopped ? QStringLiteral("已停止：问了 %1 个串口，").arg(m_found.size())
-                                  : QStringLiteral("问了 %1 个串口，").arg(m_found.size());
+    const QString asked = stopped ? Text::tr("已停止：问了 %1 个串口，").arg(m_found.size())
+                                  : Text::tr("问了 %1 个串口，").arg(m_found.size());
     if (devices.empty()) {
-        m_status->setText(asked + QStringLiteral("没有找到报警器：请检查报警器已起动、电缆已接好。"));
+        m_status->setText(asked + Text::tr("没有找到报警器：请检查报警器已起动、电缆已接好。"));
         return;
     }
     if (devices.size() > 1) {
-        m_status->setText(asked + QStringLiteral("找到 %1 台报警器，没有选用：请只接一台再查找。").arg(devices.size()));
+        m_status->setText(asked + Text::tr("找到 %1 台报警器，没有选用：请只接一台再查找。").arg(devices.size()));
         return;
     }
     const ProbeResult &device = *devices.front();
-    m_status->setText(asked + QStringLiteral("找到 1 台报警器。"));
+    m_status->setText(asked + Text::tr("找到 1 台报警器。"));
     if (stopped)
         return; // the ports not asked may hold another one
     const int current = choosePortNumber(m_window->panel(1)->values(), m_window->portNumber());
     const PortChoice choice = choosePortFor(device, m_found, m_window->comPortMap(), current);
     const QString com = ComPortMap::comName(choice.comNumber);
-    const QString change = choice.mapChanged ? QStringLiteral("将把 %1 对应到 %2，并选中 %1。").arg(com, choice.path)
-                                             : QStringLiteral("将选中 %1。").arg(com);
-    m_offer = new QMessageBox(QMessageBox::Question, QStringLiteral("找到报警器"),
-                              QStringLiteral("在 %1 找到报警器（IMEI号 %2）。\n%3")
+    const QString change = choice.mapChanged ? Text::tr("将把 %1 对应到 %2，并选中 %1。").arg(com, choice.path)
+                                             : Text::tr("将选中 %1。").arg(com);
+    m_offer = new QMessageBox(QMessageBox::Question, Text::tr("找到报警器"),
+                              Text::tr("在 %1 找到报警器（IMEI号 %2）。\n%3")
                                   .arg(device.port.label(), device.imei, change),
                               QMessageBox::NoButton, m_window);
-    QPushButton *use = m_offer->addButton(QStringLiteral("选用这个串口"), QMessageBox::AcceptRole);
+    QPushButton *use = m_offer->addButton(Text::tr("选用这个串口"), QMessageBox::AcceptRole);
     use->setObjectName(QStringLiteral("useFoundPort"));
-    m_offer->addButton(QStringLiteral("不选用"), QMessageBox::RejectRole);
+    m_offer->addButton(Text::tr("不选用"), QMessageBox::RejectRole);
     m_offer->setDefaultButton(use);
     m_offer->setAttribute(Qt::WA_DeleteOnClose);
     // Answered without a nested event loop: the window goes on painting and its timers tick.
     connect(m_offer, &QMessageBox::finished, this, [this, use, choice, com] {
         if (m_offer && m_offer->clickedButton() == use) {
             m_window->choosePortDevice(choice);
-            m_status->setText(m_status->text() + QStringLiteral("已选用 %1。").arg(com));
+            m_status->setText(m_status->text() + Text::tr("已选用 %1。").arg(com));
         }
     });
     m_offer->open();

@@ -1,4 +1,5 @@
 #include "app/portmappanel.h"
+#include "text/text.h"
 
 #include "port/comportmap.h"
 
@@ -63,14 +64,14 @@ PortMapPanel::PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops
     m_editor->setEditable(true);
     m_editor->setInsertPolicy(QComboBox::NoInsert);
     m_editor->setGeometry(EditorLeft, 20, EditorWidth, 24);
-    m_editor->setToolTip(QStringLiteral("从列表中选择本机的串口设备，或直接输入设备路径（例如 /dev/ttyUSB0），按回车确认。"));
+    m_editor->setToolTip(Text::tr("从列表中选择本机的串口设备，或直接输入设备路径（例如 /dev/ttyUSB0），按回车确认。"));
 
-    auto *refresh = new QPushButton(QStringLiteral("刷新串口列表"), this);
+    auto *refresh = new QPushButton(Text::tr("刷新串口列表"), this);
     refresh->setObjectName(QStringLiteral("PortPathRefresh"));
     refresh->setAutoDefault(false);
     refresh->setGeometry(EditorLeft, 49, 100, 24);
 
-    auto *hint = new QLabel(QStringLiteral("选中左边的COM口后，在上面选择或输入它对应的串口设备。"), this);
+    auto *hint = new QLabel(Text::tr("选中左边的COM口后，在上面选择或输入它对应的串口设备。"), this);
     hint->setObjectName(QStringLiteral("PortPathHint"));
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -198,7 +199,7 @@ void PortMapPanel::setCurrentPort(int number)
     if (number < 1 || number > ComPortMap::PortCount)
         return;
     m_current = number;
-    m_editorCaption->setText(QStringLiteral("%1 对应的串口设备：").arg(ComPortMap::comName(number)));
+    m_editorCaption->setText(Text::tr("%1 对应的串口设备：").arg(ComPortMap::comName(number)));
     m_editor->setEditText(m_map.path(number));
 }
 
@@ -214,7 +215,7 @@ void PortMapPanel::updatePaths()
         QLabel *label = m_pathLabels[index];
         const QString path = m_map.path(index + 1);
         const bool there = devicePresent(path, m_presentPorts);
-        const QString missing = QStringLiteral("（未接上）");
+        const QString missing = Text::tr("（未接上）");
         const int room = PathColumnWidth - (there ? 0 : label->fontMetrics().horizontalAdvance(missing));
         const QString text = label->fontMetrics().elidedText(QStringLiteral("→ ") + path, Qt::ElideMiddle, room)
             + (there ? QString() : missing);
@@ -222,7 +223,7 @@ void PortMapPanel::updatePaths()
         if (text == label->text() && shown.isValid() && shown.toBool() == there)
             continue; // nothing to repaint
         label->setText(text);
-        label->setToolTip(there ? path : QStringLiteral("%1：这个设备现在不在（USB转串口线拔出了？）").arg(path));
+        label->setToolTip(there ? path : Text::tr("%1：这个设备现在不在（USB转串口线拔出了？）").arg(path));
         label->setProperty("devicePresent", there);
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, there ? QColor(0x50, 0x50, 0x50) : QColor(0xC0, 0x00, 0x00));

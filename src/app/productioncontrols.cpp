@@ -1,4 +1,5 @@
 #include "app/productioncontrols.h"
+#include "text/text.h"
 
 #include "app/carddialog.h"
 #include "app/controls.h"
@@ -56,27 +57,27 @@ ProductionControls::ProductionControls(MainWindow *window, QWidget *page1)
     , m_window(window)
 {
     // Below the instructions, on the row of the batch button.
-    m_traceSwitch = new QCheckBox(QStringLiteral("记录串口通信"), page1);
+    m_traceSwitch = new QCheckBox(Text::tr("记录串口通信"), page1);
     m_traceSwitch->setObjectName(QStringLiteral("traceSwitch"));
     m_traceSwitch->setGeometry(twipsRect(1140, 6480, 1800, 285));
-    m_traceSwitch->setToolTip(QStringLiteral("把每次发送的命令帧和收到的应答（带时间和十六进制字节，按页面和字段解读）记录到一个文件；安全密语不记录。"));
+    m_traceSwitch->setToolTip(Text::tr("把每次发送的命令帧和收到的应答（带时间和十六进制字节，按页面和字段解读）记录到一个文件；安全密语不记录。"));
     m_traceFile = new QLabel(page1);
     m_traceFile->setObjectName(QStringLiteral("traceFile"));
     m_traceFile->setGeometry(twipsRect(2985, 6480, 6500, 285));
     m_traceFile->setStyleSheet(QStringLiteral("color: gray"));
     connect(m_traceSwitch, &QCheckBox::toggled, this, &ProductionControls::traceSwitched);
 
-    QPushButton *exportButton = makeButton(page1, QStringLiteral("exportProfile"), QStringLiteral("导出设置…"), twipsRect(1140, 7335, 1395, 510));
-    exportButton->setToolTip(QStringLiteral("先保存页面上改动过的设置，再把第2-9页和振铃遥控窗口的全部设置写成一个设置档案，可在另一台电脑上导入（第1页的COM口是这台电脑的设置，不在其中）。"));
+    QPushButton *exportButton = makeButton(page1, QStringLiteral("exportProfile"), Text::tr("导出设置…"), twipsRect(1140, 7335, 1395, 510));
+    exportButton->setToolTip(Text::tr("先保存页面上改动过的设置，再把第2-9页和振铃遥控窗口的全部设置写成一个设置档案，可在另一台电脑上导入（第1页的COM口是这台电脑的设置，不在其中）。"));
     connect(exportButton, &QPushButton::clicked, this, &ProductionControls::chooseExport);
-    QPushButton *importButton = makeButton(page1, QStringLiteral("importProfile"), QStringLiteral("导入设置…"), twipsRect(2655, 7335, 1395, 510));
-    importButton->setToolTip(QStringLiteral("读入一个设置档案：整个档案都正确时才替换现有的设置。"));
+    QPushButton *importButton = makeButton(page1, QStringLiteral("importProfile"), Text::tr("导入设置…"), twipsRect(2655, 7335, 1395, 510));
+    importButton->setToolTip(Text::tr("读入一个设置档案：整个档案都正确时才替换现有的设置。"));
     connect(importButton, &QPushButton::clicked, this, &ProductionControls::chooseImport);
-    QPushButton *stationButton = makeButton(page1, QStringLiteral("openStation"), QStringLiteral("生产线写入…"), twipsRect(7995, 7335, 1515, 510));
-    stationButton->setToolTip(QStringLiteral("一台接一台地写入设备：接上设备即自动写入，显示合格或不合格，并记录每台设备的IMEI。"));
+    QPushButton *stationButton = makeButton(page1, QStringLiteral("openStation"), Text::tr("生产线写入…"), twipsRect(7995, 7335, 1515, 510));
+    stationButton->setToolTip(Text::tr("一台接一台地写入设备：接上设备即自动写入，显示合格或不合格，并记录每台设备的IMEI。"));
     connect(stationButton, &QPushButton::clicked, this, &ProductionControls::openStationWindow);
-    QPushButton *cardButton = makeButton(page1, QStringLiteral("printCard"), QStringLiteral("打印使用卡…"), twipsRect(4170, 7335, 1515, 510));
-    cardButton->setToolTip(QStringLiteral("把已写入设备的设置印成一张使用卡（A4或A5，可存为PDF），交给设备的使用者。"));
+    QPushButton *cardButton = makeButton(page1, QStringLiteral("printCard"), Text::tr("打印使用卡…"), twipsRect(4170, 7335, 1515, 510));
+    cardButton->setToolTip(Text::tr("把已写入设备的设置印成一张使用卡（A4或A5，可存为PDF），交给设备的使用者。"));
     connect(cardButton, &QPushButton::clicked, this, &ProductionControls::openCardDialog);
     // The window's exchanges and the station's devices alike.
     connect(window, &MainWindow::exchangeFinished, this, &ProductionControls::checkTrace);
@@ -99,7 +100,7 @@ CardDialog *ProductionControls::openCardDialog()
     store.prepare();
     std::vector<CardPageValues> values = storedCardValues(store);
     if (const auto &unreadable = store.readFailure()) {
-        QMessageBox::warning(m_window, QStringLiteral("打印使用卡"), SettingsStore::readFailureMessage(*unreadable));
+        QMessageBox::warning(m_window, Text::tr("打印使用卡"), SettingsStore::readFailureMessage(*unreadable));
         return nullptr;
     }
     // A value that is never saved (the passphrase) was written as the page shows it.
@@ -125,7 +126,7 @@ ProfileResult ProductionControls::exportProfileTo(const QString &path)
     QStringList saved;
     if (!m_window->saveShownValues(&problem, &saved)) {
         ProfileResult result;
-        result.message = problem + QStringLiteral("\n没有导出任何设置。");
+        result.message = problem + Text::tr("\n没有导出任何设置。");
         return result;
     }
     // Read by a store of its own, so that the window's is used by the window alone.
@@ -137,9 +138,9 @@ ProfileResult ProductionControls::exportProfileTo(const QString &path)
     if (!result.ok)
         return result;
     // What the file holds in the user's terms: the pages, and what was saved first.
-    result.message = QStringLiteral("已将第2-9页和振铃遥控窗口的 %1 项设置导出到 %2。").arg(result.valueCount).arg(QDir::toNativeSeparators(path));
+    result.message = Text::tr("已将第2-9页和振铃遥控窗口的 %1 项设置导出到 %2。").arg(result.valueCount).arg(QDir::toNativeSeparators(path));
     if (!saved.isEmpty())
-        result.message += QStringLiteral("\n页面上尚未保存的改动已先保存并一起导出：%1。").arg(saved.join(QStringLiteral("、")));
+        result.message += Text::tr("\n页面上尚未保存的改动已先保存并一起导出：%1。").arg(saved.join(Text::tr("、")));
     return result;
 }
 
@@ -147,8 +148,8 @@ std::optional<ProfileResult> ProductionControls::importProfileFrom(const QString
 {
     const QStringList unsaved = m_window->pagesWithUnsavedValues();
     if (!unsaved.isEmpty()) {
-        QMessageBox box(QMessageBox::Question, QStringLiteral("导入设置"),
-                        QStringLiteral("导入会替换当前页面上尚未保存的改动（%1）。\n是否继续？").arg(unsaved.join(QStringLiteral("、"))),
+        QMessageBox box(QMessageBox::Question, Text::tr("导入设置"),
+                        Text::tr("导入会替换当前页面上尚未保存的改动（%1）。\n是否继续？").arg(unsaved.join(Text::tr("、"))),
                         QMessageBox::Yes | QMessageBox::No, m_window);
         box.setObjectName(QStringLiteral("importOverUnsavedValues"));
         box.setDefaultButton(QMessageBox::No);
@@ -169,7 +170,7 @@ std::optional<ProfileResult> ProductionControls::importProfileFrom(const QString
 
 bool ProductionControls::startTrace(const QString &path, QString *error)
 {
-    if (!m_trace.open(path, QStringLiteral("gsmalarm 窗口"), error)) {
+    if (!m_trace.open(path, Text::tr("gsmalarm 窗口"), error)) {
         stopTrace();
         return false;
     }
@@ -202,7 +203,7 @@ void ProductionControls::checkTrace()
     m_reportedTraceFailure = failure;
     if (!m_trace.isOpen())
         stopTrace();
-    showNotice(m_window, QStringLiteral("traceProblem"), QStringLiteral("串口通信记录出错"), failure);
+    showNotice(m_window, QStringLiteral("traceProblem"), Text::tr("串口通信记录出错"), failure);
 }
 
 StationWindow *ProductionControls::openStationWindow()
@@ -221,21 +222,21 @@ StationWindow *ProductionControls::openStationWindow()
 
 void ProductionControls::chooseExport()
 {
-    const QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("导出设置档案"),
-                                                      QDir::home().filePath(QStringLiteral("gsmalarm-设置.txt")),
-                                                      QStringLiteral("设置档案 (*.txt);;所有文件 (*)"));
+    const QString path = QFileDialog::getSaveFileName(m_window, Text::tr("导出设置档案"),
+                                                      QDir::home().filePath(Text::tr("gsmalarm-设置.txt")),
+                                                      Text::tr("设置档案 (*.txt);;所有文件 (*)"));
     if (!path.isEmpty())
-        showResult(QStringLiteral("导出设置"), exportProfileTo(path));
+        showResult(Text::tr("导出设置"), exportProfileTo(path));
 }
 
 void ProductionControls::chooseImport()
 {
-    const QString path = QFileDialog::getOpenFileName(m_window, QStringLiteral("导入设置档案"), QDir::homePath(),
-                                                      QStringLiteral("设置档案 (*.txt);;所有文件 (*)"));
+    const QString path = QFileDialog::getOpenFileName(m_window, Text::tr("导入设置档案"), QDir::homePath(),
+                                                      Text::tr("设置档案 (*.txt);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     if (const std::optional<ProfileResult> result = importProfileFrom(path))
-        showResult(QStringLiteral("导入设置"), *result);
+        showResult(Text::tr("导入设置"), *result);
 }
 
 void ProductionControls::traceSwitched(bool on)
@@ -244,15 +245,15 @@ void ProductionControls::traceSwitched(bool on)
         stopTrace();
         return;
     }
-    const QString path = QFileDialog::getSaveFileName(m_window, QStringLiteral("串口通信记录文件"),
-                                                      QDir::home().filePath(QStringLiteral("gsmalarm-通信记录.txt")),
-                                                      QStringLiteral("文本文件 (*.txt);;所有文件 (*)"), nullptr,
+    const QString path = QFileDialog::getSaveFileName(m_window, Text::tr("串口通信记录文件"),
+                                                      QDir::home().filePath(Text::tr("gsmalarm-通信记录.txt")),
+                                                      Text::tr("文本文件 (*.txt);;所有文件 (*)"), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     QString error;
     if (path.isEmpty()) {
         stopTrace();
     } else if (!startTrace(path, &error)) {
-        QMessageBox::critical(m_window, QStringLiteral("无法记录串口通信"), error);
+        QMessageBox::critical(m_window, Text::tr("无法记录串口通信"), error);
     }
 }
 

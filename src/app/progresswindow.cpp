@@ -1,4 +1,5 @@
 #include "app/progresswindow.h"
+#include "text/text.h"
 
 #include "app/appicon.h"
 #include "app/controls.h"
@@ -11,7 +12,7 @@ ProgressWindow::ProgressWindow(QWidget *parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("通信等待,请稍后...."));
+    setWindowTitle(Text::tr("通信等待,请稍后...."));
     setWindowIcon(applicationIcon());
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_ShowWithoutActivating);

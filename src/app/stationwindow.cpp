@@ -1,4 +1,5 @@
 #include "app/stationwindow.h"
+#include "text/text.h"
 
 #include "app/appicon.h"
 #include "app/exchange.h"
@@ -33,7 +34,7 @@ namespace gsmalarm {
 
 namespace {
 
-const QString WaitingText = QStringLiteral("等待设备");
+const QString WaitingText = Text::tr("等待设备");
 
 QFont pixelFont(const QFont &base, int pixels, bool bold)
 {
@@ -50,38 +51,38 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     , m_mainWindow(mainWindow)
 {
     setObjectName(QStringLiteral("stationWindow"));
-    setWindowTitle(QStringLiteral("生产线写入"));
+    setWindowTitle(Text::tr("生产线写入"));
     setWindowIcon(applicationIcon());
     // With its frame, within a screen of 768 lines.
     resize(720, 690);
 
     m_pages = new QLineEdit(QStringLiteral("2-7"), this);
     m_pages->setObjectName(QStringLiteral("stationPages"));
-    m_pages->setToolTip(QStringLiteral("例如 2-7（批量写入的各页）、2,3,7 或 2-9,ring"));
-    m_log = new QLineEdit(QDir::home().filePath(QStringLiteral("gsmalarm-生产记录.csv")), this);
+    m_pages->setToolTip(Text::tr("例如 2-7（批量写入的各页）、2,3,7 或 2-9,ring"));
+    m_log = new QLineEdit(QDir::home().filePath(Text::tr("gsmalarm-生产记录.csv")), this);
     m_log->setObjectName(QStringLiteral("stationLog"));
-    m_chooseLog = new QPushButton(QStringLiteral("选择…"), this);
+    m_chooseLog = new QPushButton(Text::tr("选择…"), this);
     connect(m_chooseLog, &QPushButton::clicked, this, &StationWindow::chooseLog);
     m_port = new QLabel(this);
 
     auto *settings = new QGridLayout;
-    settings->addWidget(new QLabel(QStringLiteral("写入页面："), this), 0, 0);
+    settings->addWidget(new QLabel(Text::tr("写入页面："), this), 0, 0);
     settings->addWidget(m_pages, 0, 1, 1, 2);
-    settings->addWidget(new QLabel(QStringLiteral("记录文件："), this), 1, 0);
+    settings->addWidget(new QLabel(Text::tr("记录文件："), this), 1, 0);
     settings->addWidget(m_log, 1, 1);
     settings->addWidget(m_chooseLog, 1, 2);
     settings->addWidget(m_port, 2, 0, 1, 3);
     m_record = new QLineEdit(this);
     m_record->setObjectName(QStringLiteral("stationRecord"));
-    m_record->setPlaceholderText(QStringLiteral("留空：设置文件夹中的 SQLite 文件；或 postgresql://用户@主机:端口/数据库"));
-    m_record->setToolTip(QStringLiteral("密码不写在这里：由环境变量 PGPASSWORD 或 ~/.pgpass 提供"));
+    m_record->setPlaceholderText(Text::tr("留空：设置文件夹中的 SQLite 文件；或 postgresql://用户@主机:端口/数据库"));
+    m_record->setToolTip(Text::tr("密码不写在这里：由环境变量 PGPASSWORD 或 ~/.pgpass 提供"));
     m_stationName = new QLineEdit(defaultStationName(), this);
     m_stationName->setObjectName(QStringLiteral("stationName"));
-    settings->addWidget(new QLabel(QStringLiteral("生产记录："), this), 4, 0);
+    settings->addWidget(new QLabel(Text::tr("生产记录："), this), 4, 0);
     settings->addWidget(m_record, 4, 1, 1, 2);
-    settings->addWidget(new QLabel(QStringLiteral("工位名称："), this), 5, 0);
+    settings->addWidget(new QLabel(Text::tr("工位名称："), this), 5, 0);
     settings->addWidget(m_stationName, 5, 1, 1, 2);
-    auto *logMeaning = new QLabel(QStringLiteral(
+    auto *logMeaning = new QLabel(Text::tr(
         "记录文件每台设备一行：设备序号（接着文件里已有的编号往下数）、发现设备的时间、读到的IMEI"
         "（正确连接的设备都应答 %1）、PASS/FAIL、各页结果和设置内容的校验值（不含安全密语）。"
         "设备取下后，显示立即回到“等待设备”。").arg(expectedImei()), this);
@@ -112,9 +113,9 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     m_counts->setAlignment(Qt::AlignCenter);
     m_counts->setFont(pixelFont(font(), 16, false));
 
-    m_start = new QPushButton(QStringLiteral("开始"), this);
+    m_start = new QPushButton(Text::tr("开始"), this);
     m_start->setObjectName(QStringLiteral("stationStart"));
-    m_stop = new QPushButton(QStringLiteral("停止"), this);
+    m_stop = new QPushButton(Text::tr("停止"), this);
     m_stop->setObjectName(QStringLiteral("stationStop"));
     m_stop->setEnabled(false);
     connect(m_start, &QPushButton::clicked, this, &StationWindow::start);
@@ -140,7 +141,7 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     series->append(m_failSet);
     auto *chart = new QChart;
     chart->addSeries(series);
-    chart->setTitle(QStringLiteral("今天每小时写入的设备（台）"));
+    chart->setTitle(Text::tr("今天每小时写入的设备（台）"));
     auto *hourAxis = new QBarCategoryAxis;
     hourAxis->append(hours);
     chart->addAxis(hourAxis, Qt::AlignBottom);
@@ -158,7 +159,7 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     m_chart->setMinimumHeight(160);
     m_shift = new QLabel(this);
     m_shift->setObjectName(QStringLiteral("stationShift"));
-    m_exportDay = new QPushButton(QStringLiteral("导出当天记录（CSV）…"), this);
+    m_exportDay = new QPushButton(Text::tr("导出当天记录（CSV）…"), this);
     m_exportDay->setObjectName(QStringLiteral("stationExportDay"));
     connect(m_exportDay, &QPushButton::clicked, this, &StationWindow::exportDayAsked);
     auto *shiftRow = new QHBoxLayout;
@@ -183,9 +184,9 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     layout->addWidget(m_events, 1);
 
     connect(m_mainWindow, &MainWindow::exchangeFinished, this, &StationWindow::exchangeEnded);
-    m_port->setText(QStringLiteral("串口：%1（在“版本查询”页选择）").arg(m_mainWindow->currentPortName()));
-    setVerdict(QStringLiteral("未开始"), QStringLiteral("#e0e0e0"));
-    m_counts->setText(QStringLiteral("合格 0 台   不合格 0 台"));
+    m_port->setText(Text::tr("串口：%1（在“版本查询”页选择）").arg(m_mainWindow->currentPortName()));
+    setVerdict(Text::tr("未开始"), QStringLiteral("#e0e0e0"));
+    m_counts->setText(Text::tr("合格 0 台   不合格 0 台"));
     loadToday();
 }
 
@@ -246,7 +247,7 @@ void StationWindow::countDevice(const QDateTime &started, bool passed)
         axis->setRange(0, std::max(5, highest + 1));
         axis->applyNiceNumbers();
     }
-    m_shift->setText(QStringLiteral("今天（%1）：合格 %2 台，不合格 %3 台").arg(m_chartDay.toString(Qt::ISODate)).arg(passedToday).arg(failedToday));
+    m_shift->setText(Text::tr("今天（%1）：合格 %2 台，不合格 %3 台").arg(m_chartDay.toString(Qt::ISODate)).arg(passedToday).arg(failedToday));
 }
 
 void StationWindow::loadToday()
@@ -256,7 +257,7 @@ void StationWindow::loadToday()
         m_passSet->replace(hour, 0);
         m_failSet->replace(hour, 0);
     }
-    m_shift->setText(QStringLiteral("今天（%1）：合格 0 台，不合格 0 台").arg(m_chartDay.toString(Qt::ISODate)));
+    m_shift->setText(Text::tr("今天（%1）：合格 0 台，不合格 0 台").arg(m_chartDay.toString(Qt::ISODate)));
     // Only a file on this machine: a server is not asked from the window's thread.
     RecordTarget target;
     QString error;
@@ -282,7 +283,7 @@ bool StationWindow::exportDay(const QDate &day, const QString &path, QString *er
     if (!parseRecordUrl(m_record->text().trimmed(), m_mainWindow->store().folder(), &target, error))
         return false;
     if (!target.isServer() && !QFileInfo::exists(target.path)) {
-        *error = QStringLiteral("还没有生产记录：%1 不存在。").arg(target.path);
+        *error = Text::tr("还没有生产记录：%1 不存在。").arg(target.path);
         return false;
     }
     RecordDatabase database(target);
@@ -294,7 +295,7 @@ bool StationWindow::exportDay(const QDate &day, const QString &path, QString *er
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+        *error = Text::tr("无法写入文件 %1：%2").arg(path, file.errorString());
         return false;
     }
     QByteArray text = (RecordRow::csvHeader() + QLatin1Char('\n')).toUtf8();
@@ -306,10 +307,10 @@ bool StationWindow::exportDay(const QDate &day, const QString &path, QString *er
         ++count;
     }
     if (file.write(text) != text.size() || !file.commit()) {
-        *error = QStringLiteral("无法写入文件 %1：%2").arg(path, file.errorString());
+        *error = Text::tr("无法写入文件 %1：%2").arg(path, file.errorString());
         return false;
     }
-    note(QStringLiteral("已导出 %1 的 %2 台设备到 %3。").arg(day.toString(Qt::ISODate)).arg(count).arg(path));
+    note(Text::tr("已导出 %1 的 %2 台设备到 %3。").arg(day.toString(Qt::ISODate)).arg(count).arg(path));
     return true;
 }
 
@@ -317,14 +318,14 @@ void StationWindow::exportDayAsked()
 {
     const QDate day = QDate::currentDate();
     const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("导出当天的生产记录"),
-        QDir::home().filePath(QStringLiteral("gsmalarm-生产记录-%1.csv").arg(day.toString(Qt::ISODate))),
-        QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"));
+        this, Text::tr("导出当天的生产记录"),
+        QDir::home().filePath(Text::tr("gsmalarm-生产记录-%1.csv").arg(day.toString(Qt::ISODate))),
+        Text::tr("CSV 文件 (*.csv);;所有文件 (*)"));
     if (path.isEmpty())
         return;
     QString error;
     if (!exportDay(day, path, &error))
-        QMessageBox::critical(this, QStringLiteral("导出失败"), error);
+        QMessageBox::critical(this, Text::tr("导出失败"), error);
 }
 
 QString StationWindow::verdict() const
@@ -349,7 +350,7 @@ bool StationWindow::start()
     std::vector<const PageSpec *> pages;
     QString error;
     if (!parsePageList(m_pages->text(), &pages, &error)) {
-        QMessageBox::critical(this, QStringLiteral("写入页面有误"), error + QStringLiteral("。"));
+        QMessageBox::critical(this, Text::tr("写入页面有误"), error + Text::tr("。"));
         return false;
     }
     // Pages 2 to 7 are written with what their panels show, as the batch does: saved first, since
@@ -362,15 +363,15 @@ bool StationWindow::start()
         if (PageWidget *panel = number ? m_mainWindow->panel(id) : nullptr;
             panel && id >= 2 && !savePageValues(store, *page, panel->values())) {
             // The station writes what the store holds: it would not be what the page shows.
-            QMessageBox::critical(this, QStringLiteral("设置无法保存"),
-                                  saveFailureMessage(store, *page) + QStringLiteral("\n\n生产线写入没有开始。"));
+            QMessageBox::critical(this, Text::tr("设置无法保存"),
+                                  saveFailureMessage(store, *page) + Text::tr("\n\n生产线写入没有开始。"));
             return false;
         }
     }
 
     RecordTarget recordTarget;
     if (!parseRecordUrl(m_record->text().trimmed(), m_mainWindow->store().folder(), &recordTarget, &error)) {
-        QMessageBox::critical(this, QStringLiteral("生产记录地址有误"), error);
+        QMessageBox::critical(this, Text::tr("生产记录地址有误"), error);
         return false;
     }
     const QString stationName = m_stationName->text().trimmed().isEmpty() ? defaultStationName() : m_stationName->text().trimmed();
@@ -381,7 +382,7 @@ bool StationWindow::start()
     options.logPath = m_log->text().trimmed();
     MainWindow *mainWindow = m_mainWindow;
     options.stopWhen = [mainWindow] { return mainWindow->isExchangeStopRequested(); };
-    m_port->setText(QStringLiteral("串口：%1（在“版本查询”页选择）").arg(options.portName));
+    m_port->setText(Text::tr("串口：%1（在“版本查询”页选择）").arg(options.portName));
     const QString folder = m_mainWindow->store().folder();
     {
         QMutexLocker locker(&m_stationMutex);
@@ -394,7 +395,7 @@ bool StationWindow::start()
         ProductionRecord record(recordTarget, folder, stationName);
         QString problem;
         if (!record.open(&problem)) {
-            renderer.report(event::LineNotice{problem + QStringLiteral("生产线没有开始。")});
+            renderer.report(event::LineNotice{problem + Text::tr("生产线没有开始。")});
             return;
         }
         if (record.offline())
@@ -417,15 +418,15 @@ bool StationWindow::start()
         m_station = nullptr;
     });
     if (!started) {
-        QMessageBox::critical(this, QStringLiteral("不能开始"), QStringLiteral("正在与设备通信，请等这次通信结束后再开始。"));
+        QMessageBox::critical(this, Text::tr("不能开始"), Text::tr("正在与设备通信，请等这次通信结束后再开始。"));
         return false;
     }
     m_running = true;
     setEditable(false);
     m_warning->clear();
-    note(QStringLiteral("开始：第%1页，%2；生产记录 %3（工位 %4）")
+    note(Text::tr("开始：第%1页，%2；生产记录 %3（工位 %4）")
              .arg(pageListText(pages),
-                  options.logPath.isEmpty() ? QStringLiteral("不写 CSV 记录文件") : QStringLiteral("CSV 记录文件 ") + options.logPath,
+                  options.logPath.isEmpty() ? Text::tr("不写 CSV 记录文件") : Text::tr("CSV 记录文件 ") + options.logPath,
                   recordTarget.display(), stationName));
     return true;
 }
@@ -459,22 +460,22 @@ void StationWindow::render(const ExchangeEvent &event)
 void StationWindow::onWaitingForDevice()
 {
     setVerdict(WaitingText, QStringLiteral("#e0e0e0"));
-    m_imei->setText(QStringLiteral("请接上设备"));
+    m_imei->setText(Text::tr("请接上设备"));
     m_warning->clear();
 }
 
 void StationWindow::onDeviceFound(qint64 sequence, const QString &imei)
 {
-    setVerdict(QStringLiteral("写入中…"), QStringLiteral("#f0d040"));
+    setVerdict(Text::tr("写入中…"), QStringLiteral("#f0d040"));
     // Every correctly connected device shows the same IMEI: the place in the log tells them apart.
-    m_imei->setText(QStringLiteral("第 %1 台   IMEI %2").arg(sequence).arg(imei));
+    m_imei->setText(Text::tr("第 %1 台   IMEI %2").arg(sequence).arg(imei));
     m_warning->clear();
-    note(QStringLiteral("发现设备：第 %1 台（IMEI %2）").arg(sequence).arg(imei));
+    note(Text::tr("发现设备：第 %1 台（IMEI %2）").arg(sequence).arg(imei));
 }
 
 void StationWindow::onPageWritten(const QString &page, const QString &outcome)
 {
-    note(QStringLiteral("  %1：%2").arg(page, outcome));
+    note(Text::tr("  %1：%2").arg(page, outcome));
 }
 
 void StationWindow::onDeviceFinished(const StationRecord &record)
@@ -490,13 +491,13 @@ void StationWindow::onDeviceFinished(const StationRecord &record)
         QStringList failed;
         for (std::size_t i = 0; i < record.pages.size() && i < record.outcomes.size(); ++i) {
             if (record.outcomes.at(i) != WriteOutcome::Answered)
-                failed << QStringLiteral("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
+                failed << Text::tr("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
         }
-        m_warning->setText(QStringLiteral("第 %1 台未全部写入：%2").arg(record.sequence).arg(failed.join(QStringLiteral("，"))));
+        m_warning->setText(Text::tr("第 %1 台未全部写入：%2").arg(record.sequence).arg(failed.join(Text::tr("，"))));
     }
-    m_counts->setText(QStringLiteral("合格 %1 台   不合格 %2 台").arg(m_passed).arg(m_failed));
+    m_counts->setText(Text::tr("合格 %1 台   不合格 %2 台").arg(m_passed).arg(m_failed));
     countDevice(record.time, passed);
-    note(QStringLiteral("%1  第 %2 台（%3 秒）")
+    note(Text::tr("%1  第 %2 台（%3 秒）")
              .arg(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
              .arg(record.sequence)
              .arg(double(record.duration.count()) / 1000.0, 0, 'f', 2));
@@ -505,13 +506,13 @@ void StationWindow::onDeviceFinished(const StationRecord &record)
 
 void StationWindow::onWaitingForRemoval(qint64 sequence)
 {
-    note(QStringLiteral("请取下这台设备（第 %1 台），再接上下一台。").arg(sequence));
+    note(Text::tr("请取下这台设备（第 %1 台），再接上下一台。").arg(sequence));
 }
 
 void StationWindow::onProblem(const QString &message)
 {
     m_warning->setText(message);
-    note(QStringLiteral("问题：") + message);
+    note(Text::tr("问题：") + message);
 }
 
 void StationWindow::closeEvent(QCloseEvent *event)
@@ -523,8 +524,8 @@ void StationWindow::closeEvent(QCloseEvent *event)
 
 void StationWindow::chooseLog()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("生产记录文件"), m_log->text(),
-                                                      QStringLiteral("CSV 文件 (*.csv);;所有文件 (*)"), nullptr,
+    const QString path = QFileDialog::getSaveFileName(this, Text::tr("生产记录文件"), m_log->text(),
+                                                      Text::tr("CSV 文件 (*.csv);;所有文件 (*)"), nullptr,
                                                       QFileDialog::DontConfirmOverwrite);
     if (!path.isEmpty())
         m_log->setText(path);
@@ -539,9 +540,9 @@ void StationWindow::exchangeEnded()
     // The line has stopped: the big field says so; the last device's verdict stays beside its number.
     const QString last = m_verdict->text();
     if (last == QLatin1String("PASS") || last == QLatin1String("FAIL"))
-        m_imei->setText(QStringLiteral("上一台：%1   %2").arg(m_imei->text(), last));
-    setVerdict(QStringLiteral("已停止"), QStringLiteral("#e0e0e0"));
-    note(QStringLiteral("结束：合格 %1 台，不合格 %2 台。").arg(m_passed).arg(m_failed));
+        m_imei->setText(Text::tr("上一台：%1   %2").arg(m_imei->text(), last));
+    setVerdict(Text::tr("已停止"), QStringLiteral("#e0e0e0"));
+    note(Text::tr("结束：合格 %1 台，不合格 %2 台。").arg(m_passed).arg(m_failed));
     Q_EMIT finished();
 }
 

@@ -1,4 +1,5 @@
 #include "cli/cardcommand.h"
+#include "text/text.h"
 
 #include "pages/ownercard.h"
 #include "print/ownercardprinter.h"
@@ -32,12 +33,12 @@ int runCard(const ParsedCommand &command)
     card.sections = cardSections(values, card.withPassphrase ? Passphrase::Shown : Passphrase::Hidden);
     QString error;
     if (!writeOwnerCardPdf(*out, card, *paper, &error)) {
-        printError(QStringLiteral("错误：") + error);
+        printError(Text::tr("错误：") + error);
         return ExitFailed;
     }
-    printLine(QStringLiteral("使用卡已保存到 %1（%2）%3。")
+    printLine(Text::tr("使用卡已保存到 %1（%2）%3。")
                   .arg(QDir::toNativeSeparators(*out), *paper == CardPaper::A5 ? QStringLiteral("A5") : QStringLiteral("A4"),
-                       card.withPassphrase ? QStringLiteral("，含安全密语") : QString()));
+                       card.withPassphrase ? Text::tr("，含安全密语") : QString()));
     return ExitOk;
 }
 
@@ -46,7 +47,7 @@ int runCard(const ParsedCommand &command)
 CliCommand cardCommand()
 {
     return {{QStringLiteral("card"), {},
-             QStringLiteral("print the owner's card of the stored values (the settings written)\nto a PDF file, in Chinese"),
+             QStringLiteral("print the owner's card of the stored values (the settings written)\nto a PDF file, in the language of the messages"),
              QStringLiteral("The card lists the SMS commands, the DTMF codes, the ring control, the\n"
                             "alarm numbers and texts, the outputs and the A/D channels that are set;\n"
                             "empty and unused entries are left out. Page 7's passphrase is on it only\n"

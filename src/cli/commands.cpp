@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "text/text.h"
 #include "cli/cardcommand.h"
 #include "cli/linkcommands.h"
 #include "cli/productioncommands.h"
@@ -59,9 +60,9 @@ SettingsStore openStore(const std::optional<QString> &folder, StoreAccess access
     store.setReadOnly(access == StoreAccess::ReadOnly);
     if (!store.prepare()) {
         if (store.isReadOnly() && !QFileInfo::exists(store.folder()))
-            printError(QStringLiteral("警告：设置文件夹 %1 不存在，以下使用出厂默认值。").arg(store.folder()));
+            printError(Text::tr("警告：设置文件夹 %1 不存在，以下使用出厂默认值。").arg(store.folder()));
         else
-            printError(QStringLiteral("警告：设置文件夹 %1 无法使用，以下使用出厂默认值，设置不能保存。").arg(store.folder()));
+            printError(Text::tr("警告：设置文件夹 %1 无法使用，以下使用出厂默认值，设置不能保存。").arg(store.folder()));
     }
     return store;
 }
@@ -70,7 +71,7 @@ bool storedValuesRead(const SettingsStore &store)
 {
     if (!store.readFailure())
         return true;
-    printError(QStringLiteral("错误：") + SettingsStore::readFailureMessage(*store.readFailure()));
+    printError(Text::tr("错误：") + SettingsStore::readFailureMessage(*store.readFailure()));
     return false;
 }
 
@@ -239,7 +240,10 @@ const ProgramSpec &cliProgram()
                          QStringLiteral("PORT: COM1-COM6 (through the map that `ports` shows) or a device path;\n"
                                         "the default is the COM port chosen on page 1 of the window.\n"
                                         "Exit status: 0 done, 1 the device or a file failed, 2 bad usage\n"
-                                        "(each command's --help says more)."),
+                                        "(each command's --help says more).\n"
+                                        "--lang zh_CN|en: the language of the messages, with any command;\n"
+                                        "without it, the locale's (LC_ALL, LC_MESSAGES, LANG): Chinese for zh_*,\n"
+                                        "else English."),
                          {}};
         for (const CliCommand &command : cliCommands())
             table.commands.push_back(command.usage);

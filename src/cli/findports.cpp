@@ -1,5 +1,6 @@
 // gsmalarmctl ports --find [--use]: which port leads to the device.
 #include "cli/findports.h"
+#include "text/text.h"
 
 #include "cli/commands.h"
 #include "cli/renderer.h"
@@ -44,7 +45,7 @@ int findPorts(SettingsStore &store, bool use, bool comOnly)
     const std::vector<ProbeResult> results = finder.run(candidates, renderer);
     std::signal(SIGINT, SIG_DFL);
     if (finder.stopRequested()) {
-        printLine(QStringLiteral("已停止：问了 %1 个串口（共 %2 个），没有选用任何串口。")
+        printLine(Text::tr("已停止：问了 %1 个串口（共 %2 个），没有选用任何串口。")
                       .arg(results.size())
                       .arg(candidates.size()));
         return ExitInterrupted;
@@ -52,7 +53,7 @@ int findPorts(SettingsStore &store, bool use, bool comOnly)
     const std::vector<const ProbeResult *> devices = devicesFound(results);
 
     if (devices.empty()) {
-        printLine(QStringLiteral("没有找到报警器。请检查报警器已起动（LED0亮）、串口电缆已接好，"
+        printLine(Text::tr("没有找到报警器。请检查报警器已起动（LED0亮）、串口电缆已接好，"
                                  "USB转串口线插上后再试。"));
         return ExitFailed;
     }
@@ -60,29 +61,29 @@ int findPorts(SettingsStore &store, bool use, bool comOnly)
         QStringList where;
         for (const ProbeResult *device : devices)
             where << device->port.path;
-        printLine(QStringLiteral("找到 %1 台报警器（%2），没有选用任何串口：只接一台再查找，"
+        printLine(Text::tr("找到 %1 台报警器（%2），没有选用任何串口：只接一台再查找，"
                                  "或用 gsmalarmctl ports --set COMn PATH 自己选。")
                       .arg(devices.size())
-                      .arg(where.join(QStringLiteral("、"))));
+                      .arg(where.join(Text::tr("、"))));
         return ExitSeveralDevices;
     }
     const ProbeResult &device = *devices.front();
     const int current = choosePortNumber(loadPageValues(store, portPage()), 1);
     const PortChoice choice = choosePortFor(device, results, map, current);
     const QString target = choice.mapChanged
-        ? QStringLiteral("%1（并把 %1 对应到 %2）").arg(ComPortMap::comName(choice.comNumber), choice.path)
-        : QStringLiteral("%1（%2）").arg(ComPortMap::comName(choice.comNumber), choice.path);
+        ? Text::tr("%1（并把 %1 对应到 %2）").arg(ComPortMap::comName(choice.comNumber), choice.path)
+        : Text::tr("%1（%2）").arg(ComPortMap::comName(choice.comNumber), choice.path);
     if (!use) {
-        printLine(QStringLiteral("找到 1 台报警器：%1。用 gsmalarmctl ports --find --use 选用 %2。")
+        printLine(Text::tr("找到 1 台报警器：%1。用 gsmalarmctl ports --find --use 选用 %2。")
                       .arg(device.port.path, target));
         return ExitOk;
     }
     QString failure;
     if (!savePortChoice(store, choice, &failure)) {
-        printError(QStringLiteral("无法保存串口选择：%1").arg(failure));
+        printError(Text::tr("无法保存串口选择：%1").arg(failure));
         return ExitFailed;
     }
-    printLine(QStringLiteral("找到 1 台报警器：%1，已选用 %2。").arg(device.port.path, target));
+    printLine(Text::tr("找到 1 台报警器：%1，已选用 %2。").arg(device.port.path, target));
     return ExitOk;
 }
 

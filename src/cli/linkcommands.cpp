@@ -1,5 +1,6 @@
 // gsmalarmctl query / write / batch / ports: the same exchanges as the window, printed.
 #include "cli/linkcommands.h"
+#include "text/text.h"
 
 #include "cli/commands.h"
 #include "cli/findports.h"
@@ -34,8 +35,8 @@ QString choosePort(const std::optional<QString> &port, SettingsStore &store)
         path = map.path(number);
         com = ComPortMap::comName(number);
     }
-    const QString shown = path.trimmed().isEmpty() ? QStringLiteral("（未指定）") : path;
-    printError(com.isEmpty() ? QStringLiteral("串口：%1").arg(shown) : QStringLiteral("串口：%1（%2）").arg(com, shown));
+    const QString shown = path.trimmed().isEmpty() ? Text::tr("（未指定）") : path;
+    printError(com.isEmpty() ? Text::tr("串口：%1").arg(shown) : Text::tr("串口：%1（%2）").arg(com, shown));
     return path;
 }
 
@@ -156,24 +157,24 @@ int runPorts(const ParsedCommand &command)
     if (change) {
         map.setPath(change->first, change->second);
         if (!map.save(store)) {
-            printError(QStringLiteral("无法保存COM口设置：%1").arg(store.lastFailure()->message()));
+            printError(Text::tr("无法保存COM口设置：%1").arg(store.lastFailure()->message()));
             return ExitFailed;
         }
     }
     const int chosen = choosePortNumber(loadPageValues(store, portPage()), 1);
-    printLine(QStringLiteral("COM口对应的串口设备："));
+    printLine(Text::tr("COM口对应的串口设备："));
     for (int number = 1; number <= ComPortMap::PortCount; ++number) {
         printLine(QStringLiteral("  %1 -> %2%3")
                       .arg(ComPortMap::comName(number), map.path(number),
-                           number == chosen ? QStringLiteral("   （“版本查询”页当前选中）") : QString()));
+                           number == chosen ? Text::tr("   （“版本查询”页当前选中）") : QString()));
     }
-    printLine(QStringLiteral("本机现有的串口："));
+    printLine(Text::tr("本机现有的串口："));
     const std::vector<SerialPortDescription> present = presentSerialPorts();
     if (present.empty())
-        printLine(QStringLiteral("  （没有找到串口）"));
+        printLine(Text::tr("  （没有找到串口）"));
     for (const SerialPortDescription &port : present)
         printLine(QStringLiteral("  ") + port.summary());
-    printLine(QStringLiteral("提示：伪终端（如 /dev/pts/3）不会列出，可直接用 --port 指定其路径；"
+    printLine(Text::tr("提示：伪终端（如 /dev/pts/3）不会列出，可直接用 --port 指定其路径；"
                              "用 gsmalarmctl ports --set COM1 /dev/ttyUSB0 修改对应关系。"));
     return ExitOk;
 }

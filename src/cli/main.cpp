@@ -34,7 +34,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("gsmalarmctl"));
     QCoreApplication::setApplicationVersion(programVersion());
     const ProgramSpec &program = cliProgram();
-    const CommandChoice choice = chooseCommand(program, QCoreApplication::arguments().mid(1));
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (const std::optional<int> done = chooseLanguage(program, &arguments))
+        return *done;
+    const CommandChoice choice = chooseCommand(program, arguments);
     if (!choice.command)
         return choice.exitStatus;
     for (const CliCommand &entry : cliCommands()) {

@@ -1,5 +1,6 @@
 // gsmalarmctl export / import / station, and the --trace of every command that talks to a device.
 #include "cli/productioncommands.h"
+#include "text/text.h"
 
 #include "cli/commands.h"
 #include "cli/linkcommands.h"
@@ -49,14 +50,14 @@ bool takeRecordOptions(const ParsedCommand &command, const QString &commandName,
     const QString folder = command.value(QStringLiteral("store")).value_or(SettingsStore::defaultFolder());
     QString error;
     if (!parseRecordUrl(command.value(QStringLiteral("record")).value_or(QString()), folder, target, &error)) {
-        printError(QStringLiteral("gsmalarmctl %1：%2").arg(commandName, error));
+        printError(Text::tr("gsmalarmctl %1：%2").arg(commandName, error));
         return false;
     }
     *station = command.value(QStringLiteral("station")).value_or(QString());
     if (command.isSet(QStringLiteral("station"))) {
         static const QRegularExpression allowed(QStringLiteral(R"(^[^\x00-\x1f\x7f,"]{1,64}$)"));
         if (!allowed.match(*station).hasMatch()) {
-            printError(QStringLiteral("gsmalarmctl %1 --station：工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。").arg(commandName));
+            printError(Text::tr("gsmalarmctl %1 --station：工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。").arg(commandName));
             return false;
         }
     }
@@ -104,7 +105,7 @@ int runExport(const ParsedCommand &command)
     SettingsStore store(command.value(QStringLiteral("store")).value_or(SettingsStore::defaultFolder()));
     store.setReadOnly(true);
     if (!store.prepare()) {
-        printError(QStringLiteral("错误：设置文件夹 %1 不存在或不能使用，没有导出任何设置。").arg(store.folder()));
+        printError(Text::tr("错误：设置文件夹 %1 不存在或不能使用，没有导出任何设置。").arg(store.folder()));
         return ExitFailed;
     }
     const ProfileResult result = exportProfile(store, file);
@@ -146,7 +147,7 @@ int runStation(const ParsedCommand &command)
     if (pagesArgument) {
         QString error;
         if (!parsePageList(*pagesArgument, &options.pages, &error)) {
-            printError(QStringLiteral("gsmalarmctl station --pages：%1。").arg(error));
+            printError(Text::tr("gsmalarmctl station --pages：%1。").arg(error));
             return ExitUsage;
         }
     }
@@ -154,7 +155,7 @@ int runStation(const ParsedCommand &command)
         bool ok = false;
         options.deviceLimit = countArgument->toInt(&ok);
         if (!ok || options.deviceLimit < 1) {
-            printError(QStringLiteral("gsmalarmctl station --count：应为正整数。"));
+            printError(Text::tr("gsmalarmctl station --count：应为正整数。"));
             return ExitUsage;
         }
     }
@@ -182,7 +183,7 @@ int runStation(const ParsedCommand &command)
     ProductionRecord record(recordTarget, store.folder(), stationName);
     QString error;
     if (!record.open(&error)) {
-        printError(QStringLiteral("错误：") + error + QStringLiteral("生产线没有开始。"));
+        printError(Text::tr("错误：") + error + Text::tr("生产线没有开始。"));
         return ExitFailed;
     }
     options.recorder = &record;
@@ -191,10 +192,10 @@ int runStation(const ParsedCommand &command)
         printError(error);
         return ExitUsage;
     }
-    printLine(QStringLiteral("生产线写入：第%1页，使用设置文件夹 %2 中的当前设置；%3")
+    printLine(Text::tr("生产线写入：第%1页，使用设置文件夹 %2 中的当前设置；%3")
                   .arg(pageListText(station.options().pages), store.folder(),
-                       options.logPath.isEmpty() ? QStringLiteral("未指定 --log，不写 CSV 记录文件。")
-                                                 : QStringLiteral("CSV 记录文件 %1。").arg(options.logPath)));
+                       options.logPath.isEmpty() ? Text::tr("未指定 --log，不写 CSV 记录文件。")
+                                                 : Text::tr("CSV 记录文件 %1。").arg(options.logPath)));
     printLine(record.startNotice());
 
     runningStation = &station;
@@ -206,11 +207,11 @@ int runStation(const ParsedCommand &command)
         std::signal(signal, SIG_DFL);
     runningStation = nullptr;
 
-    printLine(QStringLiteral("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(renderer.passed()).arg(renderer.failed()));
+    printLine(Text::tr("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(renderer.passed()).arg(renderer.failed()));
     if (const int waiting = record.waiting(); waiting > 0)
-        printError(QStringLiteral("注意：%1 条记录仍在本机（%2）排队，下次启动生产线时送往记录服务器。").arg(waiting).arg(storeQueuePath(store.folder())));
+        printError(Text::tr("注意：%1 条记录仍在本机（%2）排队，下次启动生产线时送往记录服务器。").arg(waiting).arg(storeQueuePath(store.folder())));
     if (standardOutputLost()) {
-        printError(QStringLiteral("标准输出已关闭（没有程序再读取本程序的输出）：写完并记录了正在写入的设备后，生产线已停止。"));
+        printError(Text::tr("标准输出已关闭（没有程序再读取本程序的输出）：写完并记录了正在写入的设备后，生产线已停止。"));
         return ExitFailed;
     }
     return renderer.failed() > 0 || !station.logIntact() || !station.recordIntact() || !port.traceIntact() ? ExitFailed : ExitOk;
@@ -229,27 +230,27 @@ int runRecord(const ParsedCommand &command)
     if (const std::optional<QString> since = command.value(QStringLiteral("since"))) {
         filter.since = QDate::fromString(*since, Qt::ISODate);
         if (!filter.since.isValid()) {
-            printError(QStringLiteral("gsmalarmctl record --since：日期应写成 YYYY-MM-DD（UTC 日期），例如 2026-12-16。"));
+            printError(Text::tr("gsmalarmctl record --since：日期应写成 YYYY-MM-DD（UTC 日期），例如 2026-12-16。"));
             return ExitUsage;
         }
     }
     // Reading makes no file: a record that is not there is said so.
     if (!target.isServer() && !QFileInfo::exists(target.path)) {
-        printError(QStringLiteral("还没有生产记录：%1 不存在（生产线写入第一台设备时建立）。").arg(target.path));
+        printError(Text::tr("还没有生产记录：%1 不存在（生产线写入第一台设备时建立）。").arg(target.path));
         return ExitFailed;
     }
     RecordDatabase database(target);
     QString error;
     if (!database.open(&error)) {
         if (database.failure() == RecordDatabase::Failure::Unreachable)
-            error += QStringLiteral("。请检查记录服务器是否在运行，以及 --record 中的主机和端口。");
-        printError(QStringLiteral("错误：") + error);
+            error += Text::tr("。请检查记录服务器是否在运行，以及 --record 中的主机和端口。");
+        printError(Text::tr("错误：") + error);
         return ExitFailed;
     }
     if (summary) {
         std::vector<DayCount> counts;
         if (!database.dayCounts(filter, &counts, &error)) {
-            printError(QStringLiteral("错误：") + error);
+            printError(Text::tr("错误：") + error);
             return ExitFailed;
         }
         printLine(QStringLiteral("station,day_utc,pass,fail"));
@@ -259,7 +260,7 @@ int runRecord(const ParsedCommand &command)
     }
     std::vector<RecordRow> rows;
     if (!database.rows(filter, &rows, &error)) {
-        printError(QStringLiteral("错误：") + error);
+        printError(Text::tr("错误：") + error);
         return ExitFailed;
     }
     printLine(RecordRow::csvHeader());

@@ -1,4 +1,5 @@
 #include "cli/renderer.h"
+#include "text/text.h"
 
 #include "cli/commands.h"
 #include "exchange/messages.h"
@@ -20,7 +21,7 @@ void TerminalRenderer::box(const QString &title, const QString &text) const
     if (m_boxes == Boxes::LeftOut)
         return;
     // A message box on a terminal: the title, then its lines (the box's LF CR breaks become lines).
-    printError(QStringLiteral("【%1】").arg(title));
+    printError(Text::tr("【%1】").arg(title));
     for (const QString &line : text.split(QStringLiteral("\n\r")))
         printError(QStringLiteral("  ") + line);
 }
@@ -34,7 +35,7 @@ void TerminalRenderer::report(const ExchangeEvent &event)
             const QString message = portOpenErrorMessage(e.error, e.port, e.detail, advice);
             if (station) {
                 if (!e.page) // a page's port error is on its own line
-                    printError(QStringLiteral("注意：") + message);
+                    printError(Text::tr("注意：") + message);
             }
             else
                 box(portOpenFailureTitle(), message);
@@ -48,63 +49,63 @@ void TerminalRenderer::report(const ExchangeEvent &event)
         },
         [&](const event::PackFailed &e) { box(packFailureTitle(), e.message); },
         [&](const event::PageDone &e) {
-            printLine(QStringLiteral("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(), pageDisplayName(*e.page),
+            printLine(Text::tr("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(), pageDisplayName(*e.page),
                                                     outcomeText(e.result)));
         },
-        [&](const event::SaveFailed &e) { printError(QStringLiteral("错误：") + e.problem); },
+        [&](const event::SaveFailed &e) { printError(Text::tr("错误：") + e.problem); },
         [&](const event::SequenceDone &e) {
             // The pages not tried get their line too, so that every page asked for is accounted for.
             for (const PageOutcome &page : e.result.pages) {
                 if (page.result.outcome == WriteOutcome::NotSent)
-                    printLine(QStringLiteral("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(),
+                    printLine(Text::tr("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(),
                                                             pageDisplayName(*page.page), outcomeText(page.result)));
             }
         },
         [&](const event::IdentityDone &e) {
             if (!e.result.answered())
                 return;
-            printLine(QStringLiteral("型号：%1").arg(e.result.model));
-            printLine(QStringLiteral("IMEI：%1").arg(e.result.imei));
+            printLine(Text::tr("型号：%1").arg(e.result.model));
+            printLine(Text::tr("IMEI：%1").arg(e.result.imei));
             if (!e.result.correct())
-                printError(QStringLiteral("不是报警器：") + identityVerdictText(e.result, advice));
+                printError(Text::tr("不是报警器：") + identityVerdictText(e.result, advice));
         },
         [&](const event::WaitingForDevice &e) {
-            printLine(QStringLiteral("等待设备接入 %1 …（按 Ctrl-C 结束）").arg(e.port));
+            printLine(Text::tr("等待设备接入 %1 …（按 Ctrl-C 结束）").arg(e.port));
         },
         [&](const event::DeviceFound &e) {
             m_deviceInProgress = true;
-            printLine(QStringLiteral("发现设备（第 %1 台，IMEI %2），开始写入。").arg(e.sequence).arg(e.imei));
+            printLine(Text::tr("发现设备（第 %1 台，IMEI %2），开始写入。").arg(e.sequence).arg(e.imei));
         },
         [&](const event::DeviceDone &e) {
             const StationRecord &record = e.record;
             QStringList failed;
             for (std::size_t i = 0; i < record.pages.size(); ++i) {
                 if (record.outcomes.at(i) != WriteOutcome::Answered)
-                    failed << QStringLiteral("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
+                    failed << Text::tr("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
             }
-            const QString pages = QStringLiteral("第%1页").arg(pageListText(record.pages));
+            const QString pages = Text::tr("第%1页").arg(pageListText(record.pages));
             if (record.passed()) {
                 ++m_passed;
-                printLine(QStringLiteral("PASS  第 %1 台  %2全部写入成功（%3 秒）")
+                printLine(Text::tr("PASS  第 %1 台  %2全部写入成功（%3 秒）")
                               .arg(record.sequence)
                               .arg(pages, seconds(record.duration)));
             } else {
                 ++m_failed;
-                printLine(QStringLiteral("FAIL  第 %1 台  %2未全部写入：%3（%4 秒）")
+                printLine(Text::tr("FAIL  第 %1 台  %2未全部写入：%3（%4 秒）")
                               .arg(record.sequence)
-                              .arg(pages, failed.join(QStringLiteral("，")), seconds(record.duration)));
+                              .arg(pages, failed.join(Text::tr("，")), seconds(record.duration)));
             }
             m_deviceInProgress = false;
         },
         [&](const event::WaitingForRemoval &e) {
-            printLine(QStringLiteral("请取下这台设备（第 %1 台），再接上下一台。").arg(e.sequence));
+            printLine(Text::tr("请取下这台设备（第 %1 台），再接上下一台。").arg(e.sequence));
         },
-        [&](const event::LineNotice &e) { printError(QStringLiteral("注意：") + e.message); },
+        [&](const event::LineNotice &e) { printError(Text::tr("注意：") + e.message); },
         [&](const event::PortProbing &e) {
-            printError(QStringLiteral("（%1/%2）正在询问 %3 …").arg(e.index + 1).arg(e.count).arg(e.port.label()));
+            printError(Text::tr("（%1/%2）正在询问 %3 …").arg(e.index + 1).arg(e.count).arg(e.port.label()));
         },
         [&](const event::PortProbed &e) {
-            printLine(QStringLiteral("%1：%2").arg(e.result.port.label(), e.result.summary()));
+            printLine(Text::tr("%1：%2").arg(e.result.port.label(), e.result.summary()));
         },
         [](const auto &) {},
     }, event);

@@ -258,6 +258,35 @@ std::optional<int> ParsedCommand::parse(const ProgramSpec &program, const Comman
     return answerHelpOrVersion();
 }
 
+std::optional<int> chooseLanguage(const ProgramSpec &program, QStringList *arguments, std::optional<Language> fallback)
+{
+    std::optional<QString> named;
+    for (int index = 0; index < arguments->size();) {
+        const QString &argument = arguments->at(index);
+        if (argument == QLatin1String("--")) {
+            break;
+        } else if (argument == QLatin1String("--lang") && index + 1 < arguments->size()) {
+            named = arguments->at(index + 1);
+            arguments->remove(index, 2);
+        } else if (argument.startsWith(QLatin1String("--lang="))) {
+            named = argument.mid(7);
+            arguments->removeAt(index);
+        } else {
+            ++index;
+        }
+    }
+    std::optional<Language> language = fallback;
+    if (named) {
+        language = languageNamed(*named);
+        if (!language) {
+            writeErr(QStringLiteral("%1: unknown language '%2' (zh_CN or en)\nTry '%1 --help' for more information.\n").arg(program.name, *named));
+            return CommandLineUsage;
+        }
+    }
+    useLanguage(language.value_or(languageOfEnvironment()));
+    return std::nullopt;
+}
+
 CommandChoice chooseCommand(const ProgramSpec &program, const QStringList &arguments)
 {
     CommandChoice choice;

@@ -4,6 +4,8 @@
 // arguments and options. The usage lines, --help, the manual pages and the parsing (with
 // QCommandLineParser) all come from that table.
 
+#include "text/text.h"
+
 #include <QCommandLineParser>
 #include <QString>
 #include <QStringList>
@@ -96,6 +98,12 @@ struct CommandChoice
     int exitStatus = CommandLineOk;
 };
 CommandChoice chooseCommand(const ProgramSpec &program, const QStringList &arguments);
+
+// The language of a program's texts. --lang LANG (or --lang=LANG; zh_CN or en), which every program
+// takes anywhere on its command line, is taken out of arguments. Without it: fallback when given
+// (the window's saved choice), else the locale (LC_ALL, LC_MESSAGES, LANG). The language is
+// installed; an unknown one prints why and returns the exit status (bad usage).
+std::optional<int> chooseLanguage(const ProgramSpec &program, QStringList *arguments, std::optional<Language> fallback = std::nullopt);
 
 // Output as UTF-8, whatever the locale.
 void writeOut(const QString &text);

@@ -32,8 +32,12 @@ QString failureMessageText(const QString &firstLine, PortAdvice advice);
 QString writeFailureText(PortAdvice advice);
 QString identityFailureText(PortAdvice advice);
 
+// Where a text goes: to a person, in the language in use, or into the production record, in the
+// source language whatever the language of the screen.
+enum class Wording { Shown, Recorded };
+
 // One short line for a write's outcome, as the command line, the station and the window show it.
-QString outcomeText(const WriteResult &result);
+QString outcomeText(const WriteResult &result, Wording wording = Wording::Shown);
 // A page's outcome in a few characters, for a summary: "成功", "无应答", "串口错误", ...
 QString shortOutcomeText(WriteOutcome outcome);
 // The log's word for an outcome: ok, no-reply, port-error, pack-error, not-sent.

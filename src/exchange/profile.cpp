@@ -1,4 +1,5 @@
 #include "exchange/profile.h"
+#include "text/text.h"
 
 #include "pages/pages.h"
 #include "port/comportmap.h"
@@ -25,7 +26,7 @@ constexpr qint64 MaximumProfileSize = 16 * 1024 * 1024;
 
 QString describe(const Setting &setting)
 {
-    return setting.label.isEmpty() ? setting.storeKey : QStringLiteral("%1（%2）").arg(setting.storeKey, setting.label);
+    return setting.label.isEmpty() ? setting.storeKey : Text::tr("%1（%2）").arg(setting.storeKey, shown(setting.label));
 }
 
 bool isHexDigit(QChar c)
@@ -49,16 +50,16 @@ bool needsEscape(char32_t codePoint)
 QString unstorableTextReason(const QString &text)
 {
     if (text.contains(QChar(0)))
-        return QStringLiteral("含有设置文件无法保存的字符 U+0000");
+        return Text::tr("含有设置文件无法保存的字符 U+0000");
     // GB18030 spells every character but a lone surrogate, in at most four bytes: a text that
     // fits even so needs no trial encoding (opening the converter costs more than a whole line).
     if (text.isValidUtf16() && (text.size() + 2) * 4 <= SettingsStore::MaximumFileSize)
         return {};
     QByteArray bytes;
     if (!SettingsStore::encode(text, &bytes))
-        return QStringLiteral("含有无法保存的字符（不成对的代理码位）");
+        return Text::tr("含有无法保存的字符（不成对的代理码位）");
     if (bytes.size() > SettingsStore::MaximumFileSize)
-        return QStringLiteral("太长（设置文件最多 %1 字节）").arg(SettingsStore::MaximumFileSize);
+        return Text::tr("太长（设置文件最多 %1 字节）").arg(SettingsStore::MaximumFileSize);
     return {};
 }
 
@@ -139,9 +140,9 @@ public:
     void add(int line, const QString &message)
     {
         if (m_errors->size() < MaximumErrorsListed)
-            *m_errors << QStringLiteral("第%1行：%2").arg(line).arg(message);
+            *m_errors << Text::tr("第%1行：%2").arg(line).arg(message);
         else if (m_errors->size() == MaximumErrorsListed)
-            *m_errors << QStringLiteral("……（后面的错误不再列出）");
+            *m_errors << Text::tr("……（后面的错误不再列出）");
     }
 
 private:
@@ -161,7 +162,7 @@ bool normalise(const Setting &setting, const QString &value, QString *normalised
             *normalised = QStringLiteral("False");
             return true;
         }
-        *error = QStringLiteral("%1 是选项按钮，值只能是 \"True\"（选中）或 \"False\"（未选中），不能是 %2。")
+        *error = Text::tr("%1 是选项按钮，值只能是 \"True\"（选中）或 \"False\"（未选中），不能是 %2。")
                      .arg(describe(setting), quoteProfileValue(value));
         return false;
     case ValueKind::Check: {
@@ -173,17 +174,17 @@ bool normalise(const Setting &setting, const QString &value, QString *normalised
                 return true;
             }
         }
-        *error = QStringLiteral("%1 是复选框，值只能是 \"0\"（不勾选）、\"1\"（勾选）或 \"2\"（灰色），不能是 %2。")
+        *error = Text::tr("%1 是复选框，值只能是 \"0\"（不勾选）、\"1\"（勾选）或 \"2\"（灰色），不能是 %2。")
                      .arg(describe(setting), quoteProfileValue(value));
         return false;
     }
     case ValueKind::Text:
         if (!setting.multiLine && (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')))) {
-            *error = QStringLiteral("%1 是单行文字，不能含换行（\\n 或 \\r）。").arg(describe(setting));
+            *error = Text::tr("%1 是单行文字，不能含换行（\\n 或 \\r）。").arg(describe(setting));
             return false;
         }
         if (const QString reason = unstorableTextReason(value); !reason.isEmpty()) {
-            *error = QStringLiteral("%1 的文字%2。").arg(describe(setting), reason);
+            *error = Text::tr("%1 的文字%2。").arg(describe(setting), reason);
             return false;
         }
         *normalised = value;
@@ -257,7 +258,7 @@ bool unquoteProfileValue(const QString &line, qsizetype *position, QString *valu
 {
     qsizetype i = *position;
     if (i >= line.size() || line.at(i) != QLatin1Char('"')) {
-        *error = QStringLiteral("值应写在双引号中");
+        *error = Text::tr("值应写在双引号中");
         return false;
     }
     ++i;
@@ -303,7 +304,7 @@ bool unquoteProfileValue(const QString &line, qsizetype *position, QString *valu
             bool ok = !digits.isEmpty() && digits.size() <= 6 && std::all_of(digits.begin(), digits.end(), isHexDigit);
             const uint codePoint = ok ? digits.toUInt(&ok, 16) : 0;
             if (!ok || codePoint > 0x10FFFF) {
-                *error = QStringLiteral("转义 \\u 后面应为 {十六进制码位}，如 \\u{0007}");
+                *error = Text::tr("转义 \\u 后面应为 {十六进制码位}，如 \\u{0007}");
                 return false;
             }
             if (codePoint > 0xFFFF) {
@@ -316,11 +317,11 @@ bool unquoteProfileValue(const QString &line, qsizetype *position, QString *valu
             break;
         }
         default:
-            *error = QStringLiteral("不认识的转义 \\%1（可用的有 \\\\ \\\" \\n \\r \\t \\u{…}）").arg(escaped);
+            *error = Text::tr("不认识的转义 \\%1（可用的有 \\\\ \\\" \\n \\r \\t \\u{…}）").arg(escaped);
             return false;
         }
     }
-    *error = QStringLiteral("缺少右边的双引号");
+    *error = Text::tr("缺少右边的双引号");
     return false;
 }
 
@@ -381,7 +382,7 @@ ProfileParse parseProfile(const QByteArray &bytes)
         line.resize(raw.size());
         line.truncate(decoder.appendToBuffer(line.data(), raw) - line.constData());
         if (decoder.hasError()) {
-            errors.add(lineNumber, QStringLiteral("不是有效的 UTF-8 文字（档案须以 UTF-8 保存）。"));
+            errors.add(lineNumber, Text::tr("不是有效的 UTF-8 文字（档案须以 UTF-8 保存）。"));
             continue;
         }
         const QStringView trimmed = QStringView(line).trimmed();
@@ -392,7 +393,7 @@ ProfileParse parseProfile(const QByteArray &bytes)
         const qsizetype equals = line.indexOf(QLatin1Char('='));
         const QStringView key = equals < 0 ? QStringView() : QStringView(line).left(equals).trimmed();
         if (key.isEmpty()) {
-            errors.add(lineNumber, QStringLiteral("应为 名称 = \"值\" 的形式。"));
+            errors.add(lineNumber, Text::tr("应为 名称 = \"值\" 的形式。"));
             if (!formatSeen)
                 return result;
             continue;
@@ -404,19 +405,19 @@ ProfileParse parseProfile(const QByteArray &bytes)
         if (!formatSeen) {
             // Nothing after the version line can be trusted before the version is known.
             if (!isKey(key, FormatKey)) {
-                errors.add(lineNumber, QStringLiteral("档案的第一项应是格式版本 format = %1；这不是设置档案，或已损坏。").arg(ProfileFormatVersion));
+                errors.add(lineNumber, Text::tr("档案的第一项应是格式版本 format = %1；这不是设置档案，或已损坏。").arg(ProfileFormatVersion));
                 return result;
             }
             const QString number = line.mid(position).section(QLatin1Char('#'), 0, 0).trimmed();
             bool ok = false;
             const int version = number.toInt(&ok);
             if (!ok || version < 1) {
-                errors.add(lineNumber, QStringLiteral("格式版本应为正整数，而不是 “%1”。").arg(number));
+                errors.add(lineNumber, Text::tr("格式版本应为正整数，而不是 “%1”。").arg(number));
                 return result;
             }
             result.formatVersion = version;
             if (version > ProfileFormatVersion) {
-                errors.add(lineNumber, QStringLiteral("档案的格式版本是 %1，本程序只认识到版本 %2。请用更新版本的设置工具导入它；设置未作任何改动。")
+                errors.add(lineNumber, Text::tr("档案的格式版本是 %1，本程序只认识到版本 %2。请用更新版本的设置工具导入它；设置未作任何改动。")
                                            .arg(version)
                                            .arg(ProfileFormatVersion));
                 return result;
@@ -425,17 +426,17 @@ ProfileParse parseProfile(const QByteArray &bytes)
             continue;
         }
         if (isKey(key, FormatKey)) {
-            errors.add(lineNumber, QStringLiteral("格式版本只能写一次。"));
+            errors.add(lineNumber, Text::tr("格式版本只能写一次。"));
             continue;
         }
 
         QString problem;
         if (!unquoteProfileValue(line, &position, &value, &problem)) {
-            errors.add(lineNumber, QStringLiteral("%1 的值有误：%2。").arg(key, problem));
+            errors.add(lineNumber, Text::tr("%1 的值有误：%2。").arg(key, problem));
             continue;
         }
         if (const QStringView rest = QStringView(line).mid(position).trimmed(); !rest.isEmpty() && !rest.startsWith(QLatin1Char('#'))) {
-            errors.add(lineNumber, QStringLiteral("%1 的值在右引号之后还有多余的内容 “%2”。").arg(key, rest));
+            errors.add(lineNumber, Text::tr("%1 的值在右引号之后还有多余的内容 “%2”。").arg(key, rest));
             continue;
         }
 
@@ -447,7 +448,7 @@ ProfileParse parseProfile(const QByteArray &bytes)
         const Setting *setting = index.find(key);
         const QString otherKey = setting ? QString() : lowerKeyOf(key);
         if (const int seen = setting ? settingSeenAt.value(setting) : otherSeenAt.value(otherKey); seen > 0) {
-            errors.add(lineNumber, QStringLiteral("%1 重复出现（第%2行已经有它）。").arg(key).arg(seen));
+            errors.add(lineNumber, Text::tr("%1 重复出现（第%2行已经有它）。").arg(key).arg(seen));
             continue;
         }
         if (setting)
@@ -460,7 +461,7 @@ ProfileParse parseProfile(const QByteArray &bytes)
             continue;
         }
         if (!setting) {
-            errors.add(lineNumber, QStringLiteral("不认识的设置名称 “%1”。").arg(key));
+            errors.add(lineNumber, Text::tr("不认识的设置名称 “%1”。").arg(key));
             continue;
         }
         QString normalised;
@@ -472,7 +473,7 @@ ProfileParse parseProfile(const QByteArray &bytes)
     }
 
     if (!formatSeen) {
-        result.errors << QStringLiteral("文件中没有格式版本行 format = %1：这不是设置档案。").arg(ProfileFormatVersion);
+        result.errors << Text::tr("文件中没有格式版本行 format = %1：这不是设置档案。").arg(ProfileFormatVersion);
         return result;
     }
     // Texts the page could not send, by the page's own input rule; a seconds text is looked at only
@@ -498,14 +499,14 @@ ProfileParse parseProfile(const QByteArray &bytes)
             if (settingSeenAt.contains(&setting))
                 continue;
             if (++missingCount <= MaximumMissingListed)
-                missing << QStringLiteral("%1（%2）").arg(describe(setting), section.title);
+                missing << Text::tr("%1（%2）").arg(describe(setting), shown(section.title));
         }
     }
     if (missingCount > 0) {
-        errors.add(lastLine, QStringLiteral("到文件末尾为止缺少 %1 项设置：%2%3。")
+        errors.add(lastLine, Text::tr("到文件末尾为止缺少 %1 项设置：%2%3。")
                                  .arg(missingCount)
-                                 .arg(missing.join(QStringLiteral("、")))
-                                 .arg(missingCount > MaximumMissingListed ? QStringLiteral(" 等") : QString()));
+                                 .arg(missing.join(Text::tr("、")))
+                                 .arg(missingCount > MaximumMissingListed ? Text::tr(" 等") : QString()));
     }
     return result;
 }
@@ -516,50 +517,50 @@ ProfileResult exportProfile(SettingsStore &store, const QString &path)
     QString reason;
     // Only ever a regular file: a device or a pipe of that name stays what it is.
     if (!isRegularFileOrAbsent(path, &reason)) {
-        result.message = QStringLiteral("无法写入设置档案 %1：%2。").arg(path, reason);
+        result.message = Text::tr("无法写入设置档案 %1：%2。").arg(path, reason);
         return result;
     }
     store.clearReadFailure();
     const ProfileValues values = readProfileValues(store);
     if (const auto &unreadable = store.readFailure()) {
-        result.message = SettingsStore::readFailureMessage(*unreadable) + QStringLiteral("没有导出任何设置。");
+        result.message = SettingsStore::readFailureMessage(*unreadable) + Text::tr("没有导出任何设置。");
         return result;
     }
     const QByteArray bytes = formatProfile(values);
     // Page 7's passphrase is among the values: a new profile is for its owner's eyes only.
     if (!replaceFileContent(path, bytes, &reason, true, NewFile::OwnerOnly)) {
-        result.message = QStringLiteral("无法写入设置档案 %1：%2。").arg(path, reason);
+        result.message = Text::tr("无法写入设置档案 %1：%2。").arg(path, reason);
         return result;
     }
     result.ok = true;
     result.valueCount = int(values.size());
-    result.message = QStringLiteral("已将 %1 项设置导出到 %2。").arg(values.size()).arg(path);
+    result.message = Text::tr("已将 %1 项设置导出到 %2。").arg(values.size()).arg(path);
     return result;
 }
 
 ProfileResult importProfile(SettingsStore &store, const QString &path)
 {
     ProfileResult result;
-    const QString untouched = QStringLiteral("设置未作任何改动。");
+    const QString untouched = Text::tr("设置未作任何改动。");
     QByteArray bytes;
     QString reason;
     switch (readRegularFile(path, MaximumProfileSize, &bytes, true, &reason)) {
     case ReadOutcome::Read:
         break;
     case ReadOutcome::TooLarge:
-        result.message = QStringLiteral("%1 太大，不是设置档案。%2").arg(path, untouched);
+        result.message = Text::tr("%1 太大，不是设置档案。%2").arg(path, untouched);
         return result;
     default:
-        result.message = QStringLiteral("无法读取设置档案 %1：%2。%3").arg(path, reason, untouched);
+        result.message = Text::tr("无法读取设置档案 %1：%2。%3").arg(path, reason, untouched);
         return result;
     }
     const ProfileParse parse = parseProfile(bytes);
     if (!parse.ok()) {
-        result.message = QStringLiteral("设置档案 %1 有错误，%2\n").arg(path, untouched) + parse.errors.join(QLatin1Char('\n'));
+        result.message = Text::tr("设置档案 %1 有错误，%2\n").arg(path, untouched) + parse.errors.join(QLatin1Char('\n'));
         return result;
     }
     if (!store.prepare()) {
-        result.message = QStringLiteral("无法使用设置文件夹 %1。%2").arg(store.folder(), untouched);
+        result.message = Text::tr("无法使用设置文件夹 %1。%2").arg(store.folder(), untouched);
         return result;
     }
 
@@ -580,27 +581,27 @@ ProfileResult importProfile(SettingsStore &store, const QString &path)
         const SettingsStore::Failure failure = *store.lastFailure();
         store.clearFailure();
         if (failure.key.isEmpty()) {
-            result.message = QStringLiteral("导入失败：%1。%2").arg(failure.reason, untouched);
+            result.message = Text::tr("导入失败：%1。%2").arg(failure.reason, untouched);
         } else {
             const auto found = std::find_if(settings.begin(), settings.end(), [&](const Setting *s) { return s->storeKey == failure.key; });
-            result.message = QStringLiteral("导入失败：设置 %1 未能写入（%2）。%3")
+            result.message = Text::tr("导入失败：设置 %1 未能写入（%2）。%3")
                                  .arg(found != settings.end() ? describe(**found) : failure.key, failure.reason, untouched);
         }
         return result;
     }
     case SettingsStore::TogetherResult::Pending:
         store.clearFailure();
-        result.message = QStringLiteral("导入未能全部完成：有的设置文件暂时无法替换。程序下次启动时会完成这次导入；在此之前请不要写入设备。");
+        result.message = Text::tr("导入未能全部完成：有的设置文件暂时无法替换。程序下次启动时会完成这次导入；在此之前请不要写入设备。");
         return result;
     }
     result.ok = true;
     result.valueCount = int(entries.size());
     result.message = parse.toolVersion.isEmpty()
-        ? QStringLiteral("已从 %1 导入 %2 项设置。").arg(path).arg(entries.size())
-        : QStringLiteral("已从 %1 导入 %2 项设置（档案由 %3 版写出）。").arg(path).arg(entries.size()).arg(parse.toolVersion);
+        ? Text::tr("已从 %1 导入 %2 项设置。").arg(path).arg(entries.size())
+        : Text::tr("已从 %1 导入 %2 项设置（档案由 %3 版写出）。").arg(path).arg(entries.size()).arg(parse.toolVersion);
     if (!parse.leftAlone.isEmpty())
-        result.message += QStringLiteral("\n档案中的COM口设置（%1）属于导出它的电脑，没有导入：这台电脑的COM口设置保持不变。")
-                              .arg(parse.leftAlone.join(QStringLiteral("、")));
+        result.message += Text::tr("\n档案中的COM口设置（%1）属于导出它的电脑，没有导入：这台电脑的COM口设置保持不变。")
+                              .arg(parse.leftAlone.join(Text::tr("、")));
     return result;
 }
 

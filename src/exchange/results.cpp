@@ -1,4 +1,5 @@
 #include "exchange/results.h"
+#include "text/text.h"
 
 #include "exchange/messages.h"
 #include "frame/identityreply.h"
@@ -105,9 +106,9 @@ QString PortCandidate::label() const
     QStringList coms;
     for (const int number : comNumbers)
         coms << ComPortMap::comName(number);
-    QString text = coms.isEmpty() ? path : QStringLiteral("%1 -> %2").arg(coms.join(QStringLiteral("、")), path);
+    QString text = coms.isEmpty() ? path : QStringLiteral("%1 -> %2").arg(coms.join(Text::tr("、")), path);
     if (!adapter.isEmpty())
-        text += QStringLiteral("（%1）").arg(adapter);
+        text += Text::tr("（%1）").arg(adapter);
     return text;
 }
 
@@ -150,33 +151,33 @@ QString ProbeResult::summary() const
 {
     switch (outcome) {
     case ProbeOutcome::Device:
-        return QStringLiteral("找到报警器：型号 %1，IMEI号 %2").arg(model, imei);
+        return Text::tr("找到报警器：型号 %1，IMEI号 %2").arg(model, imei);
     case ProbeOutcome::OtherNumber:
-        return QStringLiteral("回答的IMEI号是 %1，不是 %2：串口或电缆接错了，不选用").arg(imei, expectedImei());
+        return Text::tr("回答的IMEI号是 %1，不是 %2：串口或电缆接错了，不选用").arg(imei, expectedImei());
     case ProbeOutcome::Echo:
-        return QStringLiteral("送回了查询本身（环回的插头或别的设备），不是报警器");
+        return Text::tr("送回了查询本身（环回的插头或别的设备），不是报警器");
     case ProbeOutcome::OtherReply:
     {
         // The bytes themselves: the IMEI field would show nothing of a short reply.
         constexpr int Shown = 16;
         const QString bytes = QString::fromLatin1(reply.left(Shown).toHex(' ').toUpper())
-            + (reply.size() > Shown ? QStringLiteral(" …") : QString());
-        return QStringLiteral("有回答，但不是报警器的回答（%1 字节：%2）：别的设备或电缆不对，不选用").arg(reply.size()).arg(bytes);
+            + (reply.size() > Shown ? Text::tr(" …") : QString());
+        return Text::tr("有回答，但不是报警器的回答（%1 字节：%2）：别的设备或电缆不对，不选用").arg(reply.size()).arg(bytes);
     }
     case ProbeOutcome::Silent:
-        return QStringLiteral("没有回答");
+        return Text::tr("没有回答");
     case ProbeOutcome::Busy:
-        return detail.isEmpty() ? QStringLiteral("正被其他程序占用，未询问")
-                                : QStringLiteral("正被 %1 占用，未询问").arg(detail);
+        return detail.isEmpty() ? Text::tr("正被其他程序占用，未询问")
+                                : Text::tr("正被 %1 占用，未询问").arg(detail);
     case ProbeOutcome::Missing:
-        return QStringLiteral("不存在（设备未接上），跳过");
+        return Text::tr("不存在（设备未接上），跳过");
     case ProbeOutcome::NotPermitted:
-        return detail.isEmpty() ? QStringLiteral("没有使用权限，跳过")
-                                : QStringLiteral("没有使用权限（需加入 %1 组），跳过").arg(detail);
+        return detail.isEmpty() ? Text::tr("没有使用权限，跳过")
+                                : Text::tr("没有使用权限（需加入 %1 组），跳过").arg(detail);
     case ProbeOutcome::NotOpened:
-        return detail.isEmpty() ? QStringLiteral("无法打开，跳过") : QStringLiteral("无法打开（%1），跳过").arg(detail);
+        return detail.isEmpty() ? Text::tr("无法打开，跳过") : Text::tr("无法打开（%1），跳过").arg(detail);
     case ProbeOutcome::LineLost:
-        return QStringLiteral("询问时连接中断（设备被拔出？）");
+        return Text::tr("询问时连接中断（设备被拔出？）");
     }
     return {};
 }

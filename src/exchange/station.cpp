@@ -1,4 +1,5 @@
 #include "exchange/station.h"
+#include "text/text.h"
 
 #include "exchange/messages.h"
 #include "frame/commandframe.h"
@@ -67,7 +68,7 @@ private:
 
 QString logErrorMessage(const QString &path, const QString &reason)
 {
-    return QStringLiteral("无法写入记录文件 %1：%2。").arg(path, reason);
+    return Text::tr("无法写入记录文件 %1：%2。").arg(path, reason);
 }
 
 // The log's first line, and where its rows begin.
@@ -209,13 +210,13 @@ bool parsePageList(const QString &text, std::vector<const PageSpec *> *pages, QS
             const int first = bounds.at(0).trimmed().toInt(&firstOk);
             const int last = bounds.at(1).trimmed().toInt(&lastOk);
             if (!firstOk || !lastOk || first > last) {
-                *error = QStringLiteral("页码范围 “%1” 有误").arg(part);
+                *error = Text::tr("页码范围 “%1” 有误").arg(part);
                 return false;
             }
             // Both ends must be pages before the range is expanded: 2-2000000000 is refused here.
             for (const int end : {first, last}) {
                 if (!pageById(QString::number(end))) {
-                    *error = QStringLiteral("没有可写入的第 “%1” 页（可用：2-9、ring）").arg(end);
+                    *error = Text::tr("没有可写入的第 “%1” 页（可用：2-9、ring）").arg(end);
                     return false;
                 }
             }
@@ -227,11 +228,11 @@ bool parsePageList(const QString &text, std::vector<const PageSpec *> *pages, QS
         for (const QString &id : ids) {
             const PageSpec *page = pageById(id);
             if (!page) {
-                *error = QStringLiteral("没有可写入的第 “%1” 页（可用：2-9、ring）").arg(id);
+                *error = Text::tr("没有可写入的第 “%1” 页（可用：2-9、ring）").arg(id);
                 return false;
             }
             if (std::find(pages->begin(), pages->end(), page) != pages->end()) {
-                *error = QStringLiteral("第 %1 页写了两次").arg(id);
+                *error = Text::tr("第 %1 页写了两次").arg(id);
                 return false;
             }
             pages->push_back(page);
@@ -259,7 +260,7 @@ bool Station::prepare(QString *error)
         std::vector<CommandFrame> frames;
         if (const PackResult problem = packPage(*page, loadPageValues(m_store, *page), &frames)) {
             // The problem names the page and the field.
-            *error = problem->problem() + QStringLiteral("生产线没有开始：请先改正这一项。");
+            *error = problem->problem() + Text::tr("生产线没有开始：请先改正这一项。");
             return false;
         }
     }
@@ -281,26 +282,26 @@ bool Station::prepare(QString *error)
     QFile log(path);
     if (log.exists() && log.size() > 0) {
         if (!log.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
+            *error = Text::tr("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
             return false;
         }
         const LogStart start = readLogStart(log);
         if (start.readFailed) {
-            *error = QStringLiteral("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
+            *error = Text::tr("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
             return false;
         }
         if (!start.header) {
-            *error = QStringLiteral("记录文件 %1 不是这一版本的生产记录（第一行应为 “%2”）。请换一个新的记录文件。")
+            *error = Text::tr("记录文件 %1 不是这一版本的生产记录（第一行应为 “%2”）。请换一个新的记录文件。")
                          .arg(path, StationRecord::csvHeader());
             return false;
         }
         std::optional<qint64> highest;
         if (!highestRecentNumber(log, start.rowsFrom, &highest)) {
-            *error = QStringLiteral("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
+            *error = Text::tr("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
             return false;
         }
         if (highest && *highest == std::numeric_limits<qint64>::max()) {
-            *error = QStringLiteral("记录文件 %1 中的设备编号已到最大值 %2，无法继续编号。请换一个新的记录文件。").arg(path).arg(*highest);
+            *error = Text::tr("记录文件 %1 中的设备编号已到最大值 %2，无法继续编号。请换一个新的记录文件。").arg(path).arg(*highest);
             return false;
         }
         if (highest && *highest >= m_nextSequence)
@@ -397,18 +398,18 @@ void Station::reportLine(const IdentityProbe &found)
     case IdentityVerdict::PortFailure:
         return;
     case IdentityVerdict::OtherNumber:
-        reportProblem(QStringLiteral("%1 上的设备应答的IMEI是 %2，不是 %3：串口或电缆接错了，没有写入。")
+        reportProblem(Text::tr("%1 上的设备应答的IMEI是 %2，不是 %3：串口或电缆接错了，没有写入。")
                           .arg(port, found.imei, expectedImei()));
         return;
     case IdentityVerdict::Echo:
-        what = QStringLiteral("收到的是发出的查询本身（回声：环回插头或回显的线路）");
+        what = Text::tr("收到的是发出的查询本身（回声：环回插头或回显的线路）");
         break;
     case IdentityVerdict::OtherReply:
-        what = found.received.size() == IdentityReplyLength ? QStringLiteral("收到的 16 字节不是IMEI应答")
-                                                            : QStringLiteral("收到的不是设备的 16 字节身份应答（可能是别的设备或线路噪声）");
+        what = found.received.size() == IdentityReplyLength ? Text::tr("收到的 16 字节不是IMEI应答")
+                                                            : Text::tr("收到的不是设备的 16 字节身份应答（可能是别的设备或线路噪声）");
         break;
     }
-    reportProblem(QStringLiteral("%1 上没有设备：%2。请检查串口选择和电缆。").arg(port, what));
+    reportProblem(Text::tr("%1 上没有设备：%2。请检查串口选择和电缆。").arg(port, what));
 }
 
 bool Station::writeDevice(const QString &imei)
@@ -420,7 +421,7 @@ bool Station::writeDevice(const QString &imei)
     const std::vector<PageWrite> writes = storedPageWrites(m_store, m_options.pages);
     if (const auto &unreadable = m_store.readFailure()) {
         // Not the values the line was set up with: write nothing, and stop for the operator.
-        reportProblem(SettingsStore::readFailureMessage(*unreadable) + QStringLiteral("这台设备没有写入，生产线已停止。"));
+        reportProblem(SettingsStore::readFailureMessage(*unreadable) + Text::tr("这台设备没有写入，生产线已停止。"));
         requestStop();
         return false;
     }
@@ -443,7 +444,8 @@ bool Station::writeDevice(const QString &imei)
         const WriteResult &result = sequence.pages.at(i).result;
         record.outcomes.push_back(result.outcome);
         if (result.outcome != WriteOutcome::Answered && record.failure.isEmpty())
-            record.failure = QStringLiteral("%1：%2").arg(pageDisplayName(*writes.at(i).page), outcomeText(result));
+            // The record keeps the untranslated words, whatever the language of the screen.
+            record.failure = QStringLiteral("%1：%2").arg(writes.at(i).page->displayName, outcomeText(result, Wording::Recorded));
         if (result.outcome == WriteOutcome::NotSent || result.outcome == WriteOutcome::PackError)
             continue;
         std::vector<CommandFrame> frames;
@@ -468,7 +470,7 @@ bool Station::writeDevice(const QString &imei)
     m_records.push_back(record);
     m_events.report(event::DeviceDone{record});
     if (m_store.generation() != generation) {
-        reportProblem(QStringLiteral("写入第 %1 台设备时，设置被另一个程序改动了（例如导入了设置档案）：这台设备用的是开始写入时的设置，"
+        reportProblem(Text::tr("写入第 %1 台设备时，设置被另一个程序改动了（例如导入了设置档案）：这台设备用的是开始写入时的设置，"
                                      "下一台设备起使用新的设置。").arg(record.sequence));
     }
     return true;
@@ -482,7 +484,7 @@ bool Station::appendToLog(const StationRecord &record)
     const bool header = record.sequence == 0;
     const auto fail = [&](const QString &reason) {
         const QString message = logErrorMessage(path, reason)
-            + (header ? QString() : QStringLiteral("第 %1 台设备（IMEI %2）没有记入，生产线已停止。").arg(record.sequence).arg(record.imei));
+            + (header ? QString() : Text::tr("第 %1 台设备（IMEI %2）没有记入，生产线已停止。").arg(record.sequence).arg(record.imei));
         reportProblem(message);
         return false;
     };
@@ -501,7 +503,7 @@ bool Station::appendToLog(const StationRecord &record)
     if (info.st_size == 0) {
         bytes = (StationRecord::csvHeader() + QLatin1Char('\n')).toUtf8();
         if (!existed && !header)
-            reportProblem(QStringLiteral("记录文件 %1 已不在，已重新建立（含表头）；之前的记录不在新文件中。").arg(path));
+            reportProblem(Text::tr("记录文件 %1 已不在，已重新建立（含表头）；之前的记录不在新文件中。").arg(path));
     } else {
         // A log that does not end with a line break (edited by hand, or a row cut short): the
         // new row starts on a line of its own.
@@ -541,7 +543,7 @@ bool Station::keepInRecord(const StationRecord &record)
     QString error;
     if (m_options.recorder->keep(record, &error))
         return true;
-    reportProblem(QStringLiteral("%1第 %2 台设备（IMEI %3）没有记入生产记录，生产线已停止。").arg(error).arg(record.sequence).arg(record.imei));
+    reportProblem(Text::tr("%1第 %2 台设备（IMEI %3）没有记入生产记录，生产线已停止。").arg(error).arg(record.sequence).arg(record.imei));
     return false;
 }
 

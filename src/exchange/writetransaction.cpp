@@ -1,4 +1,5 @@
 #include "exchange/writetransaction.h"
+#include "text/text.h"
 
 #include "pages/pages.h"
 #include "port/replywait.h"
@@ -112,7 +113,7 @@ SequenceResult writePages(const std::vector<PageWrite> &writes, const SequenceOp
         PageOutcome page{write.page, {}};
         page.result.framesTotal = int(write.page->frames.size());
         if (whyNotSent.isEmpty() && context.stopped())
-            whyNotSent = QStringLiteral("已停止");
+            whyNotSent = TABLE_TEXT("已停止");
         if (!whyNotSent.isEmpty()) {
             page.result.outcome = WriteOutcome::NotSent;
             page.result.message = whyNotSent;
@@ -127,7 +128,7 @@ SequenceResult writePages(const std::vector<PageWrite> &writes, const SequenceOp
             context.clock.sleep(options.pauseAfterEach);
         // Without a port the other pages cannot be written either: one message is enough.
         if (page.result.outcome == WriteOutcome::PortError)
-            whyNotSent = QStringLiteral("串口出错，已停止");
+            whyNotSent = TABLE_TEXT("串口出错，已停止");
     }
     sequence.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
     context.events.report(event::SequenceDone{sequence});

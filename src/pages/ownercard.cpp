@@ -1,6 +1,7 @@
 #include "pages/ownercard.h"
 
 #include "pages/pages.h"
+#include "text/text.h"
 #include "store/settingsstore.h"
 
 #include <algorithm>
@@ -48,9 +49,12 @@ bool inUse(const PageSpec &page, const ValueSet &values, const QString &name)
 }
 
 // "八路继电器状态查询：  状态查询" -> caption and value; a label without a colon is a sentence.
+// The card is in the language in use: "Relay status query:  状态查询" in English.
 CardEntry fixedEntry(const QString &text)
 {
-    const qsizetype colon = text.indexOf(u'：');
+    qsizetype colon = text.indexOf(u'：');
+    if (colon < 0)
+        colon = text.indexOf(u':');
     if (colon < 0)
         return {{}, text.trimmed()};
     return {text.left(colon).trimmed(), text.mid(colon + 1).trimmed()};
@@ -62,7 +66,7 @@ std::vector<CardEntry> pageEntries(const PageSpec &page, const ValueSet &values,
     for (const Control &control : page.controls()) {
         if (control.kind == WidgetKind::Label) {
             if (control.onCard)
-                entries.push_back(fixedEntry(control.caption));
+                entries.push_back(fixedEntry(shown(control.caption)));
             continue;
         }
         if (!control.isStored() && !control.initial)
@@ -80,18 +84,18 @@ std::vector<CardEntry> pageEntries(const PageSpec &page, const ValueSet &values,
             const QString value = shownText(values.text(control.name));
             if (value.isEmpty() || (control.kind == WidgetKind::ComboBox && !comboInUse(control, value)))
                 break;
-            entries.push_back({withoutColon(captionOf(page, control)), value});
+            entries.push_back({withoutColon(shown(captionOf(page, control))), value});
             break;
         }
         case WidgetKind::OptionButton:
             if (values.isChosen(control.name)) {
                 const Control *box = control.captionLabel.isEmpty() ? nullptr : findControl(page, control.captionLabel);
-                entries.push_back({box ? withoutColon(box->caption) : QString(), control.caption.trimmed()});
+                entries.push_back({box ? withoutColon(shown(box->caption)) : QString(), shown(control.caption).trimmed()});
             }
             break;
         case WidgetKind::CheckBox:
             if (values.checkState(control.name) != 0)
-                entries.push_back({{}, control.caption.trimmed()});
+                entries.push_back({{}, shown(control.caption).trimmed()});
             break;
         default:
             break;
@@ -114,7 +118,7 @@ std::vector<CardSection> cardSections(const std::vector<CardPageValues> &pages, 
     for (const CardPageValues &page : pages) {
         std::vector<CardEntry> entries = pageEntries(*page.page, page.values, passphrase);
         if (!entries.empty())
-            sections.push_back({page.page->title.trimmed(), std::move(entries)});
+            sections.push_back({shown(page.page->title).trimmed(), std::move(entries)});
     }
     return sections;
 }

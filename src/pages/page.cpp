@@ -1,4 +1,5 @@
 #include "page.h"
+#include "text/text.h"
 
 #include "pages/fieldcodec.h"
 
@@ -17,14 +18,14 @@ namespace {
 QString describeCharacter(QChar c)
 {
     if (c == u' ')
-        return QStringLiteral("空格");
+        return Text::tr("空格");
     if (c == u'\t')
-        return QStringLiteral("制表符");
+        return Text::tr("制表符");
     if (c == u'\r' || c == u'\n')
-        return QStringLiteral("换行");
+        return Text::tr("换行");
     if (c.isHighSurrogate() || c.isLowSurrogate())
         return QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
-    return QStringLiteral("“") + c + QStringLiteral("”");
+    return Text::tr("“") + c + Text::tr("”");
 }
 
 PackResult failure(const QString &control, const SettingList &settings, EncodingError error)
@@ -37,28 +38,28 @@ PackResult failure(const QString &control, const SettingList &settings, Encoding
 
 QString PackError::problem() const
 {
-    QString field = label.isEmpty() ? control : QStringLiteral("“%1”（%2）").arg(label, control);
+    QString field = label.isEmpty() ? control : Text::tr("“%1”（%2）").arg(shown(label), control);
     if (!page.isEmpty())
-        field = page + QStringLiteral("的") + field;
-    const QString numberRule = QStringLiteral("数值只能由数字0-9、至多一个小数点“.”和开头的负号“-”组成");
+        field = shown(page) + Text::tr("的") + field;
+    const QString numberRule = Text::tr("数值只能由数字0-9、至多一个小数点“.”和开头的负号“-”组成");
     switch (error.reason) {
     case EncodingError::Reason::NotHexDigit:
-        return QStringLiteral("%1的第%2个字符%3不是数字：号码只能由数字0-9（或十六进制字母A-F）组成，不能有空格、“+”、“-”等符号。")
+        return Text::tr("%1的第%2个字符%3不是数字：号码只能由数字0-9（或十六进制字母A-F）组成，不能有空格、“+”、“-”等符号。")
             .arg(field).arg(error.position).arg(describeCharacter(error.character));
     case EncodingError::Reason::NotWholeNumber:
-        return QStringLiteral("%1的第%2个字符%3不是数字：延时秒数必须是%4-%5之间的整数。")
+        return Text::tr("%1的第%2个字符%3不是数字：延时秒数必须是%4-%5之间的整数。")
             .arg(field).arg(error.position).arg(describeCharacter(error.character)).arg(MinSeconds).arg(MaxSeconds);
     case EncodingError::Reason::Empty:
-        return QStringLiteral("%1是空的：延时秒数必须是%2-%3之间的整数。").arg(field).arg(MinSeconds).arg(MaxSeconds);
+        return Text::tr("%1是空的：延时秒数必须是%2-%3之间的整数。").arg(field).arg(MinSeconds).arg(MaxSeconds);
     case EncodingError::Reason::OutOfRange:
-        return QStringLiteral("%1是 %2，超出范围：延时秒数必须是%3-%4之间的整数（不延时请选“开关状态输出”）。")
+        return Text::tr("%1是 %2，超出范围：延时秒数必须是%3-%4之间的整数（不延时请选“开关状态输出”）。")
             .arg(field, text).arg(MinSeconds).arg(MaxSeconds);
     case EncodingError::Reason::NotNumber:
         if (error.position > 0)
-            return QStringLiteral("%1的第%2个字符%3不能用：%4。").arg(field).arg(error.position).arg(describeCharacter(error.character), numberRule);
-        return QStringLiteral("%1是“%2”，不是数值：%3，且至少有一位数字。").arg(field, text, numberRule);
+            return Text::tr("%1的第%2个字符%3不能用：%4。").arg(field).arg(error.position).arg(describeCharacter(error.character), numberRule);
+        return Text::tr("%1是“%2”，不是数值：%3，且至少有一位数字。").arg(field, text, numberRule);
     case EncodingError::Reason::TooLong:
-        return QStringLiteral("%1是“%2”，有%3个字符：此项最多%4个字符（小数点和负号各算一个），多出的无法发送。")
+        return Text::tr("%1是“%2”，有%3个字符：此项最多%4个字符（小数点和负号各算一个），多出的无法发送。")
             .arg(field, text).arg(text.size()).arg(error.limit);
     }
     return field;
@@ -66,7 +67,7 @@ QString PackError::problem() const
 
 QString PackError::message() const
 {
-    return problem() + QStringLiteral("本页设置未写入。");
+    return problem() + Text::tr("本页设置未写入。");
 }
 
 PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const SettingList &settings, CommandFrame *frame)
@@ -170,12 +171,12 @@ QString inputRuleText(const PageSpec &page, const QString &control)
     for (const Field &field : fieldsOf(page, control)) {
         switch (field.encoding) {
         case Encoding::PackedPhone:
-            return QStringLiteral("电话号码，最多 %1 位").arg(PackedPhoneDigits);
+            return Text::tr("电话号码，最多 %1 位").arg(PackedPhoneDigits);
         case Encoding::SecondsWord:
-            return QStringLiteral("延时秒数：%1-%2 的整数").arg(MinSeconds).arg(MaxSeconds);
+            return Text::tr("延时秒数：%1-%2 的整数").arg(MinSeconds).arg(MaxSeconds);
         case Encoding::PackedNumber:
         case Encoding::PackedNumberShort:
-            return QStringLiteral("数值：数字、小数点和开头的负号，最多 %1 个字符").arg(textCapacity(page, control).value_or(0));
+            return Text::tr("数值：数字、小数点和开头的负号，最多 %1 个字符").arg(textCapacity(page, control).value_or(0));
         default:
             break;
         }

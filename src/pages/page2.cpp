@@ -1,6 +1,7 @@
 // Page 2 "短信遥控设置": the 18 SMS command texts, whose messages the device obeys, and six numbers
 // for that rule. Two frames: 0x32 (relays 1-5) and, only after the device answered it, 0x42.
 #include "pages/pages.h"
+#include "text/text.h"
 
 namespace gsmalarm {
 
@@ -29,7 +30,7 @@ ControlList command(int row, const QString &caption, const QString &storeKey, co
 Control number(int m, Twips geometry)
 {
     return textBox(textName(20 + m), geometry)
-        .storedAs(QStringLiteral("tel%1").arg(m)).labelled(QStringLiteral("短信遥控号码%1").arg(m)).phone(192 + 8 * m, 1)
+        .storedAs(QStringLiteral("tel%1").arg(m)).labelled(TABLE_TEXT("短信遥控号码%1").arg(m)).phone(192 + 8 * m, 1)
         .usedOnlyWith({QStringLiteral("Option2")});
 }
 
@@ -37,24 +38,24 @@ ControlList commands()
 {
     // Top to bottom as the page shows them. Relay 8 carries the disarm and arm words by default.
     const ControlList rows[] = {
-        command(0, QStringLiteral("1-8路继电器全开："), QStringLiteral("qk"), QStringLiteral("全部打开"), 1, 6),
-        command(1, QStringLiteral("1-8路继电器全关："), QStringLiteral("qg"), QStringLiteral("全部关闭"), 1, 7),
-        command(2, QStringLiteral("第一路继电器打开："), QStringLiteral("k1"), QStringLiteral("打开第一路"), 0, 0),
-        command(3, QStringLiteral("第一路继电器关闭："), QStringLiteral("g1"), QStringLiteral("关闭第一路"), 0, 1),
-        command(4, QStringLiteral("第二路继电器打开："), QStringLiteral("k2"), QStringLiteral("打开第二路"), 0, 2),
-        command(5, QStringLiteral("第二路继电器关闭："), QStringLiteral("g2"), QStringLiteral("关闭第二路"), 0, 3),
-        command(6, QStringLiteral("第三路继电器打开："), QStringLiteral("k3"), QStringLiteral("打开第三路"), 0, 4),
-        command(7, QStringLiteral("第三路继电器关闭："), QStringLiteral("g3"), QStringLiteral("关闭第三路"), 0, 5),
-        command(8, QStringLiteral("第四路继电器打开："), QStringLiteral("k4"), QStringLiteral("打开第四路"), 0, 6),
-        command(9, QStringLiteral("第四路继电器关闭："), QStringLiteral("g4"), QStringLiteral("关闭第四路"), 0, 7),
-        command(10, QStringLiteral("第五路继电器打开："), QStringLiteral("k5"), QStringLiteral("打开第五路"), 0, 8),
-        command(11, QStringLiteral("第五路继电器关闭："), QStringLiteral("g5"), QStringLiteral("关闭第五路"), 0, 9),
-        command(12, QStringLiteral("第六路继电器打开："), QStringLiteral("k6"), QStringLiteral("打开第六路"), 1, 0),
-        command(13, QStringLiteral("第六路继电器关闭："), QStringLiteral("g6"), QStringLiteral("关闭第六路"), 1, 1),
-        command(14, QStringLiteral("第七路继电器打开："), QStringLiteral("k7"), QStringLiteral("打开第七路"), 1, 2),
-        command(15, QStringLiteral("第七路继电器关闭："), QStringLiteral("g7"), QStringLiteral("关闭第七路"), 1, 3),
-        command(16, QStringLiteral("第八路继电器打开："), QStringLiteral("k8"), QStringLiteral("解防"), 1, 4),
-        command(17, QStringLiteral("第八路继电器关闭："), QStringLiteral("g8"), QStringLiteral("设防"), 1, 5),
+        command(0, TABLE_TEXT("1-8路继电器全开："), QStringLiteral("qk"), QStringLiteral("全部打开"), 1, 6),
+        command(1, TABLE_TEXT("1-8路继电器全关："), QStringLiteral("qg"), QStringLiteral("全部关闭"), 1, 7),
+        command(2, TABLE_TEXT("第一路继电器打开："), QStringLiteral("k1"), QStringLiteral("打开第一路"), 0, 0),
+        command(3, TABLE_TEXT("第一路继电器关闭："), QStringLiteral("g1"), QStringLiteral("关闭第一路"), 0, 1),
+        command(4, TABLE_TEXT("第二路继电器打开："), QStringLiteral("k2"), QStringLiteral("打开第二路"), 0, 2),
+        command(5, TABLE_TEXT("第二路继电器关闭："), QStringLiteral("g2"), QStringLiteral("关闭第二路"), 0, 3),
+        command(6, TABLE_TEXT("第三路继电器打开："), QStringLiteral("k3"), QStringLiteral("打开第三路"), 0, 4),
+        command(7, TABLE_TEXT("第三路继电器关闭："), QStringLiteral("g3"), QStringLiteral("关闭第三路"), 0, 5),
+        command(8, TABLE_TEXT("第四路继电器打开："), QStringLiteral("k4"), QStringLiteral("打开第四路"), 0, 6),
+        command(9, TABLE_TEXT("第四路继电器关闭："), QStringLiteral("g4"), QStringLiteral("关闭第四路"), 0, 7),
+        command(10, TABLE_TEXT("第五路继电器打开："), QStringLiteral("k5"), QStringLiteral("打开第五路"), 0, 8),
+        command(11, TABLE_TEXT("第五路继电器关闭："), QStringLiteral("g5"), QStringLiteral("关闭第五路"), 0, 9),
+        command(12, TABLE_TEXT("第六路继电器打开："), QStringLiteral("k6"), QStringLiteral("打开第六路"), 1, 0),
+        command(13, TABLE_TEXT("第六路继电器关闭："), QStringLiteral("g6"), QStringLiteral("关闭第六路"), 1, 1),
+        command(14, TABLE_TEXT("第七路继电器打开："), QStringLiteral("k7"), QStringLiteral("打开第七路"), 1, 2),
+        command(15, TABLE_TEXT("第七路继电器关闭："), QStringLiteral("g7"), QStringLiteral("关闭第七路"), 1, 3),
+        command(16, TABLE_TEXT("第八路继电器打开："), QStringLiteral("k8"), QStringLiteral("解防"), 1, 4),
+        command(17, TABLE_TEXT("第八路继电器关闭："), QStringLiteral("g8"), QStringLiteral("设防"), 1, 5),
     };
     ControlList all;
     for (const ControlList &pair : rows)
@@ -66,8 +67,8 @@ PageSpec build()
 {
     PageSpec page;
     page.id = QStringLiteral("2");
-    page.title = QStringLiteral("短信遥控设置");
-    page.displayName = QStringLiteral("第2页 短信遥控设置");
+    page.title = TABLE_TEXT("短信遥控设置");
+    page.displayName = TABLE_TEXT("第2页 短信遥控设置");
     page.profileSection = page.displayName;
     page.traceName = QStringLiteral("第2页");
     page.writeButton = QStringLiteral("Command2");
@@ -84,22 +85,22 @@ PageSpec build()
     rows.insert(rows.end(), left.begin(), left.end());
     const QString sender = QStringLiteral("sender");
     const ControlList right = {
-        label(QStringLiteral("Label24"), QStringLiteral("八路继电器状态查询：  状态查询"), {5490, 540, 2760, 240}).listedOnCard(),
-        label(QStringLiteral("Label88"), QStringLiteral("遥控结果查询：  ？"), {6030, 900, 1725, 240}).listedOnCard(),
-        label(QStringLiteral("Label74"), QStringLiteral("请求监听：  用XXXXXXXXXXX监听"), {6390, 1260, 2670, 240}).listedOnCard(),
+        label(QStringLiteral("Label24"), TABLE_TEXT("八路继电器状态查询：  状态查询"), {5490, 540, 2760, 240}).listedOnCard(),
+        label(QStringLiteral("Label88"), TABLE_TEXT("遥控结果查询：  ？"), {6030, 900, 1725, 240}).listedOnCard(),
+        label(QStringLiteral("Label74"), TABLE_TEXT("请求监听：  用XXXXXXXXXXX监听"), {6390, 1260, 2670, 240}).listedOnCard(),
         label(QStringLiteral("Label76"),
-              QStringLiteral("本页内容输入完成后，按“立即写入本页设置”按钮，写入GSM报警器。需要本页帮助，请点击帮助按钮。"),
+              TABLE_TEXT("本页内容输入完成后，按“立即写入本页设置”按钮，写入GSM报警器。需要本页帮助，请点击帮助按钮。"),
               {6255, 2565, 3390, 915})
             .colours(Colour::Red, Colour::Yellow),
-        button(QStringLiteral("Command3"), QStringLiteral("帮 助"), {8400, 3015, 1095, 420}).withRole(ButtonRole::Help),
+        button(QStringLiteral("Command3"), TABLE_TEXT("帮 助"), {8400, 3015, 1095, 420}).withRole(ButtonRole::Help),
         label(QStringLiteral("Label83"),
-              QStringLiteral("使用小技巧：手机都有常用短语存储功能。我们可以把本页写入GSM报警器的短信遥控指令，作为18条常用短语储存在手机里。"
+              TABLE_TEXT("使用小技巧：手机都有常用短语存储功能。我们可以把本页写入GSM报警器的短信遥控指令，作为18条常用短语储存在手机里。"
                              "当遥控时，把相对应的短语提取出来，就能减少输入操作。"),
               {6255, 3600, 3390, 960})
             .colours(Colour::Red, Colour::Yellow),
-        option(QStringLiteral("Option1"), QStringLiteral("本页的短信指令，所有手机号码或网络号码发来，都有效。"), {5250, 5490, 5355, 465})
+        option(QStringLiteral("Option1"), TABLE_TEXT("本页的短信指令，所有手机号码或网络号码发来，都有效。"), {5250, 5490, 5355, 465})
             .stored().chosen().inGroup(sender).choice(248, 0xFF, 1),
-        option(QStringLiteral("Option2"), QStringLiteral("本页的短信指令，只有以下1-6个手机和12个报警号码发送来，才有效。"),
+        option(QStringLiteral("Option2"), TABLE_TEXT("本页的短信指令，只有以下1-6个手机和12个报警号码发送来，才有效。"),
                {5250, 5865, 6090, 270})
             .stored().inGroup(sender).choice(248, 0x00, 1),
         number(1, {5580, 6255, 1305, 285}),
@@ -108,9 +109,9 @@ PageSpec build()
         number(4, {7380, 6255, 1305, 285}),
         number(5, {7380, 6660, 1305, 285}),
         number(6, {7380, 7110, 1305, 285}),
-        label(QStringLiteral("Label95"), QStringLiteral("注意！"), {9000, 6390, 615, 225}).colours(Colour::Red),
-        label(QStringLiteral("Label96"), QStringLiteral("手机号码前不能加“0”。"), {9000, 6615, 2190, 240}).colours(Colour::Red),
-        button(QStringLiteral("Command2"), QStringLiteral("立即写入本页设置"), {9720, 7335, 1635, 510}).withRole(ButtonRole::WritePage),
+        label(QStringLiteral("Label95"), TABLE_TEXT("注意！"), {9000, 6390, 615, 225}).colours(Colour::Red),
+        label(QStringLiteral("Label96"), TABLE_TEXT("手机号码前不能加“0”。"), {9000, 6615, 2190, 240}).colours(Colour::Red),
+        button(QStringLiteral("Command2"), TABLE_TEXT("立即写入本页设置"), {9720, 7335, 1635, 510}).withRole(ButtonRole::WritePage),
     };
     rows.insert(rows.end(), right.begin(), right.end());
     derivePage(page, rows);

@@ -1,6 +1,7 @@
 // Page 3 "DTMF遥控设置": who may key DTMF commands in a call, and six numbers for that filter.
 // The command keys themselves are fixed in the device and only shown. One 57-byte frame, code 0x33.
 #include "pages/pages.h"
+#include "text/text.h"
 
 namespace gsmalarm {
 
@@ -8,13 +9,13 @@ namespace {
 
 QString help()
 {
-    return QStringLiteral("DTMF遥控又叫通话遥控。当用电话拨打GSM报警器，听到4-5声回铃声后，GSM报警器将自动摘机，进入通话状态。"
-                          "我们可以在拔打的电话键盘上按“数字键  +  ＊字键或#字键”的指令格式，达到遥控8路继电器和窃听功能。"
-                          "指令格式的组合详见本页左边，这些指令是固定格式，不能修改。")
-        + QStringLiteral(" \r\n")
-        + QStringLiteral("本页右下角，是DTMF遥控电话号码过滤器。当选择“禁止DTMF拔号遥控”时，将DTMF遥控功能从GSM报警器上禁止掉。"
-                         "“报警设置（1）”中的被列入拨号报警的电话，在摘机后，也允许DTMF遥控，并且这些报警电话号码，不受以下的过滤器过滤。")
-        + QStringLiteral("\r\n");
+    return TABLE_TEXT("DTMF遥控又叫通话遥控。当用电话拨打GSM报警器，听到4-5声回铃声后，GSM报警器将自动摘机，进入通话状态。"
+        "我们可以在拔打的电话键盘上按“数字键  +  ＊字键或#字键”的指令格式，达到遥控8路继电器和窃听功能。"
+        "指令格式的组合详见本页左边，这些指令是固定格式，不能修改。"
+        " \r\n"
+        "本页右下角，是DTMF遥控电话号码过滤器。当选择“禁止DTMF拔号遥控”时，将DTMF遥控功能从GSM报警器上禁止掉。"
+        "“报警设置（1）”中的被列入拨号报警的电话，在摘机后，也允许DTMF遥控，并且这些报警电话号码，不受以下的过滤器过滤。"
+        "\r\n");
 }
 
 // The device's fixed DTMF commands: n* switches relay n on, n# off, 9 stands for all relays. The two
@@ -22,15 +23,15 @@ QString help()
 ControlList commandLabels()
 {
     const QStringList commands = {
-        QStringLiteral("1-8路继电器全开： 9*"), QStringLiteral("1-8路继电器全关： 9#"),
-        QStringLiteral("第一路继电器打开： 1*"), QStringLiteral("第一路继电器关闭： 1#"),
-        QStringLiteral("第二路继电器打开： 2*"), QStringLiteral("第二路继电器关闭： 2#"),
-        QStringLiteral("第三路继电器打开： 3*"), QStringLiteral("第三路继电器关闭： 3#"),
-        QStringLiteral("第四路继电器打开： 4*"), QStringLiteral("第四路继电器关闭： 4#"),
-        QStringLiteral("第五路继电器打开： 5*"), QStringLiteral("第五路继电器关闭： 5#"),
-        QStringLiteral("第六路继电器打开： 6*"), QStringLiteral("第六路继电器关闭： 6#"),
-        QStringLiteral("第七路继电器打开： 7*"), QStringLiteral("第七路继电器关闭： 7#"),
-        QStringLiteral("第八路继电器打开： 8*"), QStringLiteral("第八路继电器关闭： 8#"),
+        TABLE_TEXT("1-8路继电器全开： 9*"), TABLE_TEXT("1-8路继电器全关： 9#"),
+        TABLE_TEXT("第一路继电器打开： 1*"), TABLE_TEXT("第一路继电器关闭： 1#"),
+        TABLE_TEXT("第二路继电器打开： 2*"), TABLE_TEXT("第二路继电器关闭： 2#"),
+        TABLE_TEXT("第三路继电器打开： 3*"), TABLE_TEXT("第三路继电器关闭： 3#"),
+        TABLE_TEXT("第四路继电器打开： 4*"), TABLE_TEXT("第四路继电器关闭： 4#"),
+        TABLE_TEXT("第五路继电器打开： 5*"), TABLE_TEXT("第五路继电器关闭： 5#"),
+        TABLE_TEXT("第六路继电器打开： 6*"), TABLE_TEXT("第六路继电器关闭： 6#"),
+        TABLE_TEXT("第七路继电器打开： 7*"), TABLE_TEXT("第七路继电器关闭： 7#"),
+        TABLE_TEXT("第八路继电器打开： 8*"), TABLE_TEXT("第八路继电器关闭： 8#"),
     };
     ControlList rows;
     for (int i = 0; i < commands.size(); ++i)
@@ -41,7 +42,7 @@ ControlList commandLabels()
 // Numbers 1-3 are the left column, 4-6 the right one; the frame runs down the left column first.
 Control number(int n, Twips geometry)
 {
-    return textBox(textName(26 + n), geometry).stored().labelled(QStringLiteral("DTMF遥控号码%1").arg(n)).phone(8 * n)
+    return textBox(textName(26 + n), geometry).stored().labelled(TABLE_TEXT("DTMF遥控号码%1").arg(n)).phone(8 * n)
         .usedOnlyWith({QStringLiteral("Option5")});
 }
 
@@ -49,8 +50,8 @@ PageSpec build()
 {
     PageSpec page;
     page.id = QStringLiteral("3");
-    page.title = QStringLiteral("DTMF遥控设置");
-    page.displayName = QStringLiteral("第3页 DTMF遥控设置");
+    page.title = TABLE_TEXT("DTMF遥控设置");
+    page.displayName = TABLE_TEXT("第3页 DTMF遥控设置");
     page.profileSection = page.displayName;
     page.traceName = QStringLiteral("第3页");
     page.writeButton = QStringLiteral("Command6");
@@ -64,12 +65,12 @@ PageSpec build()
     const QString mode = QStringLiteral("dtmf");
     const ControlList controls = {
         label(QStringLiteral("Label77"), help(), {4905, 1485, 4875, 1920}).colours(Colour::Red, Colour::Yellow),
-        option(QStringLiteral("Option3"), QStringLiteral("禁止DTMF拨号遥控。"), {3825, 4455, 1965, 375})
+        option(QStringLiteral("Option3"), TABLE_TEXT("禁止DTMF拨号遥控。"), {3825, 4455, 1965, 375})
             .stored().inGroup(mode).choice(56, 0x00),
-        option(QStringLiteral("Option4"), QStringLiteral("左边的拨号遥控指令，所有电话打来，都能遥控。"), {3825, 4905, 4455, 375})
+        option(QStringLiteral("Option4"), TABLE_TEXT("左边的拨号遥控指令，所有电话打来，都能遥控。"), {3825, 4905, 4455, 375})
             .stored().chosen().inGroup(mode).choice(56, 0xFF),
         option(QStringLiteral("Option5"),
-               QStringLiteral("左边的拨号遥控指令，只有以下1-6个电话和12个报警号码打来，才能遥控。（选中此项，必须开通来电显示。）"),
+               TABLE_TEXT("左边的拨号遥控指令，只有以下1-6个电话和12个报警号码打来，才能遥控。（选中此项，必须开通来电显示。）"),
                {3840, 5400, 5115, 465})
             .stored().inGroup(mode).choice(56, 0x80),
         number(1, {4635, 6075, 1335, 285}),
@@ -78,9 +79,9 @@ PageSpec build()
         number(4, {6525, 6075, 1335, 285}),
         number(5, {6525, 6525, 1335, 285}),
         number(6, {6525, 6975, 1335, 285}),
-        label(QStringLiteral("Label93"), QStringLiteral("注意！                手机号码前不能加“0”。"), {8145, 6165, 2130, 405})
+        label(QStringLiteral("Label93"), TABLE_TEXT("注意！                手机号码前不能加“0”。"), {8145, 6165, 2130, 405})
             .colours(Colour::Red),
-        button(QStringLiteral("Command6"), QStringLiteral("立即写入本页设置"), {9765, 7335, 1635, 510}).withRole(ButtonRole::WritePage),
+        button(QStringLiteral("Command6"), TABLE_TEXT("立即写入本页设置"), {9765, 7335, 1635, 510}).withRole(ButtonRole::WritePage),
     };
     rows.insert(rows.end(), controls.begin(), controls.end());
     derivePage(page, rows);

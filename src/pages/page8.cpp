@@ -2,6 +2,7 @@
 // two emergency texts with their numbers. Four 248-byte frames, codes 0x38, 0x48, 0x58 and 0x68, of
 // five 48-byte records each.
 #include "pages/pages.h"
+#include "text/text.h"
 
 #include <algorithm>
 
@@ -27,27 +28,27 @@ struct AlarmText
 };
 
 const AlarmText wiredTexts[] = {
-    {u"Label21", 21, u"11管脚有报警触发时，需发送的短消息报警内容：", u"11脚有线传感器报警，请查看！", 3, 1},
-    {u"Label19", 19, u"14管脚有报警触发时，需发送的短消息报警内容：", u"14脚报警：电网现在时间已来电！", 3, 0},
-    {u"Label18", 18, u"15管脚有报警触发时，需发送的短消息报警内容：", u"15脚报警：电缆线被人剪断，请查看！", 2, 4},
-    {u"Label14", 14, u"16管脚有报警触发时，需发送的短消息报警内容：", u"16脚报警：变压器铁箱被撬开，请查看！", 2, 1},
-    {u"Label13", 13, u"17管脚有报警触发时，需发送的短消息报警内容：", u"17脚报警：电力线已断电，请查看！", 2, 0},
+    {u"Label21", 21, TABLE_TEXT_UTF16("11管脚有报警触发时，需发送的短消息报警内容："), u"11脚有线传感器报警，请查看！", 3, 1},
+    {u"Label19", 19, TABLE_TEXT_UTF16("14管脚有报警触发时，需发送的短消息报警内容："), u"14脚报警：电网现在时间已来电！", 3, 0},
+    {u"Label18", 18, TABLE_TEXT_UTF16("15管脚有报警触发时，需发送的短消息报警内容："), u"15脚报警：电缆线被人剪断，请查看！", 2, 4},
+    {u"Label14", 14, TABLE_TEXT_UTF16("16管脚有报警触发时，需发送的短消息报警内容："), u"16脚报警：变压器铁箱被撬开，请查看！", 2, 1},
+    {u"Label13", 13, TABLE_TEXT_UTF16("17管脚有报警触发时，需发送的短消息报警内容："), u"17脚报警：电力线已断电，请查看！", 2, 0},
 };
 
 const AlarmText wirelessTexts[2][5] = {
     {
-        {u"Label1", 1, u"01号无线报警传感器需发送的报警短信内容：", u"01号：你家的东面窗户有人进入，请查看！", 0, 0},
-        {u"Label2", 2, u"02号无线报警传感器需发送的报警短信内容：", u"02号无线传感器报警，请查看！", 0, 1},
-        {u"Label3", 3, u"03号无线报警传感器需发送的报警短信内容：", u"03号无线传感器报警，请查看！", 0, 2},
-        {u"Label4", 4, u"04号无线报警传感器需发送的报警短信内容：", u"04号无线传感器报警，请查看！", 0, 3},
-        {u"Label6", 6, u"05号无线报警传感器需发送的报警短信内容：", u"05号无线传感器报警，请查看！", 0, 4},
+        {u"Label1", 1, TABLE_TEXT_UTF16("01号无线报警传感器需发送的报警短信内容："), u"01号：你家的东面窗户有人进入，请查看！", 0, 0},
+        {u"Label2", 2, TABLE_TEXT_UTF16("02号无线报警传感器需发送的报警短信内容："), u"02号无线传感器报警，请查看！", 0, 1},
+        {u"Label3", 3, TABLE_TEXT_UTF16("03号无线报警传感器需发送的报警短信内容："), u"03号无线传感器报警，请查看！", 0, 2},
+        {u"Label4", 4, TABLE_TEXT_UTF16("04号无线报警传感器需发送的报警短信内容："), u"04号无线传感器报警，请查看！", 0, 3},
+        {u"Label6", 6, TABLE_TEXT_UTF16("05号无线报警传感器需发送的报警短信内容："), u"05号无线传感器报警，请查看！", 0, 4},
     },
     {
-        {u"Label7", 7, u"06号无线报警传感器需发送的报警短信内容：", u"06号无线传感器报警，请查看！", 1, 0},
-        {u"Label8", 8, u"07号无线报警传感器需发送的报警短信内容：", u"07号无线传感器报警，请查看！", 1, 1},
-        {u"Label9", 9, u"08号无线报警传感器需发送的报警短信内容：", u"08号无线传感器报警，请查看！", 1, 2},
-        {u"Label11", 11, u"09号无线报警传感器需发送的报警短信内容：", u"09号无线传感器报警，请查看！", 1, 3},
-        {u"Label12", 12, u"10号无线烟雾传感器或18脚有线烟雾传感器需发送的报警短信内容：", u"10号无线烟感或18脚有线烟感报警！", 1, 4},
+        {u"Label7", 7, TABLE_TEXT_UTF16("06号无线报警传感器需发送的报警短信内容："), u"06号无线传感器报警，请查看！", 1, 0},
+        {u"Label8", 8, TABLE_TEXT_UTF16("07号无线报警传感器需发送的报警短信内容："), u"07号无线传感器报警，请查看！", 1, 1},
+        {u"Label9", 9, TABLE_TEXT_UTF16("08号无线报警传感器需发送的报警短信内容："), u"08号无线传感器报警，请查看！", 1, 2},
+        {u"Label11", 11, TABLE_TEXT_UTF16("09号无线报警传感器需发送的报警短信内容："), u"09号无线传感器报警，请查看！", 1, 3},
+        {u"Label12", 12, TABLE_TEXT_UTF16("10号无线烟雾传感器或18脚有线烟雾传感器需发送的报警短信内容："), u"10号无线烟感或18脚有线烟感报警！", 1, 4},
     },
 };
 
@@ -132,10 +133,10 @@ int addColumn(ControlList &rows, const AlarmText (&texts)[5], int left)
 ControlList controls()
 {
     ControlList rows = {
-        heading(QStringLiteral("Label10"), QStringLiteral("有线报警防区设置"), {ColumnLefts[0], HeadingTop, ColumnWidth, HeadingHeight}),
-        heading(QStringLiteral("Label17"), QStringLiteral("无线报警防区设置"),
+        heading(QStringLiteral("Label10"), TABLE_TEXT("有线报警防区设置"), {ColumnLefts[0], HeadingTop, ColumnWidth, HeadingHeight}),
+        heading(QStringLiteral("Label17"), TABLE_TEXT("无线报警防区设置"),
                 {ColumnLefts[1], HeadingTop, ColumnLefts[2] + ColumnWidth - ColumnLefts[1], HeadingHeight}),
-        heading(QStringLiteral("Label20"), QStringLiteral("防抢紧急求救按钮设置"), {ColumnLefts[3], HeadingTop, ColumnWidth, HeadingHeight}),
+        heading(QStringLiteral("Label20"), TABLE_TEXT("防抢紧急求救按钮设置"), {ColumnLefts[3], HeadingTop, ColumnWidth, HeadingHeight}),
     };
     const int wiredBottom = addColumn(rows, wiredTexts, ColumnLefts[0]);
     addColumn(rows, wirelessTexts[0], ColumnLefts[1]);
@@ -145,7 +146,7 @@ ControlList controls()
     // the emergency frame.
     // On one line, reaching into the gap before the next column: wrapped, its last character
     // would stand alone on the second.
-    const QString pointerCaption = QStringLiteral("18管脚、19管脚有线短信报警内容");
+    const QString pointerCaption = TABLE_TEXT("18管脚、19管脚有线短信报警内容");
     const int pointerWidth = std::min(captionTwips(pointerCaption) + 120, ColumnLefts[1] - ColumnLefts[0] - 30);
     const Twips pointer{ColumnLefts[0], wiredBottom + 240, pointerWidth, captionLines(pointerCaption, pointerWidth) * LineHeight};
     rows.push_back(label(QStringLiteral("Label22"), pointerCaption, pointer).colours(Colour::Purple));
@@ -171,7 +172,7 @@ ControlList controls()
     rows.push_back(edge(lineNumber++, {pointerRight, frameLineTop, frameLeft - pointerRight, frameBottom - 60 - frameLineTop}, Colour::Purple, 3));
 
     // The emergency texts, spread evenly over the frame.
-    const QString emergencyCaption = QStringLiteral("按下19管脚有线紧急按钮或11号无线紧急按钮，可以发送以下两组求救短信给特定的两个手机号码：");
+    const QString emergencyCaption = TABLE_TEXT("按下19管脚有线紧急按钮或11号无线紧急按钮，可以发送以下两组求救短信给特定的两个手机号码：");
     const int emergencyCaptionHeight = captionLines(emergencyCaption, ColumnWidth) * LineHeight;
     constexpr int EmergencyBoxHeight = 810;
     constexpr int NumberHeight = 315;
@@ -187,20 +188,20 @@ ControlList controls()
         rows.push_back(alarmBox(emergency.text, {left, top, ColumnWidth, EmergencyBoxHeight}, emergency.defaultText, 2, emergency.record,
                                 emergencyLabel));
         top += EmergencyBoxHeight + gap;
-        rows.push_back(label(QString::fromUtf16(emergency.label), QStringLiteral("发送到"), {left, top + 45, SendToWidth, LineHeight}));
+        rows.push_back(label(QString::fromUtf16(emergency.label), TABLE_TEXT("发送到"), {left, top + 45, SendToWidth, LineHeight}));
         rows.push_back(textBox(textName(emergency.number), {left + SendToWidth, top, ColumnWidth - SendToWidth, NumberHeight})
                            .storedAs(QStringLiteral("Tttt%1").arg(emergency.number))
-                           .labelled(QStringLiteral("第%1组求救短信的接收手机号").arg(emergency.number - 45))
+                           .labelled(TABLE_TEXT("第%1组求救短信的接收手机号").arg(emergency.number - 45))
                            .phone(recordOffset(emergency.record) + RecordNumberOffset, 2));
         top += NumberHeight + gap;
     }
 
     // Below the pointer lines: the help box, and the write button at the lower right.
     constexpr int BottomRowTop = 7560;
-    rows.push_back(label(QStringLiteral("Label5"), QStringLiteral("帮助："), {ColumnLefts[1], BottomRowTop, 720, 300}).colours(Colour::Red, Colour::Yellow));
-    rows.push_back(label(QStringLiteral("Label15"), QStringLiteral("每条报警短信内容，不能超过20个汉字或字符。"), {ColumnLefts[1] + 720, BottomRowTop, 4320, 300})
+    rows.push_back(label(QStringLiteral("Label5"), TABLE_TEXT("帮助："), {ColumnLefts[1], BottomRowTop, 720, 300}).colours(Colour::Red, Colour::Yellow));
+    rows.push_back(label(QStringLiteral("Label15"), TABLE_TEXT("每条报警短信内容，不能超过20个汉字或字符。"), {ColumnLefts[1] + 720, BottomRowTop, 4320, 300})
                        .colours(Colour::Red, Colour::Yellow));
-    rows.push_back(button(QStringLiteral("Command1"), QStringLiteral("立即写入本页设置"), {9705, BottomRowTop + 60, 1635, 510}).withRole(ButtonRole::WritePage));
+    rows.push_back(button(QStringLiteral("Command1"), TABLE_TEXT("立即写入本页设置"), {9705, BottomRowTop + 60, 1635, 510}).withRole(ButtonRole::WritePage));
     return rows;
 }
 
@@ -208,8 +209,8 @@ PageSpec build()
 {
     PageSpec page;
     page.id = QStringLiteral("8");
-    page.title = QStringLiteral("报警设置 2 ");
-    page.displayName = QStringLiteral("第8页 报警设置 2");
+    page.title = TABLE_TEXT("报警设置 2 ");
+    page.displayName = TABLE_TEXT("第8页 报警设置 2");
     page.profileSection = page.displayName;
     page.traceName = QStringLiteral("第8页");
     page.writeButton = QStringLiteral("Command1");

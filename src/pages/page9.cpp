@@ -2,6 +2,7 @@
 // temperature, U1-U8 voltage), their limits, relays, units and addresses, and six alarm numbers.
 // Two frames, both code 0x99, told apart by byte 8.
 #include "pages/pages.h"
+#include "text/text.h"
 
 #include <algorithm>
 
@@ -158,7 +159,7 @@ PackResult secondFrameRule(CommandFrame &frame, const ValueSet &, const SettingL
 RuleBytes frameNumberBytes(std::uint8_t number)
 {
     return {FrameNumberOffset, 1, {}, QStringLiteral("frame number %1").arg(number, 2, 16, QLatin1Char('0')), std::nullopt,
-            QStringLiteral("帧序号")};
+            TABLE_TEXT("帧序号")};
 }
 
 RuleBytes voltageMaskBytes()
@@ -171,7 +172,7 @@ RuleBytes voltageMaskBytes()
     return {VoltageMaskOffset, 1, controls,
             QStringLiteral("voltage channels set up: bit 01 for U1 up to 80 for U8, set when none of the channel's "
                            "four range texts (sensor minimum, maximum, display low, high) is empty"),
-            std::nullopt, QStringLiteral("已设定量程的电压通道（01 为 U1，02 为 U2 … 80 为 U8）")};
+            std::nullopt, TABLE_TEXT("已设定量程的电压通道（01 为 U1，02 为 U2 … 80 为 U8）")};
 }
 
 // Page 9's load list: keys and defaults in the order the page loads them.
@@ -242,10 +243,16 @@ constexpr int BandSeparators[] = {1590, 4335, 7095};
 
 QStringList relayItems()
 {
-    QStringList items{QStringLiteral("无")};
+    QStringList items{TABLE_TEXT("无")};
     for (int n = 1; n <= 8; ++n)
         items << QStringLiteral("J%1").arg(n);
     return items;
+}
+
+// What messages call the n-th number that the out-of-range alarms go to.
+QString alarmNumberLabel(int n)
+{
+    return TABLE_TEXT("第%1个上下限超限短信报警号码").arg(n);
 }
 
 // The stored values are keyed Form6text<n> and Form6combo<n> as the load spells them; the save
@@ -276,7 +283,7 @@ public:
         if (captionFor != 0)
             row = std::move(row).captionedBy(captionName(textName(captionFor)));
         if (control <= PhoneCount)
-            row = std::move(row).labelled(QStringLiteral("第%1个上下限超限短信报警号码").arg(control));
+            row = std::move(row).labelled(alarmNumberLabel(control));
         else if (!label.isEmpty())
             row = std::move(row).labelled(label);
         row.fields = textPlaces(control);
@@ -323,21 +330,21 @@ void addTemperatureColumn(ViewBuilder &builder, const TemperatureChannel &channe
 {
     const QString name = QLatin1String(channel.name);
     int top = TopBandTop;
-    builder.boxRow(left, top, AddressCaptionWidth, AddressBoxWidth, channel.address.control, name + QStringLiteral("地址"));
+    builder.boxRow(left, top, AddressCaptionWidth, AddressBoxWidth, channel.address.control, TABLE_TEXT("%1地址").arg(name));
     top += RowPitch + 30;
     // One caption in two lines beside the two boxes, the low one above the high one.
-    builder.caption(textName(channel.low.control), name + QStringLiteral("下限报警值") + name + QStringLiteral("上限报警值"),
+    builder.caption(textName(channel.low.control), TABLE_TEXT("%1下限报警值%1上限报警值").arg(name),
                     {left, top, 1170, RowPitch + RowHeight});
     for (const Slot &slot : {channel.low, channel.high}) {
         builder.box(slot.control, {left + 1185, top, 720, RowHeight}, channel.low.control,
-                    name + (slot.control == channel.low.control ? QStringLiteral("下限报警值") : QStringLiteral("上限报警值")));
+                    (slot.control == channel.low.control ? TABLE_TEXT("%1下限报警值") : TABLE_TEXT("%1上限报警值")).arg(name));
         builder.unit(textName(slot.control), QStringLiteral("℃"), {left + 1920, top, 240, RowHeight});
         top += RowPitch;
     }
     top += 30;
-    builder.comboRow(left, top + 15, 1530, channel.relayLow.control, name + QStringLiteral("下限报警时打开"));
+    builder.comboRow(left, top + 15, 1530, channel.relayLow.control, TABLE_TEXT("%1下限报警时打开").arg(name));
     top += ComboPitch;
-    builder.comboRow(left, top + 15, 1530, channel.relayHigh.control, name + QStringLiteral("上限报警时打开"));
+    builder.comboRow(left, top + 15, 1530, channel.relayHigh.control, TABLE_TEXT("%1上限报警时打开").arg(name));
 }
 
 void addVoltageColumn(ViewBuilder &builder, const VoltageChannel &channel, int left, int top)
@@ -346,23 +353,23 @@ void addVoltageColumn(ViewBuilder &builder, const VoltageChannel &channel, int l
     constexpr int CaptionWidth = 2070;
     constexpr int NumberWidth = 585;
     const struct { Slot slot; const char16_t *caption; const char16_t *unit; int captionWidth; int boxWidth; } rows[] = {
-        {channel.sensorMin, u"传感器输出电压最小值", u"V", CaptionWidth, NumberWidth},
-        {channel.sensorMax, u"传感器输出电压最大值", u"V", CaptionWidth, NumberWidth},
-        {channel.displayLow, u"传感器下限显示量程", u"", CaptionWidth, NumberWidth},
-        {channel.displayHigh, u"传感器上限显示量程", u"", CaptionWidth, NumberWidth},
-        {channel.unit, u"显示的单位符号", u"", CaptionWidth, NumberWidth},
-        {channel.address, u"地址", u"", AddressCaptionWidth, AddressBoxWidth},
-        {channel.low, u"下限报警值", u"", CaptionWidth, NumberWidth},
-        {channel.high, u"上限报警值", u"", CaptionWidth, NumberWidth},
+        {channel.sensorMin, TABLE_TEXT_UTF16("传感器输出电压最小值"), u"V", CaptionWidth, NumberWidth},
+        {channel.sensorMax, TABLE_TEXT_UTF16("传感器输出电压最大值"), u"V", CaptionWidth, NumberWidth},
+        {channel.displayLow, TABLE_TEXT_UTF16("传感器下限显示量程"), u"", CaptionWidth, NumberWidth},
+        {channel.displayHigh, TABLE_TEXT_UTF16("传感器上限显示量程"), u"", CaptionWidth, NumberWidth},
+        {channel.unit, TABLE_TEXT_UTF16("显示的单位符号"), u"", CaptionWidth, NumberWidth},
+        {channel.address, TABLE_TEXT_UTF16("地址"), u"", AddressCaptionWidth, AddressBoxWidth},
+        {channel.low, TABLE_TEXT_UTF16("下限报警值"), u"", CaptionWidth, NumberWidth},
+        {channel.high, TABLE_TEXT_UTF16("上限报警值"), u"", CaptionWidth, NumberWidth},
     };
     for (const auto &row : rows) {
         builder.boxRow(left, top, row.captionWidth, row.boxWidth, row.slot.control, name + QString::fromUtf16(row.caption),
                        QString::fromUtf16(row.unit));
         top += RowPitch;
     }
-    builder.comboRow(left, top + 15, CaptionWidth, channel.relayLow.control, name + QStringLiteral("下限报警时打开"));
+    builder.comboRow(left, top + 15, CaptionWidth, channel.relayLow.control, TABLE_TEXT("%1下限报警时打开").arg(name));
     top += ComboPitch;
-    builder.comboRow(left, top + 15, CaptionWidth, channel.relayHigh.control, name + QStringLiteral("上限报警时打开"));
+    builder.comboRow(left, top + 15, CaptionWidth, channel.relayHigh.control, TABLE_TEXT("%1上限报警时打开").arg(name));
     // A channel's range and unit have factory values on every channel; they tell something only
     // about a channel that is named, has a limit or switches a relay.
     const QStringList inUse = {textName(channel.address.control), textName(channel.low.control), textName(channel.high.control),
@@ -385,7 +392,7 @@ ControlList controls()
         addVoltageColumn(builder, voltageChannels[i], Margin + (i % 4) * VoltageColumnPitch, i < 4 ? MiddleBandTop : LowerBandTop);
 
     // Alarm numbers: two rows of three under their caption.
-    rows.push_back(label(QStringLiteral("Label1"), QStringLiteral("上下限超限短信报警号码"), {Margin, BottomRowTop, 2400, RowHeight}));
+    rows.push_back(label(QStringLiteral("Label1"), TABLE_TEXT("上下限超限短信报警号码"), {Margin, BottomRowTop, 2400, RowHeight}));
     constexpr int PhoneWidth = 1380;
     for (int k = 1; k <= PhoneCount; ++k) {
         const int column = (k - 1) % 3;
@@ -393,10 +400,10 @@ ControlList controls()
         builder.box(k, {Margin + column * (PhoneWidth + 60), BottomRowTop + 300 + row * 300, PhoneWidth, RowHeight + 30});
     }
     rows.push_back(label(QStringLiteral("Label6"),
-                         QStringLiteral("本页是对GSM报警器外接的测量A/D转换板参数设置。增配了A/D转换板可以短信遥测13路温度、湿度、压力、流量、电压、电流等物理量。并具有上下限超限短信报警。"),
+                         TABLE_TEXT("本页是对GSM报警器外接的测量A/D转换板参数设置。增配了A/D转换板可以短信遥测13路温度、湿度、压力、流量、电压、电流等物理量。并具有上下限超限短信报警。"),
                          {4560, BottomRowTop + 30, 5160, 960})
                        .colours(Colour::Red, Colour::Yellow));
-    rows.push_back(button(QStringLiteral("Command1"), QStringLiteral("立即写入本页设置"), {9870, 7620, 1635, 510}).withRole(ButtonRole::WritePage));
+    rows.push_back(button(QStringLiteral("Command1"), TABLE_TEXT("立即写入本页设置"), {9870, 7620, 1635, 510}).withRole(ButtonRole::WritePage));
 
     int lineNumber = 1;
     auto addLine = [&](Twips geometry) { rows.push_back(line(QStringLiteral("Line%1").arg(lineNumber++), geometry, Colour::Blue, 2)); };
@@ -413,8 +420,8 @@ PageSpec build()
 {
     PageSpec page;
     page.id = QStringLiteral("9");
-    page.title = QStringLiteral("A/D转换板设置");
-    page.displayName = QStringLiteral("第9页 A/D转换板设置");
+    page.title = TABLE_TEXT("A/D转换板设置");
+    page.displayName = TABLE_TEXT("第9页 A/D转换板设置");
     page.profileSection = page.displayName;
     page.traceName = QStringLiteral("第9页");
     page.writeButton = QStringLiteral("Command1");

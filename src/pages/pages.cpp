@@ -1,4 +1,5 @@
 #include "pages/pages.h"
+#include "text/text.h"
 
 #include "store/settingsstore.h"
 
@@ -6,7 +7,7 @@ namespace gsmalarm {
 
 QString pageDisplayName(const PageSpec &page)
 {
-    return page.displayName;
+    return shown(page.displayName);
 }
 
 QString portOptionName(int number)
@@ -67,8 +68,8 @@ QString saveFailureMessage(const SettingsStore &store, const PageSpec &page)
     if (!failure)
         return {};
     const Setting *setting = findSettingByKey(page.settings, failure->key);
-    const QString label = setting && !setting->label.isEmpty() ? setting->label : QString();
-    return pageDisplayName(page) + QStringLiteral("：") + failure->message(label);
+    const QString label = setting && !setting->label.isEmpty() ? shown(setting->label) : QString();
+    return pageDisplayName(page) + Text::tr("：") + failure->message(label);
 }
 
 int choosePortNumber(const ValueSet &portPageValues, int previousNumber)

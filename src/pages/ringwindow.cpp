@@ -2,6 +2,7 @@
 // on or off by a ring. Relays 1-6 have one open and one close number, relay 7 three open and six close
 // numbers. One 176-byte frame, code 0x92: Text<n> at 8 * n. Not part of the batch write.
 #include "pages/pages.h"
+#include "text/text.h"
 
 namespace gsmalarm {
 
@@ -10,17 +11,17 @@ namespace {
 QString helpText()
 {
     const QStringList paragraphs = {
-        QStringLiteral("具体操作：用打开继电器的电话拨打本机号码，拨通后听到1-2声回铃音后再挂断，就能使某路继电器打开。"
+        TABLE_TEXT("具体操作：用打开继电器的电话拨打本机号码，拨通后听到1-2声回铃音后再挂断，就能使某路继电器打开。"
                        "（原来打开的，仍保持打开；原来关闭的，将打开。）"),
-        QStringLiteral("如果超过4-5声回铃音后，无论挂断或不挂断，都将作为放弃振铃遥控，继电器状态保持不变。"
+        TABLE_TEXT("如果超过4-5声回铃音后，无论挂断或不挂断，都将作为放弃振铃遥控，继电器状态保持不变。"
                        "用关闭继电器的电话拨打本机号码，拨通后听到1-2声回铃音后再挂断，就能使某路继电器关闭。"
                        "（原来关闭的，仍保持关闭；原来打开的，将关闭。）"),
-        QStringLiteral("如果超过4-5声回铃音后，无论挂断或不挂断，都将作为放弃振铃遥控，继电器状态保持不变。"),
-        QStringLiteral("在本页设置中，只要在某路继电器控制来电栏中输入电话号码，此路继电器的振铃遥控功能将有效。"
+        TABLE_TEXT("如果超过4-5声回铃音后，无论挂断或不挂断，都将作为放弃振铃遥控，继电器状态保持不变。"),
+        TABLE_TEXT("在本页设置中，只要在某路继电器控制来电栏中输入电话号码，此路继电器的振铃遥控功能将有效。"
                        "如果想禁止某路继电器的振铃遥控功能，只要把电话栏中的电话清空即可。"),
-        QStringLiteral("如果在某路继电器的打开电话栏和关闭电话栏，输入同一个电话号码，此路继电器将变成翻转型遥控方式。"
+        TABLE_TEXT("如果在某路继电器的打开电话栏和关闭电话栏，输入同一个电话号码，此路继电器将变成翻转型遥控方式。"
                        "（翻转型遥控方式请参考第八路继电器的振铃遥控。）"),
-        QStringLiteral("第七路继电器的振铃遥控功能最强，它可以设置多个来电打开或关闭继电器，你可以把你的手机号码写入上面的打开第七路继电器栏；"
+        TABLE_TEXT("第七路继电器的振铃遥控功能最强，它可以设置多个来电打开或关闭继电器，你可以把你的手机号码写入上面的打开第七路继电器栏；"
                        "把你经常活动场所的多个电话写入下面的关闭第七路继电器栏，便于你随时遥控。"
                        "此外，第七路继电器的振铃遥控，可以同时具有翻转型和开关型两种功能于一体，"
                        "你只要在第七路继电器的打开栏和关闭栏输入同一个电话号码，以后使用中，只要这个电话拨打，就能以翻转型的方式遥控第七路；"
@@ -44,12 +45,17 @@ Control number(int n, Twips geometry, const QString &label)
 // Relays 1 to 6: Text1..Text12, open then close, one row each in the left column.
 ControlList leftColumn()
 {
-    const QStringList relays = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
-                                QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六")};
+    const QString texts[] = {
+        TABLE_TEXT("打开第一路继电器的来电号码"), TABLE_TEXT("关闭第一路继电器的来电号码"),
+        TABLE_TEXT("打开第二路继电器的来电号码"), TABLE_TEXT("关闭第二路继电器的来电号码"),
+        TABLE_TEXT("打开第三路继电器的来电号码"), TABLE_TEXT("关闭第三路继电器的来电号码"),
+        TABLE_TEXT("打开第四路继电器的来电号码"), TABLE_TEXT("关闭第四路继电器的来电号码"),
+        TABLE_TEXT("打开第五路继电器的来电号码"), TABLE_TEXT("关闭第五路继电器的来电号码"),
+        TABLE_TEXT("打开第六路继电器的来电号码"), TABLE_TEXT("关闭第六路继电器的来电号码"),
+    };
     ControlList rows;
     for (int i = 0; i < 12; ++i) {
-        const QString action = i % 2 == 0 ? QStringLiteral("打开") : QStringLiteral("关闭");
-        const QString text = QStringLiteral("%1第%2路继电器的来电号码").arg(action, relays.at(i / 2));
+        const QString &text = texts[i];
         const int top = 360 + 540 * i;
         rows.push_back(label(QStringLiteral("Label%1").arg(i + 1), text + u'：', {240, top + 22, 2610, 240}));
         rows.push_back(number(i + 1, {2940, top, 1575, 285}, text));
@@ -62,16 +68,16 @@ ControlList leftColumn()
 ControlList relay7()
 {
     const int columns[] = {4800, 6480, 8160};
-    const QString open = QStringLiteral("打开第七路继电器的来电号码");
-    const QString close = QStringLiteral("关闭第七路继电器的来电号码");
-    ControlList rows = {label(QStringLiteral("Label13"), QStringLiteral("以下电话打来，都能打开第七路继电器："), {4800, 300, 3420, 240})};
+    const QString open = TABLE_TEXT("打开第七路继电器的来电号码%1");
+    const QString close = TABLE_TEXT("关闭第七路继电器的来电号码%1");
+    ControlList rows = {label(QStringLiteral("Label13"), TABLE_TEXT("以下电话打来，都能打开第七路继电器："), {4800, 300, 3420, 240})};
     for (int i = 0; i < 3; ++i)
-        rows.push_back(number(19 + i, {columns[i], 600, 1575, 285}, open + QString::number(i + 1)));
-    rows.push_back(label(QStringLiteral("Label14"), QStringLiteral("以下电话打来，都能关闭第七路继电器："), {4800, 1080, 3420, 240}));
+        rows.push_back(number(19 + i, {columns[i], 600, 1575, 285}, open.arg(i + 1)));
+    rows.push_back(label(QStringLiteral("Label14"), TABLE_TEXT("以下电话打来，都能关闭第七路继电器："), {4800, 1080, 3420, 240}));
     for (int i = 0; i < 3; ++i)
-        rows.push_back(number(16 + i, {columns[i], 1380, 1575, 285}, close + QString::number(i + 1)));
+        rows.push_back(number(16 + i, {columns[i], 1380, 1575, 285}, close.arg(i + 1)));
     for (int i = 0; i < 3; ++i)
-        rows.push_back(number(13 + i, {columns[i], 1770, 1575, 285}, close + QString::number(i + 4)));
+        rows.push_back(number(13 + i, {columns[i], 1770, 1575, 285}, close.arg(i + 4)));
     return rows;
 }
 
@@ -79,7 +85,7 @@ PageSpec build()
 {
     PageSpec page;
     page.id = QStringLiteral("ring");
-    page.title = QStringLiteral("第1-7路继电器振铃遥控设置");
+    page.title = TABLE_TEXT("第1-7路继电器振铃遥控设置");
     page.displayName = page.title;
     page.profileSection = QStringLiteral("第4页打开的窗口：") + page.title;
     page.traceName = QStringLiteral("第1-7路振铃遥控窗口");
@@ -94,10 +100,10 @@ PageSpec build()
     const ControlList right = relay7();
     rows.insert(rows.end(), right.begin(), right.end());
     const ControlList bottom = {
-        label(QStringLiteral("Label15"), QStringLiteral("GSM报警器只有第7路和第8路能振铃遥控。"), {4800, 2250, 4200, 240}).colours(Colour::Red),
+        label(QStringLiteral("Label15"), TABLE_TEXT("GSM报警器只有第7路和第8路能振铃遥控。"), {4800, 2250, 4200, 240}).colours(Colour::Red),
         label(QStringLiteral("Label17"), helpText(), {4800, 2580, 6720, 4620}).colours(Colour::Red, Colour::Yellow),
-        button(QStringLiteral("Command2"), QStringLiteral("退出本页"), {7680, 7380, 1455, 510}).withRole(ButtonRole::ClosePage),
-        button(QStringLiteral("Command1"), QStringLiteral("立即写入本页"), {9360, 7380, 1875, 510}).withRole(ButtonRole::WritePage),
+        button(QStringLiteral("Command2"), TABLE_TEXT("退出本页"), {7680, 7380, 1455, 510}).withRole(ButtonRole::ClosePage),
+        button(QStringLiteral("Command1"), TABLE_TEXT("立即写入本页"), {9360, 7380, 1875, 510}).withRole(ButtonRole::WritePage),
     };
     rows.insert(rows.end(), bottom.begin(), bottom.end());
     derivePage(page, rows);

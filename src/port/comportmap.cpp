@@ -1,4 +1,5 @@
 #include "comportmap.h"
+#include "text/text.h"
 
 #include "store/settingsstore.h"
 #include "store/values.h"
@@ -87,8 +88,8 @@ QString SerialPortDescription::summary() const
     if (vendorId >= 0 && productId >= 0)
         parts << QStringLiteral("USB %1:%2").arg(vendorId, 4, 16, QLatin1Char('0')).arg(productId, 4, 16, QLatin1Char('0'));
     if (!serialNumber.isEmpty())
-        parts << QStringLiteral("序列号 %1").arg(serialNumber);
-    return parts.isEmpty() ? path : QStringLiteral("%1  %2").arg(path, parts.join(QStringLiteral("，")));
+        parts << Text::tr("序列号 %1").arg(serialNumber);
+    return parts.isEmpty() ? path : QStringLiteral("%1  %2").arg(path, parts.join(Text::tr("，")));
 }
 
 namespace {

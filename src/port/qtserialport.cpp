@@ -1,4 +1,5 @@
 #include "qtserialport.h"
+#include "text/text.h"
 
 #include "store/safefile.h"
 
@@ -56,7 +57,7 @@ QString describeProcess(qint64 pid)
     if (!comm.open(QIODevice::ReadOnly))
         return {};
     const QString name = QString::fromLocal8Bit(comm.readLine(256)).trimmed();
-    return name.isEmpty() ? QString() : QStringLiteral("%1（进程 %2）").arg(name).arg(pid);
+    return name.isEmpty() ? QString() : Text::tr("%1（进程 %2）").arg(name).arg(pid);
 }
 
 // Who holds a port: the live process its lock file names (the lock directories and the name
@@ -194,7 +195,7 @@ bool QtSerialPort::open(PortOpenError *error, QString *detail)
         const int systemError = errno;
         const QSerialPort::SerialPortError code = port->error();
         // The system's own text is English; the messages around it are Chinese.
-        *detail = systemError != 0 ? systemErrorText(systemError) : QStringLiteral("串口错误 %1").arg(int(code));
+        *detail = systemError != 0 ? systemErrorText(systemError) : Text::tr("串口错误 %1").arg(int(code));
         *error = classifyOpenFailure(m_portName, code == QSerialPort::PermissionError,
                                      code == QSerialPort::DeviceNotFoundError, detail);
         return false;

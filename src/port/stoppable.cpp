@@ -1,4 +1,5 @@
 #include "port/stoppable.h"
+#include "text/text.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ bool StoppablePort::open(PortOpenError *error, QString *detail)
         if (error)
             *error = PortOpenError::Other;
         if (detail)
-            *detail = QStringLiteral("程序正在退出");
+            *detail = Text::tr("程序正在退出");
         return false;
     }
     return ForwardingPort::open(error, detail);

@@ -1,4 +1,5 @@
 #include "tracingport.h"
+#include "text/text.h"
 
 
 #include "store/safefile.h"
@@ -55,9 +56,9 @@ QString notARegularFileReason(const QString &path)
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     if (S_ISDIR(info.st_mode))
-        return QStringLiteral("这是一个文件夹");
+        return Text::tr("这是一个文件夹");
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral("这不是普通文件（管道或设备）");
+        return Text::tr("这不是普通文件（管道或设备）");
     return {};
 }
 
@@ -81,13 +82,13 @@ bool TraceLog::open(const QString &path, const QString &heading, QString *error)
 bool TraceLog::openFile(QString *error)
 {
     if (const QString reason = notARegularFileReason(m_path); !reason.isEmpty()) {
-        *error = QStringLiteral("无法写入通信记录文件 %1：%2。").arg(m_path, reason);
+        *error = Text::tr("无法写入通信记录文件 %1：%2。").arg(m_path, reason);
         return false;
     }
     m_file.setFileName(m_path);
     errno = 0;
     if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        *error = QStringLiteral("无法写入通信记录文件 %1：%2。").arg(m_path, fileErrorText(m_file, errno));
+        *error = Text::tr("无法写入通信记录文件 %1：%2。").arg(m_path, fileErrorText(m_file, errno));
         return false;
     }
     ++m_fileNumber;
@@ -103,7 +104,7 @@ bool TraceLog::writeWhole(const QByteArray &bytes)
     const int error = errno;
     // No record cut in the middle of a character: the trace ends after its last whole one.
     m_file.resize(before);
-    m_failure = QStringLiteral("无法写入通信记录文件 %1：%2。记录到此为止。").arg(m_file.fileName(), fileErrorText(m_file, error));
+    m_failure = Text::tr("无法写入通信记录文件 %1：%2。记录到此为止。").arg(m_file.fileName(), fileErrorText(m_file, error));
     m_file.close();
     return false;
 }
@@ -132,10 +133,10 @@ bool TraceLog::followPath()
         return true;
     m_file.close();
     if (state == PathState::Deleted && m_lost.isEmpty())
-        m_lost = QStringLiteral("通信记录文件 %1 在记录过程中被删除，删除前的记录已丢失；之后的记录写在重新建立的同名文件中。").arg(m_path);
+        m_lost = Text::tr("通信记录文件 %1 在记录过程中被删除，删除前的记录已丢失；之后的记录写在重新建立的同名文件中。").arg(m_path);
     QString error;
     if (!openFile(&error)) {
-        m_failure = error + QStringLiteral("记录到此为止。");
+        m_failure = error + Text::tr("记录到此为止。");
         return false;
     }
     // Whoever reads the new file learns what came before it.
@@ -161,7 +162,7 @@ QString TraceLog::failure() const
     if (!m_lost.isEmpty())
         problems << m_lost;
     else if (pathState() == PathState::Deleted) // after the last record: nothing came to notice it
-        problems << QStringLiteral("通信记录文件 %1 在记录过程中被删除，其中的记录已丢失。").arg(m_path);
+        problems << Text::tr("通信记录文件 %1 在记录过程中被删除，其中的记录已丢失。").arg(m_path);
     if (!m_failure.isEmpty())
         problems << m_failure;
     return problems.join(QLatin1Char('\n'));

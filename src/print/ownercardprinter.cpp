@@ -1,4 +1,5 @@
 #include "print/ownercardprinter.h"
+#include "text/text.h"
 
 #include "print/symbolfont.h"
 #include "store/safefile.h"
@@ -20,11 +21,6 @@
 namespace gsmalarm {
 
 namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("OwnerCard", text);
-}
 
 constexpr double MarginMillimetres = 8;
 constexpr double ColumnGapMillimetres = 4;
@@ -97,13 +93,13 @@ QString sectionHtml(const CardSection &section, const Metrics &metrics)
 
 QString headerHtml(const OwnerCard &card)
 {
-    const QString model = card.model.trimmed().isEmpty() ? tr("GSM短信报警器") : card.model.trimmed();
+    const QString model = card.model.trimmed().isEmpty() ? Text::tr("GSM短信报警器") : card.model.trimmed();
     QString body = QStringLiteral("<p align=\"center\" style=\"font-size:x-large; font-weight:bold\">%1</p>")
-                       .arg(html(tr("%1 使用卡").arg(model)));
-    QString note = tr("制卡日期：%1").arg(card.date.toString(QStringLiteral("yyyy-MM-dd")));
-    note += QStringLiteral("　　") + tr("以下是写入本机的设置，请与设备一起妥善保管。");
+                       .arg(html(Text::tr("%1 使用卡").arg(model)));
+    QString note = Text::tr("制卡日期：%1").arg(card.date.toString(QStringLiteral("yyyy-MM-dd")));
+    note += QStringLiteral("　　") + Text::tr("以下是写入本机的设置，请与设备一起妥善保管。");
     if (card.withPassphrase)
-        note += QStringLiteral("　") + tr("本卡含安全密语，切勿交给他人。");
+        note += QStringLiteral("　") + Text::tr("本卡含安全密语，切勿交给他人。");
     return body + QStringLiteral("<p align=\"center\">%1</p>").arg(html(note));
 }
 
@@ -177,7 +173,7 @@ Layout layOut(QPagedPaintDevice &device, const OwnerCard &card, double points)
             top += height + sectionGap;
             rest.entries.erase(rest.entries.begin(), rest.entries.begin() + qsizetype(count));
             if (!rest.entries.empty()) {
-                rest.title = section.title + tr("（续）");
+                rest.title = section.title + Text::tr("（续）");
                 nextColumn();
             }
         }
@@ -242,7 +238,7 @@ bool writeOwnerCardPdf(const QString &path, const OwnerCard &card, CardPaper pap
     const QString shown = QDir::toNativeSeparators(path);
     QString reason;
     if (!isRegularFileOrAbsent(path, &reason)) {
-        *error = tr("使用卡没有保存：%1 不能写入（%2）。").arg(shown, reason);
+        *error = Text::tr("使用卡没有保存：%1 不能写入（%2）。").arg(shown, reason);
         return false;
     }
     QBuffer buffer;
@@ -250,7 +246,7 @@ bool writeOwnerCardPdf(const QString &path, const OwnerCard &card, CardPaper pap
     {
         QPdfWriter writer(&buffer);
         writer.setResolution(300);
-        writer.setTitle(tr("使用卡"));
+        writer.setTitle(Text::tr("使用卡"));
         writer.setCreator(QCoreApplication::applicationName());
         prepareCardPage(writer, paper);
         paintOwnerCard(writer, card);
@@ -258,7 +254,7 @@ bool writeOwnerCardPdf(const QString &path, const OwnerCard &card, CardPaper pap
     buffer.close();
     // The passphrase may be on it: then only its owner may read the file.
     if (!replaceFileContent(path, buffer.data(), &reason, true, card.withPassphrase ? NewFile::OwnerOnly : NewFile::Usual)) {
-        *error = tr("使用卡没有保存：%1 不能写入（%2）。").arg(shown, reason);
+        *error = Text::tr("使用卡没有保存：%1 不能写入（%2）。").arg(shown, reason);
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
 #include "record/productionrecord.h"
+#include "text/text.h"
 
 #include "exchange/messages.h"
 
@@ -125,14 +126,14 @@ bool parseRecordUrl(const QString &text, const QString &storeFolder, RecordTarge
         target->path = storeRecordPath(storeFolder);
         return true;
     }
-    const QString format = QStringLiteral("应为 postgresql://用户@主机[:端口]/数据库 或 sqlite:文件路径");
+    const QString format = Text::tr("应为 postgresql://用户@主机[:端口]/数据库 或 sqlite:文件路径");
     if (text.startsWith(QLatin1String("sqlite:"))) {
         target->kind = RecordTarget::Kind::Sqlite;
         target->path = text.mid(7);
         if (target->path.startsWith(QLatin1String("//")))
             target->path = target->path.mid(2);
         if (target->path.isEmpty()) {
-            *error = QStringLiteral("--record 的 sqlite: 后面缺少文件路径（%1）。").arg(format);
+            *error = Text::tr("--record 的 sqlite: 后面缺少文件路径（%1）。").arg(format);
             return false;
         }
         target->path = QFileInfo(target->path).absoluteFilePath();
@@ -146,19 +147,19 @@ bool parseRecordUrl(const QString &text, const QString &storeFolder, RecordTarge
             rest = text.mid(scheme.size());
     }
     if (rest.isNull()) {
-        *error = QStringLiteral("--record 的地址类型不认识（%1）。").arg(format);
+        *error = Text::tr("--record 的地址类型不认识（%1）。").arg(format);
         return false;
     }
     const qsizetype at = rest.lastIndexOf(QLatin1Char('@'));
     const QString userPart = at < 0 ? QString() : rest.left(at);
     if (userPart.contains(QLatin1Char(':'))) {
-        *error = QStringLiteral("--record 的地址里不能写密码：请用环境变量 PGPASSWORD 或 ~/.pgpass 文件提供密码。");
+        *error = Text::tr("--record 的地址里不能写密码：请用环境变量 PGPASSWORD 或 ~/.pgpass 文件提供密码。");
         return false;
     }
     static const QRegularExpression rx(QStringLiteral(R"(^([A-Za-z0-9_.\-]+)@([A-Za-z0-9_.\-]+|\[[0-9A-Fa-f:.]+\])(?::(\d{1,5}))?/([A-Za-z0-9_\-]+)$)"));
     const QRegularExpressionMatch match = rx.match(rest);
     if (!match.hasMatch()) {
-        *error = QStringLiteral("--record 的地址不完整或含有不允许的字符（%1）。").arg(format);
+        *error = Text::tr("--record 的地址不完整或含有不允许的字符（%1）。").arg(format);
         return false;
     }
     target->kind = RecordTarget::Kind::Postgres;
@@ -169,7 +170,7 @@ bool parseRecordUrl(const QString &text, const QString &storeFolder, RecordTarge
     if (!match.captured(3).isEmpty()) {
         target->port = match.captured(3).toInt();
         if (target->port < 1 || target->port > 65535) {
-            *error = QStringLiteral("--record 的端口应在 1 到 65535 之间。");
+            *error = Text::tr("--record 的端口应在 1 到 65535 之间。");
             return false;
         }
     }
@@ -248,8 +249,8 @@ QString RecordDatabase::describe(const QString &what, const QSqlError &error)
 {
     const QString detail = withoutPassword(error.databaseText().isEmpty() ? error.text() : error.databaseText());
     if (m_target.isServer())
-        return QStringLiteral("记录服务器 %1 %2：%3").arg(m_target.display(), what, detail);
-    return QStringLiteral("记录文件 %1 %2：%3").arg(m_target.path, what, detail);
+        return Text::tr("记录服务器 %1 %2：%3").arg(m_target.display(), what, detail);
+    return Text::tr("记录文件 %1 %2：%3").arg(m_target.path, what, detail);
 }
 
 bool RecordDatabase::open(QString *error)
@@ -261,8 +262,8 @@ bool RecordDatabase::open(QString *error)
     const QString driver = server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE");
     if (!QSqlDatabase::isDriverAvailable(driver)) {
         return fail(Failure::NoDriver,
-                    server ? QStringLiteral("无法使用记录服务器 %1：本机缺少 Qt 的 PostgreSQL 驱动（Debian 软件包 libqt6sql6-psql），请先安装它。").arg(m_target.display())
-                           : QStringLiteral("无法使用记录文件 %1：本机缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），请先安装它。").arg(m_target.path),
+                    server ? Text::tr("无法使用记录服务器 %1：本机缺少 Qt 的 PostgreSQL 驱动（Debian 软件包 libqt6sql6-psql），请先安装它。").arg(m_target.display())
+                           : Text::tr("无法使用记录文件 %1：本机缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），请先安装它。").arg(m_target.path),
                     error);
     }
     {
@@ -289,18 +290,18 @@ bool RecordDatabase::open(QString *error)
             const QString text = sqlError.databaseText() + QLatin1Char(' ') + sqlError.driverText();
             const QString detail = withoutPassword(sqlError.databaseText().isEmpty() ? sqlError.text() : sqlError.databaseText());
             if (!server)
-                return fail(Failure::File, QStringLiteral("无法打开记录文件 %1：%2。请检查文件夹是否存在、可写。").arg(m_target.path, detail), error);
+                return fail(Failure::File, Text::tr("无法打开记录文件 %1：%2。请检查文件夹是否存在、可写。").arg(m_target.path, detail), error);
             const QString where = m_target.display();
             if (text.contains(QLatin1String("password")) || text.contains(QLatin1String("authentication"))
                 || (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))) {
                 return fail(Failure::Credentials,
-                            QStringLiteral("记录服务器 %1 拒绝了用户 %2 的登录（密码不对、没有提供密码或没有这个用户）。请检查环境变量 PGPASSWORD 或 ~/.pgpass 中的密码。")
+                            Text::tr("记录服务器 %1 拒绝了用户 %2 的登录（密码不对、没有提供密码或没有这个用户）。请检查环境变量 PGPASSWORD 或 ~/.pgpass 中的密码。")
                                 .arg(where, m_target.user),
                             error);
             }
             if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist"))) {
                 return fail(Failure::NoDatabase,
-                            QStringLiteral("记录服务器 %1 上没有数据库 %2。请检查 --record 中的数据库名，或请管理员建立这个数据库。")
+                            Text::tr("记录服务器 %1 上没有数据库 %2。请检查 --record 中的数据库名，或请管理员建立这个数据库。")
                                 .arg(where, m_target.database),
                             error);
             }
@@ -308,11 +309,11 @@ bool RecordDatabase::open(QString *error)
                 || text.contains(QLatin1String("protocol")) || text.contains(QLatin1String("closed the connection"))
                 || text.contains(QLatin1String("invalid"))) {
                 return fail(Failure::NotPostgres,
-                            QStringLiteral("%1:%2 上应答的不是 PostgreSQL 数据库服务器（%3）。请检查 --record 中的主机和端口。")
+                            Text::tr("%1:%2 上应答的不是 PostgreSQL 数据库服务器（%3）。请检查 --record 中的主机和端口。")
                                 .arg(m_target.host).arg(m_target.port).arg(detail),
                             error);
             }
-            return fail(Failure::Unreachable, QStringLiteral("无法连接记录服务器 %1（%2）").arg(where, detail), error);
+            return fail(Failure::Unreachable, Text::tr("无法连接记录服务器 %1（%2）").arg(where, detail), error);
         }
     }
     if (!createSchema(error)) {
@@ -329,27 +330,27 @@ bool RecordDatabase::createSchema(QString *error)
     QSqlQuery query(db);
     // Several stations starting together: the first makes the tables, the others find them.
     if (!db.transaction())
-        return fail(Failure::File, describe(QStringLiteral("无法开始事务"), db.lastError()), error);
+        return fail(Failure::File, describe(Text::tr("无法开始事务"), db.lastError()), error);
     const auto rollback = [&](Failure failure, const QString &message) {
         db.rollback();
         return fail(failure, message, error);
     };
     if (server && !query.exec(QStringLiteral("SELECT pg_advisory_xact_lock(20261216)")))
-        return rollback(Failure::NoRights, describe(QStringLiteral("不能使用"), query.lastError()));
+        return rollback(Failure::NoRights, describe(Text::tr("不能使用"), query.lastError()));
     // As the connection sees it: on a server, in the user's search path.
     if (!query.exec(server ? QStringLiteral("SELECT to_regclass('record_schema') IS NOT NULL")
                            : QStringLiteral("SELECT COUNT(*) > 0 FROM sqlite_master WHERE name = 'record_schema'"))
         || !query.next())
-        return rollback(Failure::NoRights, describe(QStringLiteral("不能使用"), query.lastError()));
+        return rollback(Failure::NoRights, describe(Text::tr("不能使用"), query.lastError()));
     const bool exists = query.value(0).toBool();
     int version = 0;
     if (exists) {
         if (!query.exec(QStringLiteral("SELECT MAX(version) FROM record_schema")) || !query.next())
-            return rollback(Failure::NoRights, describe(QStringLiteral("的版本表不能读取"), query.lastError()));
+            return rollback(Failure::NoRights, describe(Text::tr("的版本表不能读取"), query.lastError()));
         version = query.value(0).toInt();
     }
     if (version > SchemaVersion) {
-        return rollback(Failure::Newer, QStringLiteral("%1 的记录格式（第 %2 版）比本程序（第 %3 版）新：请使用新版本的程序。")
+        return rollback(Failure::Newer, Text::tr("%1 的记录格式（第 %2 版）比本程序（第 %3 版）新：请使用新版本的程序。")
                                             .arg(m_target.display()).arg(version).arg(SchemaVersion));
     }
     if (version < SchemaVersion) {
@@ -368,12 +369,12 @@ bool RecordDatabase::createSchema(QString *error)
         for (const QString &statement : statements) {
             if (!query.exec(statement)) {
                 return rollback(Failure::NoRights,
-                                describe(QStringLiteral("不能建立记录表（数据库用户需要在模式上有 CREATE 权限，或由管理员预先建好表）"), query.lastError()));
+                                describe(Text::tr("不能建立记录表（数据库用户需要在模式上有 CREATE 权限，或由管理员预先建好表）"), query.lastError()));
             }
         }
     }
     if (!db.commit())
-        return rollback(Failure::File, describe(QStringLiteral("不能提交"), db.lastError()));
+        return rollback(Failure::File, describe(Text::tr("不能提交"), db.lastError()));
     return true;
 }
 
@@ -385,7 +386,7 @@ bool RecordDatabase::rows(const RecordFilter &filter, std::vector<RecordRow> *ro
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec()) {
-        *error = describe(QStringLiteral("不能读取"), query.lastError());
+        *error = describe(Text::tr("不能读取"), query.lastError());
         return false;
     }
     while (query.next()) {
@@ -407,7 +408,7 @@ bool RecordDatabase::dayCounts(const RecordFilter &filter, std::vector<DayCount>
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec()) {
-        *error = describe(QStringLiteral("不能读取"), query.lastError());
+        *error = describe(Text::tr("不能读取"), query.lastError());
         return false;
     }
     while (query.next())
@@ -419,7 +420,7 @@ bool RecordDatabase::insert(const std::vector<RecordRow> &rows, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.transaction()) {
-        *error = describe(QStringLiteral("不能写入（连接已断开或服务器拒绝）"), db.lastError());
+        *error = describe(Text::tr("不能写入（连接已断开或服务器拒绝）"), db.lastError());
         return false;
     }
     QSqlQuery query(db);
@@ -433,13 +434,13 @@ bool RecordDatabase::insert(const std::vector<RecordRow> &rows, QString *error)
     for (const RecordRow &row : rows) {
         bindRow(query, row);
         if (!query.exec()) {
-            *error = describe(QStringLiteral("不能写入"), query.lastError());
+            *error = describe(Text::tr("不能写入"), query.lastError());
             db.rollback();
             return false;
         }
     }
     if (!db.commit()) {
-        *error = describe(QStringLiteral("不能提交"), db.lastError());
+        *error = describe(Text::tr("不能提交"), db.lastError());
         db.rollback();
         return false;
     }
@@ -468,7 +469,7 @@ bool RecordDatabase::insertQueued(const RecordRow &row, const QString &destinati
     query.addBindValue(sent ? 1 : 0);
     // One statement, committed by SQLite before it returns: on the disk when this returns true.
     if (!query.exec()) {
-        *error = QStringLiteral("本机的记录文件 %1 不能写入（%2）：请检查磁盘空间和文件夹的权限。")
+        *error = Text::tr("本机的记录文件 %1 不能写入（%2）：请检查磁盘空间和文件夹的权限。")
                      .arg(m_target.path, withoutPassword(query.lastError().text()));
         return false;
     }
@@ -557,7 +558,7 @@ int ProductionRecord::waiting()
 
 QString ProductionRecord::offlineNotice(int waiting) const
 {
-    return QStringLiteral("%1：离线工作，%2 条记录在本机（%3）排队，服务器恢复后自动送出。")
+    return Text::tr("%1：离线工作，%2 条记录在本机（%3）排队，服务器恢复后自动送出。")
         .arg(m_offlineReason)
         .arg(waiting)
         .arg(storeQueuePath(m_storeFolder));
@@ -566,12 +567,12 @@ QString ProductionRecord::offlineNotice(int waiting) const
 QString ProductionRecord::startNotice() const
 {
     if (!m_target.isServer())
-        return QStringLiteral("生产记录：%1（工位 %2）。").arg(m_target.path, m_station);
+        return Text::tr("生产记录：%1（工位 %2）。").arg(m_target.path, m_station);
     const int count = m_local ? m_local->unsentCount(m_target.display()) : 0;
     if (m_offline)
-        return QStringLiteral("生产记录：%1（工位 %2）。").arg(m_target.display(), m_station) + offlineNotice(count);
-    return QStringLiteral("生产记录：%1（工位 %2）%3。")
-        .arg(m_target.display(), m_station, count > 0 ? QStringLiteral("，%1 条排队的记录将在设备之间送出").arg(count) : QString());
+        return Text::tr("生产记录：%1（工位 %2）。").arg(m_target.display(), m_station) + offlineNotice(count);
+    return Text::tr("生产记录：%1（工位 %2）%3。")
+        .arg(m_target.display(), m_station, count > 0 ? Text::tr("，%1 条排队的记录将在设备之间送出").arg(count) : QString());
 }
 
 qint64 ProductionRecord::nextSequence()
@@ -587,7 +588,7 @@ qint64 ProductionRecord::nextSequence()
 bool ProductionRecord::keep(const StationRecord &record, QString *error)
 {
     if (!m_local) {
-        *error = QStringLiteral("生产记录没有打开。");
+        *error = Text::tr("生产记录没有打开。");
         return false;
     }
     return m_local->insertQueued(RecordRow::fromStation(record, m_station), m_target.display(), !m_target.isServer(), error);
@@ -639,7 +640,7 @@ QString ProductionRecord::deliver(bool force)
     if (m_offline) {
         m_offline = false;
         m_noticedWaiting = -1;
-        return QStringLiteral("记录服务器 %1 又连上了：%2 条排队的记录已送出。").arg(destination).arg(sent);
+        return Text::tr("记录服务器 %1 又连上了：%2 条排队的记录已送出。").arg(destination).arg(sent);
     }
     return {};
 }

@@ -1,4 +1,5 @@
 #include "store/safefile.h"
+#include "text/text.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,39 +23,39 @@ QString systemErrorText(int errorNumber)
 {
     switch (errorNumber) {
     case ENOSPC:
-        return QStringLiteral("磁盘已满");
+        return Text::tr("磁盘已满");
 #ifdef EDQUOT
     case EDQUOT:
-        return QStringLiteral("超出磁盘配额");
+        return Text::tr("超出磁盘配额");
 #endif
     case EACCES:
     case EPERM:
-        return QStringLiteral("没有权限");
+        return Text::tr("没有权限");
     case EROFS:
-        return QStringLiteral("文件系统只读");
+        return Text::tr("文件系统只读");
     case ENOENT:
-        return QStringLiteral("文件或文件夹不存在");
+        return Text::tr("文件或文件夹不存在");
     case ENOTDIR:
-        return QStringLiteral("路径中有一项不是文件夹");
+        return Text::tr("路径中有一项不是文件夹");
     case EISDIR:
-        return QStringLiteral("这是一个文件夹");
+        return Text::tr("这是一个文件夹");
     case EIO:
-        return QStringLiteral("读写出错（设备错误）");
+        return Text::tr("读写出错（设备错误）");
     case EFBIG:
-        return QStringLiteral("文件太大");
+        return Text::tr("文件太大");
     case ENAMETOOLONG:
-        return QStringLiteral("路径太长");
+        return Text::tr("路径太长");
     case EMFILE:
     case ENFILE:
-        return QStringLiteral("打开的文件太多");
+        return Text::tr("打开的文件太多");
     case EBUSY:
-        return QStringLiteral("文件正被占用");
+        return Text::tr("文件正被占用");
     case ELOOP:
-        return QStringLiteral("符号链接太多或不允许跟随链接");
+        return Text::tr("符号链接太多或不允许跟随链接");
     case ENXIO:
-        return QStringLiteral("设备不存在");
+        return Text::tr("设备不存在");
     default:
-        return QStringLiteral("系统错误 %1").arg(errorNumber);
+        return Text::tr("系统错误 %1").arg(errorNumber);
     }
 }
 
@@ -64,21 +65,21 @@ QString fileErrorText(const QFileDevice &file, int errorNumber)
         return systemErrorText(errorNumber);
     switch (file.error()) {
     case QFileDevice::NoError:
-        return QStringLiteral("未知错误");
+        return Text::tr("未知错误");
     case QFileDevice::ReadError:
-        return QStringLiteral("读取失败");
+        return Text::tr("读取失败");
     case QFileDevice::WriteError:
-        return QStringLiteral("写入失败");
+        return Text::tr("写入失败");
     case QFileDevice::OpenError:
-        return QStringLiteral("无法打开");
+        return Text::tr("无法打开");
     case QFileDevice::PermissionsError:
-        return QStringLiteral("没有权限");
+        return Text::tr("没有权限");
     case QFileDevice::ResourceError:
-        return QStringLiteral("磁盘空间或系统资源不足");
+        return Text::tr("磁盘空间或系统资源不足");
     case QFileDevice::RenameError:
-        return QStringLiteral("无法替换原来的文件");
+        return Text::tr("无法替换原来的文件");
     default:
-        return QStringLiteral("文件操作失败");
+        return Text::tr("文件操作失败");
     }
 }
 
@@ -100,14 +101,14 @@ bool failWith(QString *reason, const QString &text)
 QString kindText(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("这是一个文件夹，不是普通文件");
+        return Text::tr("这是一个文件夹，不是普通文件");
     if (S_ISLNK(mode))
-        return QStringLiteral("这是符号链接，不是普通文件");
+        return Text::tr("这是符号链接，不是普通文件");
     if (S_ISFIFO(mode) || S_ISSOCK(mode))
-        return QStringLiteral("这是管道或套接字，不是普通文件");
+        return Text::tr("这是管道或套接字，不是普通文件");
     if (S_ISCHR(mode) || S_ISBLK(mode))
-        return QStringLiteral("这是设备文件，不是普通文件");
-    return QStringLiteral("不是普通文件");
+        return Text::tr("这是设备文件，不是普通文件");
+    return Text::tr("不是普通文件");
 }
 
 bool writeAll(int fd, const QByteArray &bytes)
@@ -175,7 +176,7 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
 #else
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return failWith(reason, QStringLiteral("不是普通文件"));
+        return failWith(reason, Text::tr("不是普通文件"));
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
@@ -226,7 +227,7 @@ ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray 
         return ReadOutcome::NotRegular;
     }
     if (info.st_size > maximumSize) {
-        failWith(reason, QStringLiteral("文件太大"));
+        failWith(reason, Text::tr("文件太大"));
         return ReadOutcome::TooLarge;
     }
     // Room for the size the file has now and one byte more, to see it grow; more only when it
@@ -248,7 +249,7 @@ ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray 
         done += got;
     }
     if (done > maximumSize) {
-        failWith(reason, QStringLiteral("文件太大"));
+        failWith(reason, Text::tr("文件太大"));
         return ReadOutcome::TooLarge;
     }
     content.truncate(done);
@@ -261,7 +262,7 @@ ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray 
         return ReadOutcome::Missing;
     }
     if ((!followLinks && info.isSymLink()) || !info.isFile()) {
-        failWith(reason, QStringLiteral("不是普通文件"));
+        failWith(reason, Text::tr("不是普通文件"));
         return ReadOutcome::NotRegular;
     }
     QFile file(path);
@@ -272,7 +273,7 @@ ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray 
     }
     const QByteArray content = file.read(maximumSize + 1);
     if (content.size() > maximumSize) {
-        failWith(reason, QStringLiteral("文件太大"));
+        failWith(reason, Text::tr("文件太大"));
         return ReadOutcome::TooLarge;
     }
     *bytes = content;
@@ -289,7 +290,7 @@ bool isRegularFileOrAbsent(const QString &path, QString *reason)
     return S_ISREG(info.st_mode) || failWith(reason, kindText(info.st_mode));
 #else
     const QFileInfo info(path);
-    return !info.exists() || info.isFile() || failWith(reason, QStringLiteral("不是普通文件"));
+    return !info.exists() || info.isFile() || failWith(reason, Text::tr("不是普通文件"));
 #endif
 }
 

@@ -1,4 +1,5 @@
 #include "store/settingsstore.h"
+#include "text/text.h"
 
 #include "store/safefile.h"
 
@@ -175,16 +176,16 @@ bool SettingsStore::acquireLock(int waitMs)
     if (fd >= 0 && ::fstat(fd, &info) != 0)
         unusable = systemErrorText(errno);
     else if (fd >= 0 && !S_ISREG(info.st_mode))
-        unusable = S_ISDIR(info.st_mode) ? QStringLiteral("它是一个文件夹") : QStringLiteral("它不是普通文件");
+        unusable = S_ISDIR(info.st_mode) ? Text::tr("它是一个文件夹") : Text::tr("它不是普通文件");
     else if (fd < 0)
-        unusable = ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode) ? QStringLiteral("它是一个符号链接") : systemErrorText(openError);
+        unusable = ::lstat(path.constData(), &info) == 0 && S_ISLNK(info.st_mode) ? Text::tr("它是一个符号链接") : systemErrorText(openError);
     if (!unusable.isEmpty()) {
         if (fd >= 0)
             ::close(fd);
         // No lock, no write: two writers that cannot see each other undo each other's journals.
         // Loads go on with what the files hold; saves refuse, naming the lock file.
         m_lockUnusable = true;
-        m_lockProblem = QStringLiteral("设置文件夹的锁文件 %1 无法使用（%2），为免与别的程序同时写入，没有保存；请删除它或检查它的权限后再试")
+        m_lockProblem = Text::tr("设置文件夹的锁文件 %1 无法使用（%2），为免与别的程序同时写入，没有保存；请删除它或检查它的权限后再试")
                             .arg(QDir::toNativeSeparators(lockPath), unusable);
         return false;
     }
@@ -196,9 +197,9 @@ bool SettingsStore::acquireLock(int waitMs)
             const ssize_t got = ::pread(fd, holder, sizeof holder - 1, 0);
             ::close(fd);
             const QStringList parts = QString::fromUtf8(holder, got > 0 ? got : 0).trimmed().split(QLatin1Char(' '));
-            const QString who = parts.size() >= 2 ? QStringLiteral("%1，进程 %2").arg(parts.at(1), parts.at(0)) : QStringLiteral("另一个程序");
+            const QString who = parts.size() >= 2 ? Text::tr("%1，进程 %2").arg(parts.at(1), parts.at(0)) : Text::tr("另一个程序");
             m_lockBusy = true;
-            m_lockProblem = QStringLiteral("设置文件夹 %1 正被另一个程序（%2）使用，请等它结束后再试")
+            m_lockProblem = Text::tr("设置文件夹 %1 正被另一个程序（%2）使用，请等它结束后再试")
                                 .arg(QDir::toNativeSeparators(m_folder), who);
             return false;
         }
@@ -273,7 +274,7 @@ bool SettingsStore::refuseForeignChanges(QString *reason)
     const QString now = generation();
     if (now == *m_guardGeneration || !isForeignGeneration(now))
         return false;
-    *reason = QStringLiteral("另一个程序已改变了设置文件夹中的设置，这里的值已过时，没有保存");
+    *reason = Text::tr("另一个程序已改变了设置文件夹中的设置，这里的值已过时，没有保存");
     return true;
 }
 
@@ -367,9 +368,9 @@ SettingsStore::TogetherResult SettingsStore::saveTogether(const std::vector<Entr
         QByteArray bytes;
         const QString line = savedLine(entry.kind, entry.value);
         if (!encode(line, &bytes))
-            return abandon(entry.key, path, QStringLiteral("含有无法保存的字符"), Failure::Cause::Unsavable);
+            return abandon(entry.key, path, Text::tr("含有无法保存的字符"), Failure::Cause::Unsavable);
         if (bytes.size() > MaximumFileSize)
-            return abandon(entry.key, path, QStringLiteral("太长（设置文件最多 %1 字节，这个值有 %2 字节）").arg(MaximumFileSize).arg(bytes.size()),
+            return abandon(entry.key, path, Text::tr("太长（设置文件最多 %1 字节，这个值有 %2 字节）").arg(MaximumFileSize).arg(bytes.size()),
                            Failure::Cause::TooLong);
         const QString staged = QString::number(index);
         if (!replaceFileContent(journal + QLatin1Char('/') + staged, bytes, &reason))
@@ -383,7 +384,7 @@ SettingsStore::TogetherResult SettingsStore::saveTogether(const std::vector<Entr
     m_namesByFoldedName.reset();
     recoverJournal();
     if (QFileInfo::exists(journal)) {
-        fail({}, m_folder, QStringLiteral("有的设置文件未能替换，下次启动时会继续完成"));
+        fail({}, m_folder, Text::tr("有的设置文件未能替换，下次启动时会继续完成"));
         return TogetherResult::Pending;
     }
     return TogetherResult::Saved;
@@ -575,7 +576,7 @@ bool SettingsStore::writeLine(const QString &path, const QString &line, QString 
     QByteArray bytes;
     if (!encode(line, &bytes)) {
         if (reason)
-            *reason = QStringLiteral("含有无法保存的字符");
+            *reason = Text::tr("含有无法保存的字符");
         if (cause)
             *cause = Failure::Cause::Unsavable;
         return false;
@@ -583,7 +584,7 @@ bool SettingsStore::writeLine(const QString &path, const QString &line, QString 
     // What could not be read back must not be written.
     if (bytes.size() > MaximumFileSize) {
         if (reason)
-            *reason = QStringLiteral("太长（设置文件最多 %1 字节，这个值有 %2 字节）").arg(MaximumFileSize).arg(bytes.size());
+            *reason = Text::tr("太长（设置文件最多 %1 字节，这个值有 %2 字节）").arg(MaximumFileSize).arg(bytes.size());
         if (cause)
             *cause = Failure::Cause::TooLong;
         return false;
@@ -667,26 +668,26 @@ bool SettingsStore::save(const QString &key, ValueKind kind, const QString &valu
 
 QString SettingsStore::readFailureMessage(const Failure &failure)
 {
-    return QStringLiteral("设置文件 %1 无法读取（%2），文件保持原样。请检查这个文件和设置文件夹的权限后再试。")
+    return Text::tr("设置文件 %1 无法读取（%2），文件保持原样。请检查这个文件和设置文件夹的权限后再试。")
         .arg(QDir::toNativeSeparators(failure.path), failure.reason);
 }
 
 QString SettingsStore::Failure::message(const QString &label) const
 {
-    const QString name = label.isEmpty() ? key : QStringLiteral("“%1”（%2）").arg(label, key);
+    const QString name = label.isEmpty() ? key : Text::tr("“%1”（%2）").arg(label, key);
     QString advice;
     switch (cause) {
     case Cause::TooLong:
-        advice = QStringLiteral("这一项太长：请把它改短（保存后不超过 %1 字节，一个汉字约占 2-3 字节），然后再保存一次。").arg(MaximumFileSize);
+        advice = Text::tr("这一项太长：请把它改短（保存后不超过 %1 字节，一个汉字约占 2-3 字节），然后再保存一次。").arg(MaximumFileSize);
         break;
     case Cause::Unsavable:
-        advice = QStringLiteral("这一项含有无法保存的字符：请去掉它们，然后再保存一次。");
+        advice = Text::tr("这一项含有无法保存的字符：请去掉它们，然后再保存一次。");
         break;
     case Cause::System:
-        advice = QStringLiteral("请检查磁盘空间和文件夹权限，然后再保存一次。");
+        advice = Text::tr("请检查磁盘空间和文件夹权限，然后再保存一次。");
         break;
     }
-    return QStringLiteral("设置 %1 未能保存（%2：%3），文件保持原来的内容。").arg(name, QDir::toNativeSeparators(path), reason) + advice;
+    return Text::tr("设置 %1 未能保存（%2：%3），文件保持原来的内容。").arg(name, QDir::toNativeSeparators(path), reason) + advice;
 }
 
 void SettingsStore::loadInto(ValueSet &values, const SettingList &settings)

@@ -11,6 +11,7 @@
 #include "exchange/writetransaction.h"
 #include "pages/pages.h"
 #include "record/productionrecord.h"
+#include "text/text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -263,7 +264,13 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gsmalarm"));
     QApplication::setApplicationVersion(QStringLiteral(GSMALARM_VERSION));
-    gsmalarm::setUpApplication();
+    // gsmalarm-screenshots OUTPUT_DIR [LANG]: the window in Chinese, or in the language named.
     const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 2) {
+        const std::optional<gsmalarm::Language> language = gsmalarm::languageNamed(arguments.at(2));
+        if (!language || !gsmalarm::useLanguage(*language))
+            return 2;
+    }
+    gsmalarm::setUpApplication();
     return gsmalarm::renderScreenshots(arguments.value(1, QStringLiteral("docs/screenshots")));
 }
