@@ -679,6 +679,7 @@ void MainWindow::prepareSparePageWindow(int page)
     spare = buildPageWindow(page);
     spare->hide();
     spare->setObjectName(QString());
+    spare->ensurePolished(); // the style's look of every box, taken now rather than at the opening
 }
 
 void MainWindow::openPageWindow(int page)

@@ -3,7 +3,12 @@
 #include "pages/pages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace gsmalarm {
 
@@ -16,19 +21,28 @@ ValuesAhead::~ValuesAhead()
 QByteArray ValuesAhead::folderStamp(const QString &folder)
 {
     QByteArray stamp;
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    stamp.reserve(files.size() * 48);
-    for (const QFileInfo &file : files) {
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    stamp.reserve(names.size() * 64);
+    for (const QString &name : names) {
         // The folder's lock is touched by every load: it holds no value.
-        if (file.fileName() == QLatin1String(".gsmalarm-lock"))
+        if (name == QLatin1String(".gsmalarm-lock"))
             continue;
-        stamp += file.fileName().toUtf8();
+        stamp += name.toUtf8();
         stamp += '\0';
-        stamp += QByteArray::number(file.size());
-        stamp += ' ';
-        stamp += QByteArray::number(file.lastModified().toMSecsSinceEpoch());
-        stamp += ' ';
-        stamp += QByteArray::number(file.metadataChangeTime().toMSecsSinceEpoch());
+#ifdef Q_OS_UNIX
+        // The times to the nanosecond, and the file itself: a save puts a new one in place.
+        struct stat status {};
+        if (::stat(QFile::encodeName(dir.filePath(name)).constData(), &status) == 0) {
+            const qint64 numbers[] = {qint64(status.st_ino), qint64(status.st_size), qint64(status.st_mtim.tv_sec),
+                                      qint64(status.st_mtim.tv_nsec), qint64(status.st_ctim.tv_sec), qint64(status.st_ctim.tv_nsec)};
+            stamp.append(reinterpret_cast<const char *>(numbers), sizeof numbers);
+        }
+#else
+        const QFileInfo file(dir.filePath(name));
+        stamp += QByteArray::number(file.size()) + ' ' + QByteArray::number(file.lastModified().toMSecsSinceEpoch()) + ' '
+            + QByteArray::number(file.metadataChangeTime().toMSecsSinceEpoch());
+#endif
         stamp += '\n';
     }
     return stamp;

@@ -35,7 +35,7 @@ public:
     // folder did not change in between and every file could be read.
     void keep(const QByteArray &stampBefore, const ValueSet &values, bool readFailed, const QString &folder);
 
-    // Every file of the folder (but the lock) by name, size and modification and change times.
+    // Every file of the folder (but the lock) by name, size, modification and change times.
     static QByteArray folderStamp(const QString &folder);
 
 private:
