@@ -260,6 +260,33 @@ TEST_F(WindowTest, TabChangeKeepsEditsOfPanelsAndDropsThoseOfPages8And9)
     EXPECT_EQ(form1.adBoardWindow(), nullptr);
 }
 
+// Pages 8 and 9 are read and built ahead while closed. A value file rewritten in place meanwhile
+// (by another program, at the same length) is what the next opening shows, not what was read ahead.
+TEST_F(WindowTest, Pages8And9ShowAFileChangedWhileTheyWereClosed)
+{
+    MainWindow &form1 = open();
+    QTabBar *tabs = form1.tabBar();
+    for (const int tab : {7, 8}) {
+        const PageSpec &page = tab == 7 ? alarm2Page() : adBoardPage();
+        const Setting *setting = findSetting(page.settings, QStringLiteral("Text1"));
+        ASSERT_NE(setting, nullptr);
+        const QString path = SettingsStore(storeDir).pathFor(setting->storeKey);
+        for (const QString &value : {QStringLiteral("1.25"), QStringLiteral("3.75")}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.resize(0);
+            file.write(value.toLatin1() + "\r\n");
+            file.close();
+            tabs->setCurrentIndex(tab);
+            QWidget *box = find<QWidget>(tab == 7 ? form1.alarm2Window() : form1.adBoardWindow(), "Text1");
+            auto *edit = qobject_cast<QLineEdit *>(box);
+            EXPECT_EQ(edit ? edit->text() : qobject_cast<QPlainTextEdit *>(box)->toPlainText(), value) << "page " << tab + 1;
+            tabs->setCurrentIndex(0);
+            QTest::qWait(400); // read ahead and built for the next opening
+        }
+    }
+}
+
 TEST_F(WindowTest, ExitTabStoresThePortChoiceAndTheCloseBoxDoesNot)
 {
     {

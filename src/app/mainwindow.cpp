@@ -12,6 +12,7 @@
 #include "app/productioncontrols.h"
 #include "app/exchangecontroller.h"
 #include "app/progresswindow.h"
+#include "app/valuesahead.h"
 #include "exchange/identityquery.h"
 #include "port/qtserialport.h"
 #include "port/tracingport.h"
@@ -42,6 +43,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -157,8 +159,27 @@ QStringList MainWindow::tabCaptions()
 
 MainWindow::MainWindow(QWidget *parent)
     : QWidget(parent)
+    , m_alarm2Ahead(std::make_unique<ValuesAhead>(alarm2Page()))
+    , m_adBoardAhead(std::make_unique<ValuesAhead>(adBoardPage()))
     , m_exchange(new ExchangeController(this))
 {
+    // Pages 1-7's stored values are read and decoded on a thread of their own while the window's
+    // widgets are built; nothing below touches the store until they are shown.
+    m_storeUsable = m_store.prepare() && QFileInfo(m_store.folder()).isWritable();
+    struct StoredPanels
+    {
+        std::array<ValueSet, 7> values;
+        std::optional<SettingsStore::Failure> readFailure;
+    };
+    std::future<StoredPanels> stored = std::async(std::launch::async, [folder = m_store.folder()] {
+        SettingsStore store(folder);
+        StoredPanels panels;
+        for (int page = 1; page <= 7; ++page)
+            panels.values[std::size_t(page - 1)] = loadPageValues(store, panelPage(page));
+        panels.readFailure = store.readFailure();
+        return panels;
+    });
+
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Text::tr("GSM短信报警器设置软件 V5.3"));
     setWindowIcon(applicationIcon());
@@ -202,9 +223,13 @@ MainWindow::MainWindow(QWidget *parent)
     showPanel(1);
     closePageWindows(true, false);
     m_portNumber = choosePortNumber(page1->values(), m_portNumber);
-    m_storeUsable = m_store.prepare() && QFileInfo(m_store.folder()).isWritable();
-    for (int page = 1; page <= 7; ++page)
-        loadValues(m_panels[page - 1], panelPage(page));
+    {
+        const StoredPanels panels = stored.get();
+        for (int page = 1; page <= 7; ++page)
+            showValues(m_panels[page - 1], panelPage(page), panels.values[std::size_t(page - 1)]);
+        if (panels.readFailure)
+            m_store.noteReadFailure(*panels.readFailure);
+    }
     m_comPortMap.load(m_store);
     rememberStoreGeneration();
 
@@ -275,6 +300,19 @@ MainWindow::MainWindow(QWidget *parent)
     // After the window is up, as the box for an unusable folder.
     if (m_store.readFailure())
         QTimer::singleShot(0, this, &MainWindow::noteUnreadableValues);
+    // Pages 8 and 9 read ahead and built, once the window is up: each in an event of its own.
+    QTimer::singleShot(300ms, this, [this] {
+        m_alarm2Ahead->readAhead(m_store.folder());
+        m_adBoardAhead->readAhead(m_store.folder());
+        QTimer::singleShot(0, this, [this] {
+            if (!m_adBoardWindow)
+                prepareSparePageWindow(9);
+            QTimer::singleShot(0, this, [this] {
+                if (!m_alarm2Window)
+                    prepareSparePageWindow(8);
+            });
+        });
+    });
 }
 
 MainWindow::~MainWindow()
@@ -603,24 +641,58 @@ void MainWindow::showPanel(int page)
 
 void MainWindow::closePageWindows(bool alarm2, bool adBoard)
 {
-    if (alarm2 && m_alarm2Window)
+    // The next opening loads the store again: read ahead for it (nothing is read while the
+    // folder has not changed since the last look).
+    if (alarm2 && m_alarm2Window) {
         delete m_alarm2Window;
-    if (adBoard && m_adBoardWindow)
+        m_alarm2Ahead->readAhead(m_store.folder());
+        QTimer::singleShot(0, this, [this] { prepareSparePageWindow(8); });
+    }
+    if (adBoard && m_adBoardWindow) {
         delete m_adBoardWindow;
+        m_adBoardAhead->readAhead(m_store.folder());
+        QTimer::singleShot(0, this, [this] { prepareSparePageWindow(9); });
+    }
+}
+
+PageWidget *MainWindow::buildPageWindow(int page)
+{
+    const PageSpec &pageSpec = page == 8 ? alarm2Page() : adBoardPage();
+    // Borderless, over the page area, and part of Form1: it moves, minimises and closes with it.
+    PageWidget *window = createPage(pageSpec, this);
+    applyInputRules(window, pageSpec, [this](const QString &text) { showHint(text); });
+    window->setWindowTitle(m_tabs->tabText(page - 1));
+    window->setAutoFillBackground(true);
+    wireButtons(pageSpec, window);
+    return window;
+}
+
+// The next opening's window, built in its design state while the window is idle and kept hidden
+// (and unnamed, so that nothing takes it for the page shown) until the page is chosen.
+void MainWindow::prepareSparePageWindow(int page)
+{
+    QPointer<PageWidget> &spare = page == 8 ? m_alarm2Spare : m_adBoardSpare;
+    if (spare)
+        return;
+    spare = buildPageWindow(page);
+    spare->hide();
+    spare->setObjectName(QString());
+    spare->ensurePolished(); // the style's look of every box, taken now rather than at the opening
 }
 
 void MainWindow::openPageWindow(int page)
 {
     const bool alarm2 = page == 8;
-    const PageSpec &pageSpec = alarm2 ? alarm2Page() : adBoardPage();
     QPointer<PageWidget> &slot = alarm2 ? m_alarm2Window : m_adBoardWindow;
+    QPointer<PageWidget> &spare = alarm2 ? m_alarm2Spare : m_adBoardSpare;
     if (!slot) {
-        // Borderless, over the page area, and part of Form1: it moves, minimises and closes with it.
-        slot = createPage(pageSpec, this);
-        applyInputRules(slot, pageSpec, [this](const QString &text) { showHint(text); });
-        slot->setWindowTitle(m_tabs->tabText(page - 1));
-        slot->setAutoFillBackground(true);
-        wireButtons(pageSpec, slot);
+        if (spare) {
+            slot = spare;
+            spare = nullptr;
+            slot->setObjectName((alarm2 ? alarm2Page() : adBoardPage()).view.container);
+        } else {
+            slot = buildPageWindow(page);
+        }
         slot->setInputsLocked(m_inputsLocked);
     }
     slot->show();
@@ -633,7 +705,16 @@ void MainWindow::placeAndLoadPageWindow(int page)
         return;
     window->move(twipsToPixels(PageWindowLeft), twipsToPixels(PageWindowTop));
     window->raise();
-    loadValues(window, page == 8 ? alarm2Page() : adBoardPage());
+    const PageSpec &pageSpec = page == 8 ? alarm2Page() : adBoardPage();
+    ValuesAhead &ahead = page == 8 ? *m_alarm2Ahead : *m_adBoardAhead;
+    if (const std::optional<ValueSet> readAhead = ahead.take(m_store.folder())) {
+        showValues(window, pageSpec, *readAhead);
+    } else {
+        const QByteArray before = ValuesAhead::folderStamp(m_store.folder());
+        const ValueSet values = loadPageValues(m_store, pageSpec);
+        ahead.keep(before, values, m_store.readFailure().has_value(), m_store.folder());
+        showValues(window, pageSpec, values);
+    }
     noteUnreadableValues();
 }
 
@@ -740,8 +821,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    // All windows go with the main one; the close box saves nothing.
-    closePageWindows(true, true);
+    // All windows go with the main one; the close box saves nothing. Nothing is read ahead or
+    // built for a next opening.
+    delete m_alarm2Window;
+    delete m_adBoardWindow;
     for (QWidget *window : {static_cast<QWidget *>(m_ringWindow.data()), static_cast<QWidget *>(m_helpWindow.data()),
                             static_cast<QWidget *>(m_exchange->progressWindow())}) {
         if (window)
@@ -874,7 +957,12 @@ void MainWindow::noteUnreadableValues()
 
 void MainWindow::loadValues(PageWidget *widget, const PageSpec &page)
 {
-    const QStringList cut = widget->setValues(loadPageValues(m_store, page));
+    showValues(widget, page, loadPageValues(m_store, page));
+}
+
+void MainWindow::showValues(PageWidget *widget, const PageSpec &page, const ValueSet &values)
+{
+    const QStringList cut = widget->setValues(values);
     bool named = false;
     for (const QString &control : cut) {
         if (m_cutValuesNamed.contains(page.id + QLatin1Char('/') + control))
@@ -919,14 +1007,17 @@ void setUpApplication()
     const QStringList preferred = {QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("WenQuanYi Micro Hei"),
                                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
                                    QStringLiteral("Droid Sans Fallback")};
-    const QStringList available = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    // Asked by name: listing the faces by writing system would look into every face installed.
     QStringList families;
     for (const QString &family : preferred) {
-        if (available.contains(family, Qt::CaseInsensitive))
+        if (QFontDatabase::hasFamily(family))
             families << family;
     }
-    if (families.isEmpty() && !available.isEmpty())
-        families << available.first();
+    if (families.isEmpty()) {
+        const QStringList available = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+        if (!available.isEmpty())
+            families << available.first();
+    }
     QFont font = QApplication::font();
     if (!families.isEmpty())
         font.setFamilies(families);

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
@@ -31,6 +32,7 @@ class PortMapPanel;
 struct PortChoice;
 class ProductionControls;
 class TraceLog;
+class ValuesAhead;
 
 // Form1 "GSM短信报警器设置软件 V5.3": the tab strip, the panels of pages 1 to 7, the windows of
 // pages 8 and 9, and every exchange with the device. Start-up runs in the constructor.
@@ -107,6 +109,8 @@ private:
     void chooseTab(int index);
     void showPanel(int page);
     void openPageWindow(int page);
+    PageWidget *buildPageWindow(int page);
+    void prepareSparePageWindow(int page);
     void placeAndLoadPageWindow(int page);
     void closePageWindows(bool alarm2, bool adBoard);
     void openHelp();
@@ -131,6 +135,7 @@ private:
     // Loads a page's stored values into its widget; a text longer than its box takes is shown
     // cut, and named once in a box (its file stays as it is until the page is saved).
     void loadValues(PageWidget *widget, const PageSpec &page);
+    void showValues(PageWidget *widget, const PageSpec &page, const ValueSet &values);
     void noteValuesCut();
     struct ShownPage
     {
@@ -156,6 +161,10 @@ private:
     QSet<QString> m_cutValuesNamed; // page and control of each named once
     QPointer<QMessageBox> m_cutValuesBox;
     ComPortMap m_comPortMap;
+    // Pages 8 and 9's values read ahead on a thread of their own (their windows are built anew
+    // at each opening, and with every value at its largest the reading takes the longest).
+    std::unique_ptr<ValuesAhead> m_alarm2Ahead;
+    std::unique_ptr<ValuesAhead> m_adBoardAhead;
     int m_portNumber = 1;
 
     QTabBar *m_tabs = nullptr;
@@ -165,6 +174,8 @@ private:
     PortFinderPanel *m_portFinder = nullptr;
     QPointer<PageWidget> m_alarm2Window;
     QPointer<PageWidget> m_adBoardWindow;
+    QPointer<PageWidget> m_alarm2Spare;  // built ahead, hidden, for the next opening
+    QPointer<PageWidget> m_adBoardSpare;
     QPointer<PageWidget> m_ringWindow;
     QPointer<HelpWindow> m_helpWindow;
     QLineEdit *m_model = nullptr; // page 1's Text1

@@ -125,6 +125,13 @@ public:
     // meanwhile are not what the user stored: a command must not go on with them as if they were.
     const std::optional<Failure> &readFailure() const { return m_readFailure; }
     void clearReadFailure() { m_readFailure.reset(); }
+    // A read failure another store object on the same folder met (one that loaded on another
+    // thread), as if this one had: kept unless one is already noted.
+    void noteReadFailure(const Failure &failure)
+    {
+        if (!m_readFailure)
+            m_readFailure = failure;
+    }
     // "设置文件 …/Text47.cck 无法读取（权限不够），文件保持原样。…"
     static QString readFailureMessage(const Failure &failure);
 
