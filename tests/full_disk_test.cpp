@@ -135,7 +135,7 @@ TEST_F(FullDisk, ImportOntoAFullOrNearlyFullDiskKeepsEveryOldValue)
             if (setting.kind != ValueKind::Text)
                 continue;
             values.insert(setting.storeKey, QStringLiteral("新的值 ") + setting.storeKey + QString(600, QLatin1Char('x')));
-            if (checkStoredInput(setting.storeKey, values.value(setting.storeKey))) // a phone, seconds, an A/D number
+            if (!refusedStoredValues({{setting.storeKey, values.value(setting.storeKey)}}).empty()) // a phone, seconds, an A/D number
                 values.insert(setting.storeKey, QString::number(2000 + values.size() % 1000));
         }
     }

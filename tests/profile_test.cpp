@@ -68,7 +68,7 @@ protected:
                         value += QString::number(n); // so that a value landing on another key shows
                     if (!setting.multiLine) // a one-line box holds no line break
                         value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-                    if (checkStoredInput(setting.storeKey, value)) // a phone, seconds, an A/D number
+                    if (!refusedStoredValues({{setting.storeKey, value}}).empty()) // a phone, seconds, an A/D number
                         value = QString::number(1 + n);
                     break;
                 case ValueKind::Option:

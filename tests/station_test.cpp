@@ -54,6 +54,28 @@ protected:
 
     QString path(const QString &name) const { return m_folder.filePath(name); }
 
+    // A station in this process on a simulated port that nobody plugs a device into, with the
+    // fixture's store and log: what it makes of them before the first device.
+    struct InProcessStation
+    {
+        InProcessStation(const QString &storeDir, const QString &logPath)
+            : store(storeDir)
+            , station(loggingTo(logPath), port, clock, store, sink)
+        {
+        }
+        static StationOptions loggingTo(const QString &logPath)
+        {
+            StationOptions options;
+            options.logPath = logPath;
+            return options;
+        }
+        sim::SimulatedPort port;
+        SystemClock clock;
+        SettingsStore store;
+        SilentSink sink;
+        Station station;
+    };
+
     // A device on the line: a simulator reachable through the link, with its own log.
     SimulatorProcess &startSimulator(const QStringList &extra)
     {
@@ -250,14 +272,9 @@ TEST_F(StationTest, AValueThatBreaksItsRuleKeepsTheStationFromStarting)
         ASSERT_TRUE(store.save(QStringLiteral("Option10"), ValueKind::Option, QStringLiteral("True")));
         ASSERT_TRUE(store.save(QStringLiteral("Text39"), ValueKind::Text, QStringLiteral("70000")));
     }
-    sim::Options options;
-    sim::SimulatedPort port(options);
-    SystemClock clock;
-    SettingsStore store(storeDir);
-    SilentSink sink;
-    StationOptions stationOptions;
-    stationOptions.logPath = logPath;
-    Station station(stationOptions, port, clock, store, sink);
+    InProcessStation line(storeDir, logPath);
+    Station &station = line.station;
+    const sim::SimulatedPort &port = line.port;
     QString error;
     EXPECT_FALSE(station.prepare(&error));
     for (const QString &part : {QStringLiteral("第5页 输出设置"), QStringLiteral("第一路继电器延时秒数"), QStringLiteral("70000"),
@@ -306,14 +323,8 @@ TEST_F(StationTest, TheNextNumberFollowsTheLastRowOfTheLog)
             ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
             ASSERT_EQ(log.write(c.log), c.log.size());
         }
-        sim::Options options;
-        sim::SimulatedPort port(options);
-        SystemClock clock;
-        SettingsStore store(storeDir);
-        SilentSink sink;
-        StationOptions stationOptions;
-        stationOptions.logPath = logPath;
-        Station station(stationOptions, port, clock, store, sink);
+        InProcessStation line(storeDir, logPath);
+        Station &station = line.station;
         QString error;
         EXPECT_EQ(station.prepare(&error), c.next != 0) << qPrintable(error);
         if (c.next != 0) {

@@ -44,7 +44,7 @@ ProfileValues valuesTagged(const QString &tag, bool second)
             switch (setting.kind) {
             case ValueKind::Text:
                 values.insert(setting.storeKey, tag + QLatin1Char('-') + setting.storeKey);
-                if (checkStoredInput(setting.storeKey, values.value(setting.storeKey))) // a phone, seconds, an A/D number
+                if (!refusedStoredValues({{setting.storeKey, values.value(setting.storeKey)}}).empty()) // a phone, seconds, an A/D number
                     values.insert(setting.storeKey, QString::number((second ? 2000 : 1000) + values.size()));
                 break;
             case ValueKind::Check:

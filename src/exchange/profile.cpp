@@ -478,20 +478,8 @@ ProfileParse parseProfile(const QByteArray &bytes)
     }
     // Texts the page could not send, by the page's own input rule; a seconds text is looked at only
     // where the file does not set its relay to switch output.
-    for (const PageSpec *page : writablePages()) {
-        for (const Setting &setting : page->settings) {
-            const Setting *read = index.find(setting.storeKey);
-            if (setting.kind != ValueKind::Text || !read || !result.values.contains(setting.storeKey))
-                continue;
-            ValueSet values;
-            values.setText(setting.control, result.values.value(setting.storeKey));
-            const Control *row = findControl(*page, setting.control);
-            if (const Setting *option = row ? findSetting(page->settings, row->unlessChosen) : nullptr)
-                values.setChosen(option->control, result.values.value(option->storeKey) == QLatin1String("True"), {});
-            if (const PackResult refused = checkInput(*page, setting.control, values))
-                errors.add(settingSeenAt.value(read), refused->problem());
-        }
-    }
+    for (const auto &[storeKey, refused] : refusedStoredValues(result.values))
+        errors.add(settingSeenAt.value(index.find(storeKey)), refused.problem());
     QStringList missing;
     int missingCount = 0;
     for (const ProfileSection &section : profileSections()) {

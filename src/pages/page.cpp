@@ -3,6 +3,8 @@
 
 #include "pages/fieldcodec.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <utility>
 
@@ -96,20 +98,31 @@ PackError named(const PageSpec &page, PackError error, const QString &text)
     return error;
 }
 
+// Every field a text box's text is packed into, as (control, field): the frames' own fields and
+// the bytes their rules fill from a control with an encoding, in frame order.
+template<typename Visit>
+void visitTextFields(const PageSpec &page, Visit visit)
+{
+    for (const FrameSpec &frame : page.frames) {
+        for (const Field &field : frame.fields)
+            visit(field.source, field);
+        for (const RuleBytes &bytes : frame.ruleBytes) {
+            if (!bytes.encoding)
+                continue;
+            for (const QString &control : bytes.controls)
+                visit(control, Field{0, *bytes.encoding, control, bytes.length, {}});
+        }
+    }
+}
+
 // The encodings a text box is packed with, as fields to try a text on.
 std::vector<Field> fieldsOf(const PageSpec &page, const QString &control)
 {
     std::vector<Field> fields;
-    for (const FrameSpec &frame : page.frames) {
-        for (const Field &field : frame.fields) {
-            if (field.source == control)
-                fields.push_back(field);
-        }
-        for (const RuleBytes &bytes : frame.ruleBytes) {
-            if (bytes.encoding && bytes.controls.contains(control))
-                fields.push_back(Field{0, *bytes.encoding, control, bytes.length, {}});
-        }
-    }
+    visitTextFields(page, [&](const QString &source, const Field &field) {
+        if (source == control)
+            fields.push_back(field);
+    });
     return fields;
 }
 
@@ -120,35 +133,35 @@ bool isTextBox(const Control *row)
 
 } // namespace
 
-PackResult checkInput(const PageSpec &page, const QString &control, const QString &text)
+namespace {
+
+// The rule of one field's encoding for a text; nothing for an encoding without one.
+std::optional<EncodingError> ruleError(Field field, const QString &text)
 {
-    if (!isTextBox(findControl(page, control)))
+    switch (field.encoding) {
+    case Encoding::PackedPhone: {
+        // The packing is the rule: tried on a scratch frame, nothing else is kept.
+        ValueSet values;
+        values.setText(field.source, text);
+        field.offset = FrameHeaderLength;
+        CommandFrame scratch(0, FrameHeaderLength + fieldWidth(field));
+        return codecOf(field.encoding).pack(scratch, field, values);
+    }
+    case Encoding::SecondsWord:
+        return checkSeconds(text);
+    case Encoding::PackedNumber:
+        return checkNumber(text, PackedNumberDigits);
+    case Encoding::PackedNumberShort:
+        return checkNumber(text, PackedNumberShortDigits);
+    default:
         return std::nullopt;
-    for (Field field : fieldsOf(page, control)) {
-        std::optional<EncodingError> error;
-        switch (field.encoding) {
-        case Encoding::PackedPhone: {
-            // The packing is the rule: tried on a scratch frame, nothing else is kept.
-            ValueSet values;
-            values.setText(control, text);
-            field.offset = FrameHeaderLength;
-            CommandFrame scratch(0, FrameHeaderLength + fieldWidth(field));
-            error = codecOf(field.encoding).pack(scratch, field, values);
-            break;
-        }
-        case Encoding::SecondsWord:
-            error = checkSeconds(text);
-            break;
-        case Encoding::PackedNumber:
-            error = checkNumber(text, PackedNumberDigits);
-            break;
-        case Encoding::PackedNumberShort:
-            error = checkNumber(text, PackedNumberShortDigits);
-            break;
-        default:
-            break;
-        }
-        if (error) {
+    }
+}
+
+PackResult firstRefusal(const PageSpec &page, const QString &control, const std::vector<Field> &fields, const QString &text)
+{
+    for (const Field &field : fields) {
+        if (const std::optional<EncodingError> error = ruleError(field, text)) {
             const Setting *setting = findSetting(page.settings, control);
             return named(page, PackError{control, setting ? setting->label : QString(), *error, {}, {}}, text);
         }
@@ -156,10 +169,25 @@ PackResult checkInput(const PageSpec &page, const QString &control, const QStrin
     return std::nullopt;
 }
 
+// A text that is not sent (a seconds box on a relay set to switch output) is not looked at.
+bool notSent(const Control &row, const ValueSet &values)
+{
+    return !row.unlessChosen.isEmpty() && values.isChosen(row.unlessChosen);
+}
+
+} // namespace
+
+PackResult checkInput(const PageSpec &page, const QString &control, const QString &text)
+{
+    if (!isTextBox(findControl(page, control)))
+        return std::nullopt;
+    return firstRefusal(page, control, fieldsOf(page, control), text);
+}
+
 PackResult checkInput(const PageSpec &page, const QString &control, const ValueSet &values)
 {
     const Control *row = findControl(page, control);
-    if (row && !row->unlessChosen.isEmpty() && values.isChosen(row->unlessChosen))
+    if (row && notSent(*row, values))
         return std::nullopt;
     return checkInput(page, control, values.text(control));
 }
@@ -184,13 +212,45 @@ QString inputRuleText(const PageSpec &page, const QString &control)
     return {};
 }
 
+namespace {
+
+// Each text box of the page whose text in values breaks its rule, in the page's order, to refused
+// until it returns false. Every box's fields are gathered in one pass over the frames first: a page
+// may have a hundred boxes, and every write (and the station's start) checks them all.
+template<typename Refused>
+void eachRefusal(const PageSpec &page, const ValueSet &values, bool heldOnly, Refused refused)
+{
+    QHash<QString, std::vector<Field>> fields;
+    visitTextFields(page, [&](const QString &control, const Field &field) { fields[control].push_back(field); });
+    for (const Control &row : page.view.items) {
+        const auto found = fields.constFind(row.name);
+        if (found == fields.constEnd() || !isTextBox(&row) || notSent(row, values) || (heldOnly && !values.contains(row.name)))
+            continue;
+        if (PackResult refusal = firstRefusal(page, row.name, *found, values.text(row.name)); refusal && !refused(std::move(*refusal)))
+            return;
+    }
+}
+
+} // namespace
+
 PackResult checkPage(const PageSpec &page, const ValueSet &values)
 {
-    for (const Control &row : page.view.items) {
-        if (const PackResult refused = checkInput(page, row.name, values))
-            return refused;
-    }
-    return std::nullopt;
+    PackResult first;
+    eachRefusal(page, values, false, [&](PackError refusal) {
+        first = std::move(refusal);
+        return false;
+    });
+    return first;
+}
+
+std::vector<PackError> refusedInputs(const PageSpec &page, const ValueSet &values)
+{
+    std::vector<PackError> refusals;
+    eachRefusal(page, values, true, [&](PackError refusal) {
+        refusals.push_back(std::move(refusal));
+        return true;
+    });
+    return refusals;
 }
 
 PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames)

@@ -146,6 +146,8 @@ PackResult checkInput(const PageSpec &page, const QString &control, const QStrin
 PackResult checkInput(const PageSpec &page, const QString &control, const ValueSet &values);
 // The first text box of the page whose text in values breaks its rule, in the page's order.
 PackResult checkPage(const PageSpec &page, const ValueSet &values);
+// Every text box that values holds a text for and whose text breaks its rule, in the page's order.
+std::vector<PackError> refusedInputs(const PageSpec &page, const ValueSet &values);
 // What a box with a rule may hold, in a few words, for its tooltip; empty when it has none.
 QString inputRuleText(const PageSpec &page, const QString &control);
 

@@ -82,17 +82,25 @@ int choosePortNumber(const ValueSet &portPageValues, int previousNumber)
     return number;
 }
 
-PackResult checkStoredInput(const QString &storeKey, const QString &text)
+std::vector<std::pair<QString, PackError>> refusedStoredValues(const QHash<QString, QString> &byStoreKey)
 {
+    std::vector<std::pair<QString, PackError>> refused;
     for (const PageSpec *page : writablePages()) {
+        ValueSet values;
         for (const Setting &setting : page->settings) {
-            if (setting.storeKey != storeKey)
-                continue;
-            if (PackResult refused = checkInput(*page, setting.control, text))
-                return refused;
+            // Each value as stored, with no option group resolved: a relay's switch output is what its own file says.
+            if (const auto stored = byStoreKey.constFind(setting.storeKey); stored != byStoreKey.constEnd())
+                values.setFromStoredForm(setting, *stored, {});
+        }
+        QHash<QString, PackError> byControl;
+        for (PackError &refusal : refusedInputs(*page, values))
+            byControl.insert(refusal.control, std::move(refusal));
+        for (const Setting &setting : page->settings) {
+            if (const auto found = byControl.constFind(setting.control); found != byControl.constEnd())
+                refused.emplace_back(setting.storeKey, *found);
         }
     }
-    return std::nullopt;
+    return refused;
 }
 
 } // namespace gsmalarm

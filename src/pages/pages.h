@@ -2,6 +2,9 @@
 
 #include "pages/page.h"
 
+#include <QHash>
+
+#include <utility>
 #include <vector>
 
 namespace gsmalarm {
@@ -36,9 +39,10 @@ std::vector<const PageSpec *> batchPages();
 // Every page that has frames: 2..9 and the ring window.
 std::vector<const PageSpec *> writablePages();
 
-// The input rule of the text box kept under storeKey, on whichever page shows it (checkInput);
-// nothing for a key without a rule.
-PackResult checkStoredInput(const QString &storeKey, const QString &text);
+// The stored texts (by store key, in their stored form) that break the input rule of the box that
+// shows them, on whichever page, by store key in the order of the pages' settings. A seconds text is
+// looked at only where the values do not set its relay to switch output.
+std::vector<std::pair<QString, PackError>> refusedStoredValues(const QHash<QString, QString> &byStoreKey);
 
 // The main window's start-up load list: pages 1 to 7, 98 values.
 SettingList mainWindowLoadList();
