@@ -26,17 +26,17 @@ const ProgramSpec &benchProgram()
 {
     static const ProgramSpec program{
         QStringLiteral("gsmalarm-bench"),
-        QStringLiteral("timing and memory figures of the settings tool"),
-        QStringLiteral("Reports only: nothing here passes or fails."),
-        {{{}, {}, QStringLiteral("time the writes, the window, the start-up and `gsmalarmctl frames`"), {},
-          {{QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("runs of each figure (default 5); the table shows the\nmedian and min-max")},
-           {QStringLiteral("reply-delay"), QStringLiteral("MS"), QStringLiteral("the simulated device's delay before each reply (default 0)")},
+        Help::english("timing and memory figures of the settings tool"),
+        Help::english("Reports only: nothing here passes or fails."),
+        {{{}, {}, Help::english("time the writes, the window, the start-up and `gsmalarmctl frames`"), {},
+          {{QStringLiteral("runs"), QStringLiteral("N"), Help::english("runs of each figure (default 5); the table shows the\nmedian and min-max")},
+           {QStringLiteral("reply-delay"), QStringLiteral("MS"), Help::english("the simulated device's delay before each reply (default 0)")},
            {QStringLiteral("sections"), QStringLiteral("LIST"),
-            QStringLiteral("which sections to run (default 12345d): 1 line, 2 window,\n3 start-up, 4 frames, 5 peer, finder, idle, d data at its largest")},
+            Help::english("which sections to run (default 12345d): 1 line, 2 window,\n3 start-up, 4 frames, 5 peer, finder, idle, d data at its largest")},
            {QStringLiteral("work"), QStringLiteral("DIR"),
-            QStringLiteral("keep the stores, logs and results there\n(default: a temporary folder)")}}},
-         {QStringLiteral("phases"), {}, QStringLiteral("time start-up, page switches and saves step by step"), {},
-          {{QStringLiteral("runs"), QStringLiteral("N"), QStringLiteral("runs of each step (default 5)")}}}}};
+            Help::english("keep the stores, logs and results there\n(default: a temporary folder)")}}},
+         {QStringLiteral("phases"), {}, Help::english("time start-up, page switches and saves step by step"), {},
+          {{QStringLiteral("runs"), QStringLiteral("N"), Help::english("runs of each step (default 5)")}}}}};
     return program;
 }
 

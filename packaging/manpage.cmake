@@ -1,11 +1,38 @@
 # Writes a program's manual page from its --help: cmake -DPROGRAM=path -DNAME=name -DVERSION=x
-# -DOUTPUT=file.1 -P manpage.cmake. The usage becomes the SYNOPSIS, the "NAME - summary" line the
-# NAME, the rest the DESCRIPTION; a program with commands gets each command's --help as well.
-# The text stays as the program prints it (no fill), so the page and --help cannot disagree.
+# -DLANGUAGE=en|zh_CN -DOUTPUT=file.1 -P manpage.cmake. The usage becomes the SYNOPSIS, the
+# "NAME - summary" line the NAME, the rest the DESCRIPTION; a program with commands gets each
+# command's --help as well. The text stays as the program prints it (no fill), so the page and
+# --help cannot disagree. The program is asked with --lang LANGUAGE, so the build's locale does
+# not matter; the Chinese page has its headings in Chinese, as Chinese manual pages do.
 cmake_minimum_required(VERSION 3.25)
 
+if(NOT LANGUAGE)
+    set(LANGUAGE en)
+endif()
+if(LANGUAGE STREQUAL "en")
+    set(usage_heading "usage: ")
+    # The usage's further lines start under the text after the heading.
+    set(usage_indent "       ")
+    set(commands_heading "commands:")
+    set(section_names NAME SYNOPSIS DESCRIPTION COMMANDS VERSION)
+    set(manual "User Commands")
+elseif(LANGUAGE STREQUAL "zh_CN")
+    set(usage_heading "用法：")
+    set(usage_indent "      ") # "用法：" takes six columns
+    set(commands_heading "命令：")
+    set(section_names 名称 概要 描述 命令 版本)
+    set(manual "用户命令")
+else()
+    message(FATAL_ERROR "manpage.cmake: no manual pages in '${LANGUAGE}' (en or zh_CN)")
+endif()
+list(GET section_names 0 name_section)
+list(GET section_names 1 synopsis_section)
+list(GET section_names 2 description_section)
+list(GET section_names 3 commands_section)
+list(GET section_names 4 version_section)
+
 function(run_help output)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} ${ARGN}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${PROGRAM} --lang ${LANGUAGE} ${ARGN}
                     OUTPUT_VARIABLE text RESULT_VARIABLE status ERROR_QUIET)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${PROGRAM} ${ARGN} ended with ${status}")
@@ -23,7 +50,7 @@ function(roff_text output text)
 endfunction()
 
 run_help(help --help)
-string(REGEX MATCH "^usage: [^\n]*(\n       [^\n]*)*" usage "${help}")
+string(REGEX MATCH "^${usage_heading}[^\n]*(\n${usage_indent}[^\n]*)*" usage "${help}")
 string(LENGTH "${usage}" usage_length)
 string(SUBSTRING "${help}" ${usage_length} -1 rest)
 string(REGEX REPLACE "^\n+" "" rest "${rest}")
@@ -31,8 +58,11 @@ string(REGEX MATCH "^[^\n]*" name_line "${rest}")
 string(LENGTH "${name_line}" name_length)
 string(SUBSTRING "${rest}" ${name_length} -1 description)
 string(REGEX REPLACE "^\n+" "" description "${description}")
-string(REGEX REPLACE "^usage: " "" usage "${usage}")
-string(REGEX REPLACE "\n       " "\n" usage "${usage}")
+string(REGEX REPLACE "^${usage_heading}" "" usage "${usage}")
+string(REGEX REPLACE "\n${usage_indent}" "\n" usage "${usage}")
+if(usage STREQUAL "")
+    message(FATAL_ERROR "${PROGRAM} --lang ${LANGUAGE} --help: no \"${usage_heading}\" line first")
+endif()
 if(NOT name_line MATCHES "^${NAME} - ")
     message(FATAL_ERROR "${PROGRAM} --help: no \"${NAME} - summary\" line after the usage")
 endif()
@@ -41,16 +71,16 @@ string(TOUPPER "${NAME}" title)
 roff_text(name_line "${name_line}")
 roff_text(usage "${usage}")
 roff_text(description_roff "${description}")
-set(page ".TH ${title} 1 \"\" \"${NAME} ${VERSION}\" \"User Commands\"\n")
-string(APPEND page ".SH NAME\n${name_line}\n")
-string(APPEND page ".SH SYNOPSIS\n.nf\n${usage}\n.fi\n")
-string(APPEND page ".SH DESCRIPTION\n.nf\n${description_roff}\n.fi\n")
+set(page ".TH ${title} 1 \"\" \"${NAME} ${VERSION}\" \"${manual}\"\n")
+string(APPEND page ".SH ${name_section}\n${name_line}\n")
+string(APPEND page ".SH ${synopsis_section}\n.nf\n${usage}\n.fi\n")
+string(APPEND page ".SH ${description_section}\n.nf\n${description_roff}\n.fi\n")
 
-# The commands: the lines of the "commands:" list that start with two spaces and a name.
-if(description MATCHES "(^|\n)commands:\n")
-    string(REGEX MATCH "commands:\n.*" list "${description}")
+# The commands: the lines of the commands list that start with two spaces and a name.
+if(description MATCHES "(^|\n)${commands_heading}\n")
+    string(REGEX MATCH "${commands_heading}\n.*" list "${description}")
     string(REGEX MATCHALL "\n  [a-z][a-z-]*" names "${list}")
-    string(APPEND page ".SH COMMANDS\n")
+    string(APPEND page ".SH ${commands_section}\n")
     foreach(entry IN LISTS names)
         string(STRIP "${entry}" command)
         if(command STREQUAL "help")
@@ -61,5 +91,5 @@ if(description MATCHES "(^|\n)commands:\n")
         string(APPEND page ".SS ${command}\n.nf\n${command_help}\n.fi\n")
     endforeach()
 endif()
-string(APPEND page ".SH VERSION\n${NAME} ${VERSION}\n")
+string(APPEND page ".SH ${version_section}\n${NAME} ${VERSION}\n")
 file(WRITE "${OUTPUT}" "${page}")

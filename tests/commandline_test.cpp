@@ -1,6 +1,6 @@
 // Every program's command line as a user meets it: --help and --version on the program and on
 // every command, the two spellings of an option, bad usage with its pointer to --help, and the help
-// the README shows.
+// the README shows; the help and the usage errors in Chinese and in English.
 #include "processtestsupport.h"
 
 #include <QDir>
@@ -45,6 +45,41 @@ QStringList lines(const QString &text)
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+const QStringList English = {QStringLiteral("--lang"), QStringLiteral("en")};
+const QStringList Chinese = {QStringLiteral("--lang"), QStringLiteral("zh_CN")};
+
+bool hasChinese(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x2E80; });
+}
+
+// What the manual pages and the bash completion read from a help: the lines at two spaces (a
+// command's usage, "  --option VALUE"), up to the help text beside them.
+QStringList skeleton(const QString &help)
+{
+    QStringList found;
+    for (const QString &line : lines(help)) {
+        if (line.startsWith(QLatin1String("  ")) && line.size() > 2 && line.at(2) != QLatin1Char(' '))
+            found << line.section(QStringLiteral("  "), 0, 1);
+    }
+    return found;
+}
+
+// The lines of a help that a person reads as text (not the usage block at the top, not a
+// skeleton line itself).
+QStringList prose(const QString &help)
+{
+    QStringList found;
+    for (const QString &line : lines(help.section(QStringLiteral("\n\n"), 1))) {
+        const QString text = line.startsWith(QLatin1String("  ")) && line.size() > 2 && line.at(2) != QLatin1Char(' ')
+                                 ? line.section(QStringLiteral("  "), 2)
+                                 : line;
+        if (!text.trimmed().isEmpty())
+            found << text.trimmed();
+    }
+    return found;
+}
+
 class CommandLineTest : public ::testing::Test
 {
 protected:
@@ -66,7 +101,7 @@ TEST_F(CommandLineTest, HelpAndVersionOnEveryProgramAndCommand)
             const QString shown = command.isEmpty() ? program.name : program.name + QLatin1Char(' ') + command;
             const QStringList prefix = command.isEmpty() ? QStringList() : QStringList{command};
             for (const QString &help : {QStringLiteral("--help"), QStringLiteral("-h")}) {
-                const ProcessRun run = runProcess(program.path, prefix + QStringList{help});
+                const ProcessRun run = runProcess(program.path, English + prefix + QStringList{help});
                 EXPECT_EQ(run.exitCode, 0) << qPrintable(shown) << ' ' << qPrintable(help) << ": " << run.err.toStdString();
                 // The window's usage line has no options after its name.
                 const QString usage = QStringLiteral("usage: ") + shown;
@@ -83,15 +118,15 @@ TEST_F(CommandLineTest, HelpAndVersionOnEveryProgramAndCommand)
 
 TEST_F(CommandLineTest, HelpCommandShowsTheSameHelp)
 {
-    const ProcessRun whole = runProcess(Ctl, {QStringLiteral("--help")});
-    EXPECT_EQ(runProcess(Ctl, {QStringLiteral("help")}).out, whole.out);
+    const ProcessRun whole = runProcess(Ctl, English + QStringList{QStringLiteral("--help")});
+    EXPECT_EQ(runProcess(Ctl, English + QStringList{QStringLiteral("help")}).out, whole.out);
     // The program's help lists every command with its usage, as the command's own help starts.
     const Program ctl = programs().front();
     for (const QString &command : ctl.commands) {
         if (command.isEmpty())
             continue;
-        const ProcessRun own = runProcess(Ctl, {command, QStringLiteral("--help")});
-        EXPECT_EQ(runProcess(Ctl, {QStringLiteral("help"), command}).out, own.out) << qPrintable(command);
+        const ProcessRun own = runProcess(Ctl, English + QStringList{command, QStringLiteral("--help")});
+        EXPECT_EQ(runProcess(Ctl, English + QStringList{QStringLiteral("help"), command}).out, own.out) << qPrintable(command);
         // The usage, as one line (--help breaks a long one).
         const QString usage = own.out.section(QStringLiteral("\n\n"), 0, 0).simplified().mid(QStringLiteral("usage: gsmalarmctl ").size());
         EXPECT_TRUE(whole.out.contains(QStringLiteral("\n  ") + usage + QLatin1Char('\n'))) << usage.toStdString();
@@ -132,7 +167,7 @@ TEST_F(CommandLineTest, BadUsageNamesTheReasonAndPointsToHelp)
                      QStringLiteral("gsmalarm-sim --help")});
 #endif
     for (const Case &test : cases) {
-        const ProcessRun run = runProcess(test.program, test.arguments);
+        const ProcessRun run = runProcess(test.program, English + test.arguments);
         const QString shown = test.arguments.join(QLatin1Char(' '));
         EXPECT_EQ(run.exitCode, 2) << qPrintable(shown);
         EXPECT_TRUE(run.out.isEmpty()) << qPrintable(shown);
@@ -145,9 +180,76 @@ TEST_F(CommandLineTest, BadUsageNamesTheReasonAndPointsToHelp)
         }
     }
     // No arguments at all: the help, on standard error.
-    const ProcessRun bare = runProcess(Ctl, {});
+    const ProcessRun bare = runProcess(Ctl, English);
     EXPECT_EQ(bare.exitCode, 2);
     EXPECT_TRUE(bare.err.startsWith(QStringLiteral("usage: gsmalarmctl ")));
+}
+
+// Under a Chinese locale or --lang zh_CN every help is Chinese, every text of it translated; under
+// --lang en or an English locale it is the English help. Both have the layout the manual pages and
+// the bash completion read: the same commands and options at two spaces.
+TEST_F(CommandLineTest, HelpFollowsTheLanguageWithTheSameLayout)
+{
+    const QProcessEnvironment chineseLocale = programEnvironment(QStringLiteral("zh_CN.UTF-8"));
+    const QProcessEnvironment englishLocale = programEnvironment(QStringLiteral("C.UTF-8"));
+    for (const Program &program : programs()) {
+        for (const QString &command : program.commands) {
+            const QStringList arguments = command.isEmpty() ? QStringList{QStringLiteral("--help")} : QStringList{command, QStringLiteral("--help")};
+            const QString shown = program.name + QLatin1Char(' ') + arguments.join(QLatin1Char(' '));
+            const ProcessRun chinese = runProcess(program.path, arguments, 30000, {}, chineseLocale);
+            const ProcessRun english = runProcess(program.path, arguments, 30000, {}, englishLocale);
+            EXPECT_EQ(chinese.exitCode, 0) << qPrintable(shown) << ": " << chinese.err.toStdString();
+            EXPECT_EQ(runProcess(program.path, Chinese + arguments, 30000, {}, englishLocale).out, chinese.out) << qPrintable(shown);
+            EXPECT_EQ(runProcess(program.path, English + arguments, 30000, {}, chineseLocale).out, english.out) << qPrintable(shown);
+
+            const QString path = command.isEmpty() ? program.name : program.name + QLatin1Char(' ') + command;
+            EXPECT_TRUE(english.out.startsWith(QStringLiteral("usage: ") + path)) << english.out.toStdString();
+            EXPECT_TRUE(chinese.out.startsWith(QStringLiteral("用法：") + path)) << chinese.out.toStdString();
+            EXPECT_TRUE(chinese.out.contains(QStringLiteral("\n选项：\n")) || chinese.out.contains(QStringLiteral("\n命令：\n")))
+                << chinese.out.toStdString();
+            // No English sentence left: every line of text has Chinese in it.
+            for (const QString &line : prose(chinese.out))
+                EXPECT_TRUE(hasChinese(line)) << qPrintable(shown) << ": not translated: " << line.toStdString();
+            const QStringList layout = skeleton(english.out);
+            EXPECT_FALSE(layout.isEmpty()) << qPrintable(shown);
+            EXPECT_EQ(skeleton(chinese.out), layout) << qPrintable(shown) << "\n" << chinese.out.toStdString();
+            if (!command.isEmpty()) {
+                EXPECT_TRUE(layout.contains(QStringLiteral("  -h, --help"))) << qPrintable(shown);
+            }
+        }
+    }
+}
+
+// Usage errors in Chinese: ours, and the ones Qt's parser finds (said in our words).
+TEST_F(CommandLineTest, UsageErrorsInChinese)
+{
+    struct Case
+    {
+        QString program;
+        QStringList arguments;
+        QString reason;
+        QString pointer;
+    };
+    std::vector<Case> cases = {
+        {Ctl, {QStringLiteral("frames")}, QStringLiteral("gsmalarmctl frames: 缺少 PAGE"), QStringLiteral("gsmalarmctl frames")},
+        {Ctl, {QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--port")}, QStringLiteral("gsmalarmctl write: “--port”后面缺少值"),
+         QStringLiteral("gsmalarmctl write")},
+        {Ctl, {QStringLiteral("--bogus")}, QStringLiteral("gsmalarmctl: 未知选项“--bogus”"), QStringLiteral("gsmalarmctl")},
+        {Ctl, {QStringLiteral("nonsense")}, QStringLiteral("gsmalarmctl: 未知命令“nonsense”"), QStringLiteral("gsmalarmctl")},
+        {Ctl, {QStringLiteral("--lang"), QStringLiteral("fr"), QStringLiteral("query")}, QStringLiteral("gsmalarmctl: 未知语言“fr”（zh_CN 或 en）"),
+         QStringLiteral("gsmalarmctl")},
+    };
+#ifdef GSMALARM_SIM_PATH
+    cases.push_back({QStringLiteral(GSMALARM_SIM_PATH), {QStringLiteral("--help=yes")}, QStringLiteral("gsmalarm-sim: “--help”后面不能带值"),
+                     QStringLiteral("gsmalarm-sim")});
+#endif
+    for (const Case &test : cases) {
+        const ProcessRun run = runProcess(test.program, test.arguments, 30000, {}, programEnvironment(QStringLiteral("zh_CN.UTF-8")));
+        const QString shown = test.arguments.join(QLatin1Char(' '));
+        EXPECT_EQ(run.exitCode, 2) << qPrintable(shown);
+        EXPECT_EQ(lines(run.err), (QStringList{test.reason, QStringLiteral("运行“%1 --help”查看详细说明。").arg(test.pointer)}))
+            << qPrintable(shown) << ": " << run.err.toStdString();
+    }
 }
 
 // Every fenced block of the README that starts "usage: PROGRAM" is that program's --help, whole, up

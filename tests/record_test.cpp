@@ -409,8 +409,8 @@ TEST_F(RecordTest, ReadingBackRefusesBadUsageAndAMissingRecord)
         {{QStringLiteral("export"), QStringLiteral("--since"), QStringLiteral("16.12.2026")}, 2, "YYYY-MM-DD"},
         {{QStringLiteral("export"), QStringLiteral("--record"), QStringLiteral("postgresql://line:Secret42@127.0.0.1/x")}, 2, "不能写密码"},
         {{QStringLiteral("export"), QStringLiteral("--station"), QStringLiteral("a,b")}, 2, "工位名称"},
-        {{QStringLiteral("import")}, 2, "export or summary"},
-        {{}, 2, "export or summary"},
+        {{QStringLiteral("import")}, 2, "应为 export 或 summary"},
+        {{}, 2, "应为 export 或 summary"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(qPrintable(row.arguments.join(QLatin1Char(' '))));

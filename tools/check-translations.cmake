@@ -1,13 +1,18 @@
 # Fails when a text a person reads has no finished translation.
 #   cmake -DLUPDATE=<lupdate> -DSOURCE_DIR=<checkout> -DWORK_DIR=<scratch folder>
-#         "-DOPTIONS=<the lupdate options of src/CMakeLists.txt>" -P tools/check-translations.cmake
+#         "-DOPTIONS=<GSMALARM_LUPDATE_OPTIONS>" "-DHELP_OPTIONS=<GSMALARM_HELP_LUPDATE_OPTIONS>"
+#         -P tools/check-translations.cmake
 #
-# Runs lupdate over src/ into a copy of each translations/*.ts, as the build's lupdate target would,
-# and reads the copy: a text that is new (added without its translation) or still unfinished fails,
-# and so does a translation that drops or adds a %1 of its source. Every text belongs to the one
-# context "gsmalarm" (Text::tr, and TABLE_TEXT outside a class): a TABLE_TEXT inside a class's
-# function, or a QObject's own tr(), is filed under the class's name, where Text::tr and shown()
-# would never find its translation.
+# Two translations, each of one context, each read by lupdate with its own options (src/CMakeLists.txt):
+#   translations/gsmalarm_en.ts     context "gsmalarm": the Chinese texts (Text::tr, TABLE_TEXT) in English;
+#   translations/gsmalarm_zh_CN.ts  context "help": the command lines' help (Help::english) in Chinese.
+# Each file holds its own context only; the other's texts are absent, never unfinished. Runs lupdate
+# over src/ into a copy of each file, as the build's lupdate target would, and reads the copy: a text
+# that is new (added without its translation) or still unfinished fails, and so does a translation
+# that drops or adds a %1 of its source, and a text under any other context. In gsmalarm_en.ts, a
+# TABLE_TEXT inside a class's function, or a QObject's own tr(), is filed under the class's name,
+# where Text::tr and shown() would never find its translation. A help text cannot be left unmarked:
+# the command line tables take only what Help::english makes (commandline/commandline.h).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(variable SOURCE_DIR)
@@ -68,17 +73,35 @@ foreach(variable LUPDATE WORK_DIR)
         message(FATAL_ERROR "check-translations.cmake: ${variable} is not set")
     endif()
 endforeach()
+separate_arguments(help_options UNIX_COMMAND "${HELP_OPTIONS}")
+# Each translation file, its one context and its lupdate options.
+set(context_of_gsmalarm_en.ts gsmalarm)
+set(options_of_gsmalarm_en.ts ${options})
+set(context_of_gsmalarm_zh_CN.ts help)
+set(options_of_gsmalarm_zh_CN.ts ${help_options})
 file(GLOB ts_files "${SOURCE_DIR}/translations/*.ts")
-if(NOT ts_files)
-    message(FATAL_ERROR "no translations/*.ts under ${SOURCE_DIR}")
-endif()
+list(SORT ts_files)
+set(known)
+foreach(ts IN LISTS ts_files)
+    cmake_path(GET ts FILENAME name)
+    if(NOT DEFINED context_of_${name})
+        list(APPEND problems "translations/${name}: a translation this check does not know (give it its context and options here)")
+        list(REMOVE_ITEM ts_files "${ts}")
+    endif()
+endforeach()
+foreach(name gsmalarm_en.ts gsmalarm_zh_CN.ts)
+    if(NOT EXISTS "${SOURCE_DIR}/translations/${name}")
+        list(APPEND problems "translations/${name} is missing")
+    endif()
+endforeach()
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 
 foreach(ts IN LISTS ts_files)
     cmake_path(GET ts FILENAME name)
+    set(expected_context "${context_of_${name}}")
     file(COPY_FILE "${ts}" "${WORK_DIR}/${name}")
-    execute_process(COMMAND "${LUPDATE}" ${options} "${SOURCE_DIR}/src" -ts "${WORK_DIR}/${name}"
+    execute_process(COMMAND "${LUPDATE}" ${options_of_${name}} "${SOURCE_DIR}/src" -ts "${WORK_DIR}/${name}"
                     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "lupdate failed on ${name}:\n${output}")
@@ -91,8 +114,12 @@ foreach(ts IN LISTS ts_files)
     string(REGEX MATCHALL "<context>[^<]*<name>[^<]*</name>" contexts "${text}")
     foreach(context IN LISTS contexts)
         string(REGEX REPLACE ".*<name>([^<]*)</name>" "\\1" context "${context}")
-        if(NOT context STREQUAL "gsmalarm")
-            list(APPEND problems "${name}: texts under \"${context}\": use Text::tr, or move the TABLE_TEXT out of the class")
+        if(NOT context STREQUAL expected_context)
+            if(expected_context STREQUAL "gsmalarm")
+                list(APPEND problems "${name}: texts under \"${context}\": use Text::tr, or move the TABLE_TEXT out of the class")
+            else()
+                list(APPEND problems "${name}: texts under \"${context}\": only Help::english texts belong here (see the help lupdate options)")
+            endif()
         endif()
     endforeach()
     # Sources and translations are escaped XML: no '<' inside them but a carriage return's <byte/>.

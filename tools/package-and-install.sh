@@ -28,10 +28,11 @@ test -f /usr/share/applications/gsmalarm.desktop
 test -f /usr/share/icons/hicolor/48x48/apps/gsmalarm.png
 test -f /usr/share/doc/gsmalarm/README.md
 test -f /usr/share/doc/gsmalarm/copyright
-# Every program has its manual page, and answers --version with the package's version.
+# Every program has its manual page in English and in Chinese, and answers --version with the package's version.
 version=$(dpkg-query -W -f='${Version}' gsmalarm)
 for program in gsmalarm gsmalarmctl gsmalarm-sim; do
     test -f "/usr/share/man/man1/$program.1.gz"
+    test -f "/usr/share/man/zh_CN/man1/$program.1.gz"
     [ "$(/usr/bin/$program --version)" = "$program $version" ] || { echo "$program --version is not $version" >&2; exit 1; }
 done
 

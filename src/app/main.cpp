@@ -11,15 +11,15 @@ const gsmalarm::ProgramSpec &windowProgram()
 {
     static const gsmalarm::ProgramSpec program{
         QStringLiteral("gsmalarm"),
-        QStringLiteral("settings window of the GSM SMS alarm and remote-control device"),
-        QStringLiteral("The window has ten tabs: the identity query and the COM port (page 1), pages 2-9\n"
-                       "of settings, each written to the device with its own button, and the exit tab.\n"
-                       "Every value is kept in the settings folder ($GSMALARM_STORE_DIR, else\n"
-                       "$XDG_DATA_HOME/woclc8g66, usually ~/.local/share/woclc8g66).\n"
-                       "The window is in Chinese until English is chosen on page 1 (from the next\n"
-                       "start on); --lang zh_CN|en chooses the language of one run.\n"
-                       "The Qt options (-platform, -style, ...) are accepted as well.\n"
-                       "See also gsmalarmctl(1) and gsmalarm-sim(1)."),
+        gsmalarm::Help::english("settings window of the GSM SMS alarm and remote-control device"),
+        gsmalarm::Help::english("The window has ten tabs: the identity query and the COM port (page 1), pages 2-9\n"
+                                "of settings, each written to the device with its own button, and the exit tab.\n"
+                                "Every value is kept in the settings folder ($GSMALARM_STORE_DIR, else\n"
+                                "$XDG_DATA_HOME/woclc8g66, usually ~/.local/share/woclc8g66).\n"
+                                "The window is in Chinese until English is chosen on page 1 (from the next\n"
+                                "start on); --lang zh_CN|en chooses the language of one run.\n"
+                                "The Qt options (-platform, -style, ...) are accepted as well.\n"
+                                "See also gsmalarmctl(1) and gsmalarm-sim(1)."),
         {{{}, {}, {}, {}, {}}}};
     return program;
 }
@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
     if (const std::optional<int> done = parsed.parse(program, program.commands.front(), windowArguments))
         return *done;
     if (!parsed.positional().isEmpty())
-        return parsed.usageError(QStringLiteral("unexpected argument '%1'").arg(parsed.positional().first()));
+        return parsed.usageError(gsmalarm::Help::english("unexpected argument '%1'").shown().arg(parsed.positional().first()));
     gsmalarm::setUpApplication();
 
     gsmalarm::MainWindow window;

@@ -14,13 +14,13 @@ namespace {
 int runCard(const ParsedCommand &command)
 {
     if (!command.positional().isEmpty())
-        return command.usageError(QStringLiteral("unexpected argument %1").arg(command.positional().first()));
+        return command.usageError(Help::english("unexpected argument '%1'").shown().arg(command.positional().first()));
     const std::optional<QString> out = command.value(QStringLiteral("out"));
     if (!out || out->isEmpty())
-        return command.usageError(QStringLiteral("--out FILE missing"));
+        return command.usageError(Help::english("--out FILE missing").shown());
     const std::optional<CardPaper> paper = cardPaperByName(command.value(QStringLiteral("size")).value_or(QStringLiteral("A4")));
     if (!paper)
-        return command.usageError(QStringLiteral("--size takes A4 or A5"));
+        return command.usageError(Help::english("--size takes A4 or A5").shown());
 
     SettingsStore store = openStore(command.value(QStringLiteral("store")));
     const std::vector<CardPageValues> values = storedCardValues(store);
@@ -47,17 +47,17 @@ int runCard(const ParsedCommand &command)
 CliCommand cardCommand()
 {
     return {{QStringLiteral("card"), {},
-             QStringLiteral("print the owner's card of the stored values (the settings written)\nto a PDF file, in the language of the messages"),
-             QStringLiteral("The card lists the SMS commands, the DTMF codes, the ring control, the\n"
-                            "alarm numbers and texts, the outputs and the A/D channels that are set;\n"
-                            "empty and unused entries are left out. Page 7's passphrase is on it only\n"
-                            "with --with-passphrase (the store keeps the initial passphrase only).\n"
-                            "The file is written whole or not at all.\n"
-                            "Exit status: 0 written, 1 not (a value or the file), 2 bad usage."),
-             {{QStringLiteral("out"), QStringLiteral("FILE"), QStringLiteral("the PDF file to write")},
-              {QStringLiteral("size"), QStringLiteral("A4|A5"), QStringLiteral("the paper (default A4)")},
-              {QStringLiteral("model"), QStringLiteral("MODEL"), QStringLiteral("the device's model for the title (page 1's query shows it)")},
-              {QStringLiteral("with-passphrase"), {}, QStringLiteral("put page 7's passphrase on the card")},
+             Help::english("print the owner's card of the stored values (the settings written)\nto a PDF file, in the language of the messages"),
+             Help::english("The card lists the SMS commands, the DTMF codes, the ring control, the\n"
+                           "alarm numbers and texts, the outputs and the A/D channels that are set;\n"
+                           "empty and unused entries are left out. Page 7's passphrase is on it only\n"
+                           "with --with-passphrase (the store keeps the initial passphrase only).\n"
+                           "The file is written whole or not at all.\n"
+                           "Exit status: 0 written, 1 not (a value or the file), 2 bad usage."),
+             {{QStringLiteral("out"), QStringLiteral("FILE"), Help::english("the PDF file to write")},
+              {QStringLiteral("size"), QStringLiteral("A4|A5"), Help::english("the paper (default A4)")},
+              {QStringLiteral("model"), QStringLiteral("MODEL"), Help::english("the device's model for the title (page 1's query shows it)")},
+              {QStringLiteral("with-passphrase"), {}, Help::english("put page 7's passphrase on the card")},
               storeOption()}},
             runCard};
 }

@@ -78,40 +78,40 @@ bool storedValuesRead(const SettingsStore &store)
 OptionSpec portOption()
 {
     return {QStringLiteral("port"), QStringLiteral("PORT"),
-            QStringLiteral("the device: COM1-COM6 (through the map that `ports` shows)\n"
-                           "or a device path; default: the COM port chosen on page 1")};
+            Help::english("the device: COM1-COM6 (through the map that `ports` shows)\n"
+                          "or a device path; default: the COM port chosen on page 1")};
 }
 
 OptionSpec storeOption()
 {
     return {QStringLiteral("store"), QStringLiteral("DIR"),
-            QStringLiteral("the settings folder (default: $GSMALARM_STORE_DIR, else\n"
-                           "$XDG_DATA_HOME/woclc8g66, usually ~/.local/share/woclc8g66)")};
+            Help::english("the settings folder (default: $GSMALARM_STORE_DIR, else\n"
+                          "$XDG_DATA_HOME/woclc8g66, usually ~/.local/share/woclc8g66)")};
 }
 
 OptionSpec traceOption()
 {
     return {QStringLiteral("trace"), QStringLiteral("FILE"),
-            QStringLiteral("append every frame sent and every reply received,\ndecoded, to FILE")};
+            Help::english("append every frame sent and every reply received,\ndecoded, to FILE")};
 }
 
 OptionSpec recordOption()
 {
     return {QStringLiteral("record"), QStringLiteral("URL"),
-            QStringLiteral("the production record: postgresql://USER@HOST[:PORT]/DBNAME\n"
-                           "or sqlite:PATH (default: a SQLite file in the store folder)")};
+            Help::english("the production record: postgresql://USER@HOST[:PORT]/DBNAME\n"
+                          "or sqlite:PATH (default: a SQLite file in the store folder)")};
 }
 
 OptionSpec stationOption()
 {
-    return {QStringLiteral("station"), QStringLiteral("NAME"), QStringLiteral("the station's name in the record (default: the host name)")};
+    return {QStringLiteral("station"), QStringLiteral("NAME"), Help::english("the station's name in the record (default: the host name)")};
 }
 
 int runFrames(const ParsedCommand &command)
 {
     const QStringList arguments = command.positional();
     if (arguments.size() != 1)
-        return command.usageError(arguments.isEmpty() ? QStringLiteral("PAGE missing") : QStringLiteral("one PAGE only"));
+        return command.usageError(arguments.isEmpty() ? Help::english("PAGE missing").shown() : Help::english("one PAGE only").shown());
     const QString id = arguments.first();
     const bool layout = command.isSet(QStringLiteral("layout"));
     if (id == QLatin1String("1")) {
@@ -120,7 +120,7 @@ int runFrames(const ParsedCommand &command)
     }
     const PageSpec *page = pageById(id);
     if (!page)
-        return command.usageError(QStringLiteral("unknown page '%1' (PAGE: 1-9 or ring)").arg(id));
+        return command.usageError(Help::english("unknown page '%1' (PAGE: 1-9 or ring)").shown().arg(id));
     if (layout) {
         printLine(layoutMarkdown(page->displayName, pageLayout(*page)));
         return ExitOk;
@@ -144,87 +144,87 @@ const std::vector<CliCommand> &cliCommands()
 {
     static const std::vector<CliCommand> commands = {
         {{QStringLiteral("frames"), QStringLiteral("PAGE"),
-          QStringLiteral("print the frames a page's write would send, one line per frame,\nin hexadecimal; "
-                         "--layout prints where each byte comes from"),
-          QStringLiteral("PAGE: 1 (the identity query), 2-9, ring (ring control of relays 1-7).\n"
-                         "The frames are built from the stored values; nothing is sent.\n"
-                         "--layout prints, in Markdown, one table per frame from the page's table: each\n"
-                         "field's offset, length, encoding, control and caption, the header, the bytes\n"
-                         "the page's own rule fills and the unused bytes (FF); no value is read.\n"
-                         "Page 7's passphrase is shown as ** (one per byte) unless --show-passphrase.\n"
-                         "Exit status: 0 printed, 2 bad usage or a value that cannot be sent."),
-          {storeOption(), {QStringLiteral("layout"), {}, QStringLiteral("print the byte map of each frame instead of its bytes")},
-           {QStringLiteral("show-passphrase"), {}, QStringLiteral("print page 7's passphrase bytes instead of **")}}},
+          Help::english("print the frames a page's write would send, one line per frame,\nin hexadecimal; "
+                        "--layout prints where each byte comes from"),
+          Help::english("PAGE: 1 (the identity query), 2-9, ring (ring control of relays 1-7).\n"
+                        "The frames are built from the stored values; nothing is sent.\n"
+                        "--layout prints, in Markdown, one table per frame from the page's table: each\n"
+                        "field's offset, length, encoding, control and caption, the header, the bytes\n"
+                        "the page's own rule fills and the unused bytes (FF); no value is read.\n"
+                        "Page 7's passphrase is shown as ** (one per byte) unless --show-passphrase.\n"
+                        "Exit status: 0 printed, 2 bad usage or a value that cannot be sent."),
+          {storeOption(), {QStringLiteral("layout"), {}, Help::english("print the byte map of each frame instead of its bytes")},
+           {QStringLiteral("show-passphrase"), {}, Help::english("print page 7's passphrase bytes instead of **")}}},
          runFrames},
-        {{QStringLiteral("query"), {}, QStringLiteral("ask the device for its model and IMEI"),
-          QStringLiteral("Exit status: 0 the device answered with the identity of a correct link,\n"
-                         "1 no answer or the port failed, 2 bad usage, 4 something answered\n"
-                         "that is not the device (a loop-back plug, another number, junk)."),
+        {{QStringLiteral("query"), {}, Help::english("ask the device for its model and IMEI"),
+          Help::english("Exit status: 0 the device answered with the identity of a correct link,\n"
+                        "1 no answer or the port failed, 2 bad usage, 4 something answered\n"
+                        "that is not the device (a loop-back plug, another number, junk)."),
           {portOption(), storeOption(), traceOption()}},
          runQuery},
         {{QStringLiteral("write"), QStringLiteral("PAGE..."),
-          QStringLiteral("write pages (2-9, ring) in the order given, with the stored values;\none line per page"),
-          QStringLiteral("Exit status: 0 every page answered, 1 any failed, 2 bad usage or a value\n"
-                         "that cannot be sent (nothing is sent for that page)."),
+          Help::english("write pages (2-9, ring) in the order given, with the stored values;\none line per page"),
+          Help::english("Exit status: 0 every page answered, 1 any failed, 2 bad usage or a value\n"
+                        "that cannot be sent (nothing is sent for that page)."),
           {portOption(), storeOption(), traceOption()}},
          runWrite},
-        {{QStringLiteral("batch"), {}, QStringLiteral("write pages 2 to 7 one after another, as page 1's batch button does"),
-          QStringLiteral("50 ms pass between the pages.\n"
-                         "Exit status: 0 every page answered, 1 any failed, 2 bad usage or a value\n"
-                         "that cannot be sent."),
+        {{QStringLiteral("batch"), {}, Help::english("write pages 2 to 7 one after another, as page 1's batch button does"),
+          Help::english("50 ms pass between the pages.\n"
+                        "Exit status: 0 every page answered, 1 any failed, 2 bad usage or a value\n"
+                        "that cannot be sent."),
           {portOption(), storeOption(), traceOption()}},
          runBatch},
-        {{QStringLiteral("ports"), {}, QStringLiteral("show where COM1-COM6 lead and the serial ports present;\n--set changes the map, --find looks for the device"),
-          QStringLiteral("Example: gsmalarmctl ports --set COM1 /dev/ttyUSB0\n"
-                         "--find asks every serial port present and every path COM1-COM6 lead to, one\n"
-                         "after another, for the device's identity (nothing else is sent; a port another\n"
-                         "program holds is left alone), and prints one line per port.\n"
-                         "Exit status: 0 shown (--find: exactly one device answered), 1 the map could not\n"
-                         "be saved (--find: no device answered), 2 bad usage, 3 (--find) several devices\n"
-                         "answered: nothing is chosen; 130 (--find) stopped by Ctrl-C after the port\n"
-                         "being asked: nothing is chosen."),
-          {storeOption(), {QStringLiteral("set"), QStringLiteral("COMn PATH"), QStringLiteral("let COMn (COM1-COM6) lead to the device PATH")},
-           {QStringLiteral("find"), {}, QStringLiteral("look for the device on every port")},
-           {QStringLiteral("use"), {}, QStringLiteral("with --find: choose the one device found as page 1's COM port\n"
-                                                       "(and point a COM option at it where none does)")},
-           {QStringLiteral("com-only"), {}, QStringLiteral("with --find: ask only the paths COM1-COM6 lead to")}}},
+        {{QStringLiteral("ports"), {}, Help::english("show where COM1-COM6 lead and the serial ports present;\n--set changes the map, --find looks for the device"),
+          Help::english("Example: gsmalarmctl ports --set COM1 /dev/ttyUSB0\n"
+                        "--find asks every serial port present and every path COM1-COM6 lead to, one\n"
+                        "after another, for the device's identity (nothing else is sent; a port another\n"
+                        "program holds is left alone), and prints one line per port.\n"
+                        "Exit status: 0 shown (--find: exactly one device answered), 1 the map could not\n"
+                        "be saved (--find: no device answered), 2 bad usage, 3 (--find) several devices\n"
+                        "answered: nothing is chosen; 130 (--find) stopped by Ctrl-C after the port\n"
+                        "being asked: nothing is chosen."),
+          {storeOption(), {QStringLiteral("set"), QStringLiteral("COMn PATH"), Help::english("let COMn (COM1-COM6) lead to the device PATH")},
+           {QStringLiteral("find"), {}, Help::english("look for the device on every port")},
+           {QStringLiteral("use"), {}, Help::english("with --find: choose the one device found as page 1's COM port\n"
+                                                     "(and point a COM option at it where none does)")},
+           {QStringLiteral("com-only"), {}, Help::english("with --find: ask only the paths COM1-COM6 lead to")}}},
          runPorts},
         {{QStringLiteral("station"), {},
-          QStringLiteral("production line: wait for a device, write the pages with the stored values,\n"
-                         "print PASS or FAIL with its IMEI, wait for the next device; Ctrl-C ends"),
-          QStringLiteral("Each device's row is kept in the production record before its PASS or FAIL\n"
-                         "is printed. With a server, rows wait on this machine while it cannot be\n"
-                         "reached and are sent between devices; the password comes from PGPASSWORD\n"
-                         "or ~/.pgpass, never from the URL.\n"
-                         "Exit status: 0 every device passed, 1 any failed or a row was not kept,\n"
-                         "2 bad usage or settings that cannot be sent."),
-          {{QStringLiteral("pages"), QStringLiteral("LIST"), QStringLiteral("the pages to write, as 2-7 (the default), 2,4,6 or 2-9,ring")},
+          Help::english("production line: wait for a device, write the pages with the stored values,\n"
+                        "print PASS or FAIL with its IMEI, wait for the next device; Ctrl-C ends"),
+          Help::english("Each device's row is kept in the production record before its PASS or FAIL\n"
+                        "is printed. With a server, rows wait on this machine while it cannot be\n"
+                        "reached and are sent between devices; the password comes from PGPASSWORD\n"
+                        "or ~/.pgpass, never from the URL.\n"
+                        "Exit status: 0 every device passed, 1 any failed or a row was not kept,\n"
+                        "2 bad usage or settings that cannot be sent."),
+          {{QStringLiteral("pages"), QStringLiteral("LIST"), Help::english("the pages to write, as 2-7 (the default), 2,4,6 or 2-9,ring")},
            portOption(),
-           {QStringLiteral("log"), QStringLiteral("FILE"), QStringLiteral("also append one CSV row per device to FILE")},
+           {QStringLiteral("log"), QStringLiteral("FILE"), Help::english("also append one CSV row per device to FILE")},
            recordOption(),
            stationOption(),
            storeOption(),
            traceOption(),
-           {QStringLiteral("count"), QStringLiteral("N"), QStringLiteral("end after N devices")}}},
+           {QStringLiteral("count"), QStringLiteral("N"), Help::english("end after N devices")}}},
          runStation},
         {{QStringLiteral("record"), QStringLiteral("export|summary"),
-          QStringLiteral("read the production record: every device as CSV (export), or\nPASS and FAIL per station and day (summary)"),
-          QStringLiteral("export prints a header line and one row per device, oldest first; summary\n"
-                         "prints station,day,pass,fail per station and UTC day.\n"
-                         "Exit status: 0 printed, 1 the record could not be read, 2 bad usage."),
+          Help::english("read the production record: every device as CSV (export), or\nPASS and FAIL per station and day (summary)"),
+          Help::english("export prints a header line and one row per device, oldest first; summary\n"
+                        "prints station,day,pass,fail per station and UTC day.\n"
+                        "Exit status: 0 printed, 1 the record could not be read, 2 bad usage."),
           {recordOption(),
-           {QStringLiteral("since"), QStringLiteral("DATE"), QStringLiteral("only devices from this UTC day on (YYYY-MM-DD)")},
-           {QStringLiteral("station"), QStringLiteral("NAME"), QStringLiteral("only this station's devices")},
+           {QStringLiteral("since"), QStringLiteral("DATE"), Help::english("only devices from this UTC day on (YYYY-MM-DD)")},
+           {QStringLiteral("station"), QStringLiteral("NAME"), Help::english("only this station's devices")},
            storeOption()}},
          runRecord},
         {{QStringLiteral("export"), QStringLiteral("FILE"),
-          QStringLiteral("write every stored value of pages 1-9 and the ring window to a settings\nprofile (UTF-8 text)"),
-          QStringLiteral("Exit status: 0 written, 1 not, 2 bad usage."),
+          Help::english("write every stored value of pages 1-9 and the ring window to a settings\nprofile (UTF-8 text)"),
+          Help::english("Exit status: 0 written, 1 not, 2 bad usage."),
           {storeOption()}},
          runExport},
         {{QStringLiteral("import"), QStringLiteral("FILE"),
-          QStringLiteral("read a settings profile into the store; nothing changes unless the whole\nfile is valid"),
-          QStringLiteral("Exit status: 0 imported, 1 not (the store is as it was), 2 bad usage."),
+          Help::english("read a settings profile into the store; nothing changes unless the whole\nfile is valid"),
+          Help::english("Exit status: 0 imported, 1 not (the store is as it was), 2 bad usage."),
           {storeOption()}},
          runImport},
         cardCommand(),
@@ -236,14 +236,14 @@ const ProgramSpec &cliProgram()
 {
     static const ProgramSpec program = [] {
         ProgramSpec table{QStringLiteral("gsmalarmctl"),
-                         QStringLiteral("command line of the GSM SMS alarm settings tool"),
-                         QStringLiteral("PORT: COM1-COM6 (through the map that `ports` shows) or a device path;\n"
-                                        "the default is the COM port chosen on page 1 of the window.\n"
-                                        "Exit status: 0 done, 1 the device or a file failed, 2 bad usage\n"
-                                        "(each command's --help says more).\n"
-                                        "--lang zh_CN|en: the language of the messages, with any command;\n"
-                                        "without it, the locale's (LC_ALL, LC_MESSAGES, LANG): Chinese for zh_*,\n"
-                                        "else English."),
+                         Help::english("command line of the GSM SMS alarm settings tool"),
+                         Help::english("PORT: COM1-COM6 (through the map that `ports` shows) or a device path;\n"
+                                       "the default is the COM port chosen on page 1 of the window.\n"
+                                       "Exit status: 0 done, 1 the device or a file failed, 2 bad usage\n"
+                                       "(each command's --help says more).\n"
+                                       "--lang zh_CN|en: the language of the messages, with any command;\n"
+                                       "without it, the locale's (LC_ALL, LC_MESSAGES, LANG): Chinese for zh_*,\n"
+                                       "else English."),
                          {}};
         for (const CliCommand &command : cliCommands())
             table.commands.push_back(command.usage);

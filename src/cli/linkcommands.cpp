@@ -92,7 +92,7 @@ int writeStoredPages(const std::vector<const PageSpec *> &pages, std::chrono::mi
 int runQuery(const ParsedCommand &command)
 {
     if (!command.positional().isEmpty())
-        return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
+        return command.usageError(Help::english("unexpected argument '%1'").shown().arg(command.positional().first()));
     return runOnPort(linkOptions(command), [](ExchangeContext &context, SettingsStore &) {
         const IdentityResult result = queryIdentity(context);
         if (result.correct())
@@ -104,12 +104,12 @@ int runQuery(const ParsedCommand &command)
 int runWrite(const ParsedCommand &command)
 {
     if (command.positional().isEmpty())
-        return command.usageError(QStringLiteral("PAGE missing (PAGE: 2-9 or ring)"));
+        return command.usageError(Help::english("PAGE missing (PAGE: 2-9 or ring)").shown());
     std::vector<const PageSpec *> pages;
     for (const QString &id : command.positional()) {
         const PageSpec *page = pageById(id);
         if (!page)
-            return command.usageError(QStringLiteral("unknown page '%1' (PAGE: 2-9 or ring)").arg(id));
+            return command.usageError(Help::english("unknown page '%1' (PAGE: 2-9 or ring)").shown().arg(id));
         pages.push_back(page);
     }
     return runOnPort(linkOptions(command), [&pages](ExchangeContext &context, SettingsStore &store) {
@@ -120,7 +120,7 @@ int runWrite(const ParsedCommand &command)
 int runBatch(const ParsedCommand &command)
 {
     if (!command.positional().isEmpty())
-        return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
+        return command.usageError(Help::english("unexpected argument '%1'").shown().arg(command.positional().first()));
     return runOnPort(linkOptions(command), [](ExchangeContext &context, SettingsStore &store) {
         return writeStoredPages(batchPages(), BatchPause, context, store);
     });
@@ -130,26 +130,26 @@ int runPorts(const ParsedCommand &command)
 {
     if (command.isSet(QStringLiteral("find"))) {
         if (command.isSet(QStringLiteral("set")))
-            return command.usageError(QStringLiteral("--find and --set do not go together"));
+            return command.usageError(Help::english("--find and --set do not go together").shown());
         if (!command.positional().isEmpty())
-            return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
+            return command.usageError(Help::english("unexpected argument '%1'").shown().arg(command.positional().first()));
         const bool use = command.isSet(QStringLiteral("use"));
         SettingsStore store = openStore(command.value(QStringLiteral("store")), use ? StoreAccess::ReadWrite : StoreAccess::ReadOnly);
         return findPorts(store, use, command.isSet(QStringLiteral("com-only")));
     }
     if (command.isSet(QStringLiteral("use")) || command.isSet(QStringLiteral("com-only")))
-        return command.usageError(QStringLiteral("--use and --com-only go with --find"));
+        return command.usageError(Help::english("--use and --com-only go with --find").shown());
     std::optional<std::pair<int, QString>> change;
     const QStringList arguments = command.positional();
     if (const std::optional<QString> com = command.value(QStringLiteral("set"))) {
         const int number = ComPortMap::comNumber(*com);
         if (number == 0)
-            return command.usageError(QStringLiteral("--set takes COM1-COM6, not '%1'").arg(*com));
+            return command.usageError(Help::english("--set takes COM1-COM6, not '%1'").shown().arg(*com));
         if (arguments.size() != 1 || arguments.first().trimmed().isEmpty())
-            return command.usageError(QStringLiteral("--set %1 needs the device PATH").arg(*com));
+            return command.usageError(Help::english("--set %1 needs the device PATH").shown().arg(*com));
         change = std::make_pair(number, arguments.first());
     } else if (!arguments.isEmpty()) {
-        return command.usageError(QStringLiteral("unexpected argument '%1'").arg(arguments.first()));
+        return command.usageError(Help::english("unexpected argument '%1'").shown().arg(arguments.first()));
     }
     SettingsStore store = openStore(command.value(QStringLiteral("store")), change ? StoreAccess::ReadWrite : StoreAccess::ReadOnly);
     ComPortMap map;

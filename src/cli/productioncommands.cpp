@@ -37,7 +37,7 @@ bool takeFile(const ParsedCommand &command, QString *file)
 {
     const QStringList arguments = command.positional();
     if (arguments.size() != 1) {
-        command.usageError(arguments.isEmpty() ? QStringLiteral("FILE missing") : QStringLiteral("one FILE only"));
+        command.usageError(arguments.isEmpty() ? Help::english("FILE missing").shown() : Help::english("one FILE only").shown());
         return false;
     }
     *file = arguments.first();
@@ -136,7 +136,7 @@ int runImport(const ParsedCommand &command)
 int runStation(const ParsedCommand &command)
 {
     if (!command.positional().isEmpty())
-        return command.usageError(QStringLiteral("unexpected argument '%1'").arg(command.positional().first()));
+        return command.usageError(Help::english("unexpected argument '%1'").shown().arg(command.positional().first()));
     const std::optional<QString> pagesArgument = command.value(QStringLiteral("pages"));
     const std::optional<QString> portArgument = command.value(QStringLiteral("port"));
     const std::optional<QString> logPath = command.value(QStringLiteral("log"));
@@ -221,7 +221,7 @@ int runRecord(const ParsedCommand &command)
 {
     const QStringList arguments = command.positional();
     if (arguments.size() != 1 || (arguments.first() != QLatin1String("export") && arguments.first() != QLatin1String("summary")))
-        return command.usageError(QStringLiteral("export or summary expected"));
+        return command.usageError(Help::english("export or summary expected").shown());
     const bool summary = arguments.first() == QLatin1String("summary");
     RecordTarget target;
     RecordFilter filter;

@@ -8,8 +8,34 @@ namespace {
 
 constexpr qsizetype OptionColumn = 22;
 
-const OptionSpec HelpOption{QStringLiteral("help"), {}, QStringLiteral("print this help and exit")};
-const OptionSpec VersionOption{QStringLiteral("version"), {}, QStringLiteral("print the version and exit")};
+// The columns a text takes on a terminal: two for a Chinese character or full-width sign.
+qsizetype columns(const QString &text)
+{
+    qsizetype width = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (c.isLowSurrogate())
+            continue;
+        width += (c.isHighSurrogate() || (u >= 0x2E80 && !(u >= 0xFF61 && u <= 0xFFDC))) ? 2 : 1;
+    }
+    return width;
+}
+
+// "usage: ", and the spaces that put a following line under the text after it.
+QString usagePrefix()
+{
+    return Help::english("usage: ").shown();
+}
+
+QString usageIndent()
+{
+    return QString(columns(usagePrefix()), QLatin1Char(' '));
+}
+
+QString tryHelp(const QString &path)
+{
+    return Help::english("Try '%1 --help' for more information.").shown().arg(path) + QLatin1Char('\n');
+}
 
 QString optionLabel(const OptionSpec &option)
 {
@@ -35,12 +61,12 @@ QString optionLines(const QString &label, const QString &help)
 
 QString optionsSection(const CommandSpec &command, bool withVersion)
 {
-    QString text = QStringLiteral("options:\n");
+    QString text = Help::english("options:").shown() + QLatin1Char('\n');
     for (const OptionSpec &option : command.options)
-        text += optionLines(optionLabel(option), option.help);
-    text += optionLines(QStringLiteral("-h, --help"), HelpOption.help);
+        text += optionLines(optionLabel(option), option.help.shown());
+    text += optionLines(QStringLiteral("-h, --help"), Help::english("print this help and exit").shown());
     if (withVersion)
-        text += optionLines(QStringLiteral("--version"), VersionOption.help);
+        text += optionLines(QStringLiteral("--version"), Help::english("print the version and exit").shown());
     return text;
 }
 
@@ -54,17 +80,41 @@ QString indented(const QString &text, const QString &indent)
     return lines.join(QLatin1Char('\n'));
 }
 
-// Qt's reason, with an unknown option named as it was typed ("--bogus", not "bogus").
-QString parseErrorText(const QCommandLineParser &parser, const QStringList &arguments)
+// Why the parser refused arguments, in our words and the language in use (Qt's own reasons are
+// English unless Qt's translations are installed): an unknown option named as it was typed
+// ("--bogus", not "bogus"), a value missing after the last option, a value given to a flag.
+// command: the options the arguments were parsed with; null for the first pass (--help, --version).
+QString parseErrorText(const QCommandLineParser &parser, const QStringList &arguments, const CommandSpec *command)
 {
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
         for (const QString &argument : arguments) {
             const QString typed = argument.section(QLatin1Char('='), 0, 0);
             if (typed == QStringLiteral("--") + unknown.first() || typed == QStringLiteral("-") + unknown.first())
-                return QStringLiteral("unknown option '%1'").arg(typed);
+                return Help::english("unknown option '%1'").shown().arg(typed);
         }
-        return QStringLiteral("unknown option '%1'").arg(unknown.first());
+        return Help::english("unknown option '%1'").shown().arg(unknown.first());
+    }
+    for (qsizetype index = 0; index < arguments.size(); ++index) {
+        const QString &argument = arguments.at(index);
+        if (argument == QLatin1String("--"))
+            break;
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2)
+            continue;
+        const QString typed = argument.section(QLatin1Char('='), 0, 0);
+        const QString name = typed.mid(typed.startsWith(QLatin1String("--")) ? 2 : 1);
+        const OptionSpec *option = nullptr;
+        if (command) {
+            for (const OptionSpec &candidate : command->options) {
+                if (candidate.name == name)
+                    option = &candidate;
+            }
+        }
+        const bool takesValue = option && !option->valueName.isEmpty();
+        if (takesValue && typed == argument && index + 1 == arguments.size())
+            return Help::english("Missing value after '%1'").shown().arg(typed);
+        if (!takesValue && typed != argument)
+            return Help::english("Unexpected value after '%1'").shown().arg(typed);
     }
     QString reason = parser.errorText();
     if (reason.endsWith(QLatin1Char('.')))
@@ -83,9 +133,9 @@ QString usageHeader(const ProgramSpec &program, const CommandSpec &command)
 {
     const QString line = usageLine(program, command);
     const QString path = commandPath(program, command);
-    const QString indent(QStringLiteral("usage: ").size() + path.size() + 1, QLatin1Char(' '));
-    QString text = QStringLiteral("usage: ") + path;
-    qsizetype column = text.size();
+    const QString indent(columns(usagePrefix()) + path.size() + 1, QLatin1Char(' '));
+    QString text = usagePrefix() + path;
+    qsizetype column = columns(text);
     const QString rest = line.mid(path.size());
     // Words of the rest, an option's "[--name VALUE]" kept whole.
     QStringList words;
@@ -147,35 +197,33 @@ const CommandSpec *findCommand(const ProgramSpec &program, const QString &name)
 QString programHelp(const ProgramSpec &program)
 {
     if (!program.hasSubcommands()) {
-        QString text = QStringLiteral("%1\n\n%2 - %3\n").arg(usageHeader(program, program.commands.front()), program.name, program.summary);
+        QString text = QStringLiteral("%1\n\n%2 - %3\n").arg(usageHeader(program, program.commands.front()), program.name, program.summary.shown());
         if (!program.commands.front().details.isEmpty())
-            text += program.commands.front().details + QLatin1Char('\n');
+            text += program.commands.front().details.shown() + QLatin1Char('\n');
         text += QLatin1Char('\n') + optionsSection(program.commands.front(), true);
         if (!program.details.isEmpty())
-            text += QLatin1Char('\n') + program.details + QLatin1Char('\n');
+            text += QLatin1Char('\n') + program.details.shown() + QLatin1Char('\n');
         return text;
     }
     // A program that also runs without a command (the benchmark) has no `help` command.
     const bool runsAlone = findCommand(program, QString()) != nullptr;
-    QString text = QStringLiteral("usage: %1 %3\n"
-                                  "       %1 COMMAND --help\n"
-                                  "       %1 --help | --version\n\n"
-                                  "%1 - %2\n\ncommands:\n")
-                       .arg(program.name, program.summary,
-                            runsAlone ? QStringLiteral("[COMMAND] [OPTIONS]") : QStringLiteral("COMMAND [ARGUMENTS] [OPTIONS]"));
+    QString text = QStringLiteral("%1%2 %3\n%4%2 COMMAND --help\n%4%2 --help | --version\n\n%2 - %5\n\n%6\n")
+                       .arg(usagePrefix(), program.name,
+                            runsAlone ? QStringLiteral("[COMMAND] [OPTIONS]") : QStringLiteral("COMMAND [ARGUMENTS] [OPTIONS]"),
+                            usageIndent(), program.summary.shown(), Help::english("commands:").shown());
     for (const CommandSpec &command : program.commands) {
         text += QStringLiteral("  ") + usageLine(program, command).mid(program.name.size() + 1) + QLatin1Char('\n');
-        text += indented(command.summary, QStringLiteral("      ")) + QLatin1Char('\n');
+        text += indented(command.summary.shown(), QStringLiteral("      ")) + QLatin1Char('\n');
         // The program's run without a command has no help of its own: its options are here.
         if (command.name.isEmpty()) {
             for (const OptionSpec &option : command.options)
-                text += indented(optionLines(optionLabel(option), option.help), QStringLiteral("    "));
+                text += indented(optionLines(optionLabel(option), option.help.shown()), QStringLiteral("    "));
         }
     }
     if (!runsAlone)
-        text += QStringLiteral("  help [COMMAND]\n      print this help, or the help of one command\n");
+        text += QStringLiteral("  help [COMMAND]\n") + indented(Help::english("print this help, or the help of one command").shown(), QStringLiteral("      ")) + QLatin1Char('\n');
     if (!program.details.isEmpty())
-        text += QLatin1Char('\n') + program.details + QLatin1Char('\n');
+        text += QLatin1Char('\n') + program.details.shown() + QLatin1Char('\n');
     return text;
 }
 
@@ -183,9 +231,9 @@ QString commandHelp(const ProgramSpec &program, const CommandSpec &command)
 {
     if (command.name.isEmpty())
         return programHelp(program);
-    QString text = QStringLiteral("%1\n\n%2\n").arg(usageHeader(program, command), command.summary);
+    QString text = QStringLiteral("%1\n\n%2\n").arg(usageHeader(program, command), command.summary.shown());
     if (!command.details.isEmpty())
-        text += command.details + QLatin1Char('\n');
+        text += command.details.shown() + QLatin1Char('\n');
     return text + QLatin1Char('\n') + optionsSection(command, true);
 }
 
@@ -199,7 +247,7 @@ std::optional<QString> ParsedCommand::value(const QString &name) const
 int ParsedCommand::usageError(const QString &reason) const
 {
     const QString path = commandPath(*m_program, *m_command);
-    writeErr(QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(path, reason));
+    writeErr(QStringLiteral("%1: %2\n").arg(path, reason) + tryHelp(path));
     return CommandLineUsage;
 }
 
@@ -211,7 +259,7 @@ bool ParsedCommand::parseQuietly(const ProgramSpec &program, const CommandSpec &
         if (option.valueName.isEmpty())
             m_parser.addOption(QCommandLineOption(option.name));
         else
-            m_parser.addOption(QCommandLineOption(option.name, option.help, option.valueName.section(QLatin1Char(' '), 0, 0)));
+            m_parser.addOption(QCommandLineOption(option.name, option.help.source(), option.valueName.section(QLatin1Char(' '), 0, 0)));
     }
     m_parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")}));
     m_parser.addOption(QCommandLineOption(QStringLiteral("version")));
@@ -248,7 +296,7 @@ bool ParsedCommand::onlyUnknown(const QStringList &names) const
 
 int ParsedCommand::usageError() const
 {
-    return usageError(parseErrorText(m_parser, m_arguments));
+    return usageError(parseErrorText(m_parser, m_arguments, m_command));
 }
 
 std::optional<int> ParsedCommand::parse(const ProgramSpec &program, const CommandSpec &command, const QStringList &arguments)
@@ -279,7 +327,10 @@ std::optional<int> chooseLanguage(const ProgramSpec &program, QStringList *argum
     if (named) {
         language = languageNamed(*named);
         if (!language) {
-            writeErr(QStringLiteral("%1: unknown language '%2' (zh_CN or en)\nTry '%1 --help' for more information.\n").arg(program.name, *named));
+            // Said in the language the program would have used without --lang.
+            useLanguage(fallback.value_or(languageOfEnvironment()));
+            writeErr(Help::english("%1: unknown language '%2' (zh_CN or en)").shown().arg(program.name, *named) + QLatin1Char('\n')
+                     + tryHelp(program.name));
             return CommandLineUsage;
         }
     }
@@ -296,9 +347,9 @@ CommandChoice chooseCommand(const ProgramSpec &program, const QStringList &argum
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     // Everything from the command on is the command's, for the second pass.
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QString pointer = QStringLiteral("Try '%1 --help' for more information.\n").arg(program.name);
+    const QString pointer = tryHelp(program.name);
     if (!parser.parse(QStringList{program.name} + arguments)) {
-        writeErr(QStringLiteral("%1: %2\n%3").arg(program.name, parseErrorText(parser, arguments), pointer));
+        writeErr(QStringLiteral("%1: %2\n%3").arg(program.name, parseErrorText(parser, arguments, nullptr), pointer));
         choice.exitStatus = CommandLineUsage;
         return choice;
     }
@@ -323,14 +374,15 @@ CommandChoice chooseCommand(const ProgramSpec &program, const QStringList &argum
         } else if (const CommandSpec *command = findCommand(program, rest.first()); command && rest.size() == 1) {
             writeOut(commandHelp(program, *command));
         } else {
-            writeErr(QStringLiteral("%1 help: unknown command '%2'\n%3").arg(program.name, rest.join(QLatin1Char(' ')), pointer));
+            writeErr(QStringLiteral("%1 help: %2\n%3")
+                         .arg(program.name, Help::english("unknown command '%1'").shown().arg(rest.join(QLatin1Char(' '))), pointer));
             choice.exitStatus = CommandLineUsage;
         }
         return choice;
     }
     choice.command = findCommand(program, name);
     if (!choice.command) {
-        writeErr(QStringLiteral("%1: unknown command '%2'\n%3").arg(program.name, name, pointer));
+        writeErr(QStringLiteral("%1: %2\n%3").arg(program.name, Help::english("unknown command '%1'").shown().arg(name), pointer));
         choice.exitStatus = CommandLineUsage;
         return choice;
     }

@@ -11,9 +11,39 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace gsmalarm {
+
+// A text of a command line's help (a summary, details, an option's help, a usage error's reason):
+// English, its source, as the README and the English manual page show it; shown() gives it in the
+// language in use (Chinese from translations/gsmalarm_zh_CN.ts). The tables take only this type,
+// and only Help::english makes one, so that no help text escapes lupdate's eye.
+class HelpText
+{
+public:
+    HelpText() = default;
+    const QString &source() const { return m_source; }
+    QString shown() const { return helpShown(m_source); }
+    bool isEmpty() const { return m_source.isEmpty(); }
+
+private:
+    friend struct Help;
+    explicit HelpText(QString source) : m_source(std::move(source)) {}
+    QString m_source;
+};
+
+// Help::english("English text") marks a help text: lupdate reads it as tr() in the context "help"
+// into translations/gsmalarm_zh_CN.ts (GSMALARM_HELP_LUPDATE_OPTIONS in src/CMakeLists.txt), and
+// nothing else goes there.
+struct Help
+{
+    Q_DECLARE_TR_FUNCTIONS(help)
+public:
+    template <qsizetype N>
+    static HelpText english(const char (&english)[N]) { return HelpText(QString::fromUtf8(english, N - 1)); }
+};
 
 // The version of every program and of the package, set once in the build (the project's version).
 QString programVersion();
@@ -22,23 +52,23 @@ struct OptionSpec
 {
     QString name;      // the long name without its dashes: "port"
     QString valueName; // "PORT"; empty for a flag. Words after the first are positional ("COMn PATH").
-    QString help;      // one line or more, without the final newline
+    HelpText help;     // one line or more, without the final newline
 };
 
 struct CommandSpec
 {
     QString name;      // the subcommand; empty for a program without subcommands
     QString arguments; // the positional arguments as the usage line shows them: "PAGE..."
-    QString summary;   // one line, for the program's list of commands
-    QString details;   // further lines of the command's own help; may be empty
+    HelpText summary;  // one line, for the program's list of commands
+    HelpText details;  // further lines of the command's own help; may be empty
     std::vector<OptionSpec> options;
 };
 
 struct ProgramSpec
 {
     QString name;    // "gsmalarmctl"
-    QString summary; // one line: what the program is (the manual page's NAME line)
-    QString details; // after the summary in --help: what else to know (exit statuses, terms)
+    HelpText summary; // one line: what the program is (the manual page's NAME line)
+    HelpText details; // after the summary in --help: what else to know (exit statuses, terms)
     // Without subcommands: commands holds one entry with an empty name, the program's own options.
     std::vector<CommandSpec> commands;
     bool hasSubcommands() const { return !(commands.size() == 1 && commands.front().name.isEmpty()); }
@@ -79,7 +109,8 @@ public:
     QStringList values(const QString &name) const { return m_parser.values(name); }
     QStringList positional() const { return m_parser.positionalArguments(); }
 
-    // Prints "program command: reason" and the pointer to --help; returns CommandLineUsage.
+    // Prints "program command: reason" and the pointer to --help, in the language in use (reason:
+    // a Help::english shown, its %1 filled); returns CommandLineUsage.
     int usageError(const QString &reason) const;
 
 private:

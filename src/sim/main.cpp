@@ -37,8 +37,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gsmalarm-sim"));
     QCoreApplication::setApplicationVersion(programVersion());
+    // --lang, else the locale: the language of the help and the usage errors (the log is the same
+    // in every language).
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (const std::optional<int> done = chooseLanguage(simProgram(), &arguments))
+        return *done;
     Options options;
-    if (const std::optional<int> done = parseOptions(QCoreApplication::arguments().mid(1), &options))
+    if (const std::optional<int> done = parseOptions(arguments, &options))
         return *done;
 
     std::FILE *logFile = nullptr;

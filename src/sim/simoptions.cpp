@@ -8,41 +8,41 @@
 
 namespace gsmalarm::sim {
 
-namespace {
-
 // The simulator's command line, one row per option; --help and the manual page come from it.
 const ProgramSpec &simProgram()
 {
-    const auto option = [](const char *name, const char *value, const char *help) {
-        return OptionSpec{QString::fromUtf8(name), QString::fromUtf8(value), QString::fromUtf8(help)};
+    const auto option = [](const char *name, const char *value, const HelpText &help) {
+        return OptionSpec{QString::fromUtf8(name), QString::fromUtf8(value), help};
     };
     static const ProgramSpec program{
         QStringLiteral("gsmalarm-sim"),
-        QStringLiteral("simulated GSM alarm device on a pseudo-terminal"),
-        QStringLiteral("CODE: a command code such as 0x36, or 'all'. Options that take a CODE may be\n"
-                       "repeated. Exit status: 0 ended by a signal or --drop, 1 the pseudo-terminal, the\n"
-                       "link or the log could not be made, 2 bad usage.\n"
-                       "See also gsmalarmctl(1) and gsmalarm(1)."),
+        Help::english("simulated GSM alarm device on a pseudo-terminal"),
+        Help::english("CODE: a command code such as 0x36, or 'all'. Options that take a CODE may be\n"
+                      "repeated. Exit status: 0 ended by a signal or --drop, 1 the pseudo-terminal, the\n"
+                      "link or the log could not be made, 2 bad usage.\n"
+                      "See also gsmalarmctl(1) and gsmalarm(1)."),
         {{{}, {}, {},
-          QStringLiteral("Opens a pseudo-terminal, prints its path and answers like the device;\n"
-                         "logs every frame received, decoded, and misbehaves on request."),
-          {option("link", "PATH", "also reachable through the symbolic link PATH (removed on exit)"),
-           option("log", "FILE", "write the log to FILE as well as to standard output"),
-           option("pace", "", "send replies at the speed of a 9600 bit/s line (about 1.04 ms\na byte)"),
-           option("reply-delay", "MS", "wait MS milliseconds before every reply"),
-           option("garbage", "", "send junk bytes before and after every reply"),
-           option("imei", "DIGITS", "the IMEI the identity query shows (an even number of\nhexadecimal digits; default 123456789055559999)"),
-           option("silent", "CODE", "never answer CODE"),
-           option("late", "CODE:MS", "answer CODE MS milliseconds late"),
-           option("short", "CODE:N", "answer CODE with N bytes too few"),
-           option("bursts", "CODE[:GAPMS]", "answer CODE in two bursts with a gap (default 50 ms);\none-byte replies grow to 30 bytes"),
-           option("drop", "CODE", "hang up the line when CODE arrives, then exit"),
-           option("away-after", "CODE:MS", "after answering CODE, be off the line for MS ms (answer\nnothing), then come back as the next device; logs AWAY\nand BACK"),
-           option("identity", "HEX", "answer the identity query with exactly these bytes (a reply\nof another shape)"),
-           option("echo", "", "no device: a loopback plug that sends back every byte it\nreceives"),
-           option("chatter", "MS", "no device: a line that sends a text line every MS ms and\nanswers nothing")}}}};
+          Help::english("Opens a pseudo-terminal, prints its path and answers like the device;\n"
+                        "logs every frame received, decoded, and misbehaves on request."),
+          {option("link", "PATH", Help::english("also reachable through the symbolic link PATH (removed on exit)")),
+           option("log", "FILE", Help::english("write the log to FILE as well as to standard output")),
+           option("pace", "", Help::english("send replies at the speed of a 9600 bit/s line (about 1.04 ms\na byte)")),
+           option("reply-delay", "MS", Help::english("wait MS milliseconds before every reply")),
+           option("garbage", "", Help::english("send junk bytes before and after every reply")),
+           option("imei", "DIGITS", Help::english("the IMEI the identity query shows (an even number of\nhexadecimal digits; default 123456789055559999)")),
+           option("silent", "CODE", Help::english("never answer CODE")),
+           option("late", "CODE:MS", Help::english("answer CODE MS milliseconds late")),
+           option("short", "CODE:N", Help::english("answer CODE with N bytes too few")),
+           option("bursts", "CODE[:GAPMS]", Help::english("answer CODE in two bursts with a gap (default 50 ms);\none-byte replies grow to 30 bytes")),
+           option("drop", "CODE", Help::english("hang up the line when CODE arrives, then exit")),
+           option("away-after", "CODE:MS", Help::english("after answering CODE, be off the line for MS ms (answer\nnothing), then come back as the next device; logs AWAY\nand BACK")),
+           option("identity", "HEX", Help::english("answer the identity query with exactly these bytes (a reply\nof another shape)")),
+           option("echo", "", Help::english("no device: a loopback plug that sends back every byte it\nreceives")),
+           option("chatter", "MS", Help::english("no device: a line that sends a text line every MS ms and\nanswers nothing"))}}}};
     return program;
 }
+
+namespace {
 
 std::optional<int> parseCode(const QString &text)
 {
@@ -119,7 +119,7 @@ std::optional<int> parseOptions(const QStringList &arguments, Options *options)
     if (const std::optional<int> done = parsed.parse(program, program.commands.front(), arguments))
         return done;
     if (!parsed.positional().isEmpty())
-        return parsed.usageError(QStringLiteral("unexpected argument '%1'").arg(parsed.positional().first()));
+        return parsed.usageError(Help::english("unexpected argument '%1'").shown().arg(parsed.positional().first()));
 
     QString badOption;
     QString badValue;
@@ -174,7 +174,7 @@ std::optional<int> parseOptions(const QStringList &arguments, Options *options)
         }
     }
     if (!badOption.isEmpty())
-        return parsed.usageError(QStringLiteral("bad value '%1' for --%2").arg(badValue, badOption));
+        return parsed.usageError(Help::english("bad value '%1' for --%2").shown().arg(badValue, badOption));
     return std::nullopt;
 }
 

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace gsmalarm {
+struct ProgramSpec;
+}
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -48,5 +52,7 @@ struct Options
 // --opt=value alike, -h/--help and --version. Returns the exit status when the program is done
 // (help or version printed: 0; a bad option, its reason printed: 2), nothing when it is to run.
 std::optional<int> parseOptions(const QStringList &arguments, Options *options);
+// The simulator's command line (commandline/commandline.h), for its --lang.
+const ProgramSpec &simProgram();
 
 } // namespace gsmalarm::sim

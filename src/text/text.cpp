@@ -15,6 +15,13 @@ std::unique_ptr<QTranslator> &installed()
     return translator;
 }
 
+// The Chinese translation of the command lines' help, loaded without an application.
+std::unique_ptr<QTranslator> &helpTranslator()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
 Language &inUse()
 {
     static Language language = Language::Chinese;
@@ -111,9 +118,20 @@ bool useLanguage(Language language)
         QCoreApplication::removeTranslator(installed().get());
         installed().reset();
     }
+    if (helpTranslator()) {
+        QCoreApplication::removeTranslator(helpTranslator().get());
+        helpTranslator().reset();
+    }
     inUse() = Language::Chinese;
-    if (language == Language::Chinese)
+    if (language == Language::Chinese) {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QStringLiteral(":/i18n/gsmalarm_zh_CN.qm")))
+            return false;
+        if (QCoreApplication::instance())
+            QCoreApplication::installTranslator(translator.get());
+        helpTranslator() = std::move(translator);
         return true;
+    }
     if (!QCoreApplication::instance())
         return false; // a translation belongs to an application
     auto translator = std::make_unique<QTranslator>();
@@ -127,6 +145,15 @@ bool useLanguage(Language language)
 Language languageInUse()
 {
     return inUse();
+}
+
+QString helpShown(const QString &english)
+{
+    if (english.isEmpty() || !helpTranslator())
+        return english;
+    const QByteArray bytes = english.toUtf8();
+    const QString translated = helpTranslator()->translate("help", bytes.constData());
+    return translated.isEmpty() ? english : translated;
 }
 
 } // namespace gsmalarm

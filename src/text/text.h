@@ -46,9 +46,17 @@ QString languageCode(Language language);
 // (LC_ALL, else LC_MESSAGES, else LANG): Chinese for a Chinese locale, English otherwise.
 Language languageOfEnvironment();
 
-// Installs the translation of language into the application (Chinese: removes any). False when
-// its translation could not be loaded, or there is no application yet; the texts then stay Chinese.
+// Installs the translation of language into the application. English: translations/gsmalarm_en.ts
+// (the Chinese texts in English); Chinese: translations/gsmalarm_zh_CN.ts, which holds only the
+// command lines' help (context "help", English source texts, see helpShown). False when the
+// translation could not be loaded, or (English) there is no application yet; the texts then stay
+// in their source language.
 bool useLanguage(Language language);
 Language languageInUse();
+
+// A text of the command lines' help, usage lines and usage errors (English source, context "help")
+// in the language in use: its Chinese translation under Chinese, else the text itself. Works
+// before there is an application (the window answers --help before it has one).
+QString helpShown(const QString &english);
 
 } // namespace gsmalarm
