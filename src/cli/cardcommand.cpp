@@ -54,7 +54,7 @@ CliCommand cardCommand()
                            "with --with-passphrase (the store keeps the initial passphrase only).\n"
                            "The file is written whole or not at all.\n"
                            "Exit status: 0 written, 1 not (a value or the file), 2 bad usage."),
-             {{QStringLiteral("out"), QStringLiteral("FILE"), Help::english("the PDF file to write")},
+             {{QStringLiteral("out"), QStringLiteral("FILE"), Help::english("the PDF file to write"), true},
               {QStringLiteral("size"), QStringLiteral("A4|A5"), Help::english("the paper (default A4)")},
               {QStringLiteral("model"), QStringLiteral("MODEL"), Help::english("the device's model for the title (page 1's query shows it)")},
               {QStringLiteral("with-passphrase"), {}, Help::english("put page 7's passphrase on the card")},

@@ -127,25 +127,25 @@ QString commandPath(const ProgramSpec &program, const CommandSpec &command)
     return command.name.isEmpty() ? program.name : program.name + QLatin1Char(' ') + command.name;
 }
 
+// The words of a command's usage after its path: the arguments, then each option whole, in
+// brackets unless the command needs it ("[--port PORT]", "--out FILE").
+QStringList usageWords(const CommandSpec &command)
+{
+    QStringList words = command.arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const OptionSpec &option : command.options)
+        words << (option.required ? optionLabel(option) : QStringLiteral("[") + optionLabel(option) + QLatin1Char(']'));
+    return words;
+}
+
 // "usage: " and the usage line, broken before an option where it would pass 80 columns; the
 // lines after the first start under the first argument.
 QString usageHeader(const ProgramSpec &program, const CommandSpec &command)
 {
-    const QString line = usageLine(program, command);
     const QString path = commandPath(program, command);
     const QString indent(columns(usagePrefix()) + path.size() + 1, QLatin1Char(' '));
     QString text = usagePrefix() + path;
     qsizetype column = columns(text);
-    const QString rest = line.mid(path.size());
-    // Words of the rest, an option's "[--name VALUE]" kept whole.
-    QStringList words;
-    for (const QString &word : rest.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!words.isEmpty() && words.last().startsWith(QLatin1Char('[')) && !words.last().endsWith(QLatin1Char(']')))
-            words.last() += QLatin1Char(' ') + word;
-        else
-            words << word;
-    }
-    for (const QString &word : words) {
+    for (const QString &word : usageWords(command)) {
         if (column + 1 + word.size() > 80 && column > indent.size()) {
             text += QLatin1Char('\n') + indent + word;
             column = indent.size() + word.size();
@@ -177,12 +177,7 @@ void writeErr(const QString &text)
 
 QString usageLine(const ProgramSpec &program, const CommandSpec &command)
 {
-    QString line = commandPath(program, command);
-    if (!command.arguments.isEmpty())
-        line += QLatin1Char(' ') + command.arguments;
-    for (const OptionSpec &option : command.options)
-        line += QStringLiteral(" [") + optionLabel(option) + QLatin1Char(']');
-    return line;
+    return (QStringList{commandPath(program, command)} + usageWords(command)).join(QLatin1Char(' '));
 }
 
 const CommandSpec *findCommand(const ProgramSpec &program, const QString &name)

@@ -53,6 +53,7 @@ struct OptionSpec
     QString name;      // the long name without its dashes: "port"
     QString valueName; // "PORT"; empty for a flag. Words after the first are positional ("COMn PATH").
     HelpText help;     // one line or more, without the final newline
+    bool required = false; // shown without brackets in the usage line; the command says when it is missing
 };
 
 struct CommandSpec
