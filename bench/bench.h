@@ -126,6 +126,8 @@ int runPhases(int runs);
 std::vector<Row> runFramesBench(const Options &options);
 // Section d: the stored data at its largest, the station's log and trace (bench/databench.cpp).
 std::vector<Row> runDataBench(const Options &options);
+// Every text value of every page in folder as long as a value file may be; how many were written.
+int fillToTheLargest(const QString &folder);
 
 // Section 5: the shell-script peer, the port finder, the window idle and its start-up against a
 // bare Qt window (bench/speedbench.cpp).

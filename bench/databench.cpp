@@ -32,6 +32,8 @@ const std::vector<const PageSpec *> &allPages()
     return pages;
 }
 
+} // namespace
+
 // Every text value of every page as long as its file may be: Chinese characters of two bytes each,
 // and the line end, 64 KB in all.
 int fillToTheLargest(const QString &folder)
@@ -50,6 +52,8 @@ int fillToTheLargest(const QString &folder)
     }
     return filled;
 }
+
+namespace {
 
 struct StartupChild
 {

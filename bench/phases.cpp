@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -42,6 +44,36 @@ Sample timeRuns(int runs, const std::function<void(int)> &prepare, const std::fu
         step(run);
         sample.add(millisecondsSince(start));
     }
+    return sample;
+}
+
+// A window from its construction to its first paint (offscreen, the paint done in the show's
+// events), and closed.
+void showAndPaint()
+{
+    MainWindow window;
+    window.show();
+    QApplication::processEvents();
+    window.close();
+}
+
+// What the window does with pages 2-7 after its first paint, timed on its own: each panel built
+// and given its values (the window does one an event).
+Sample buildPanelsAfterPaint(int runs)
+{
+    std::unique_ptr<MainWindow> window;
+    const Sample sample = timeRuns(
+        runs,
+        [&](int) {
+            window = std::make_unique<MainWindow>();
+            window->show();
+            QApplication::processEvents();
+        },
+        [&](int) {
+            for (int page = 2; page <= 7; ++page)
+                window->panel(page);
+        });
+    window.reset();
     return sample;
 }
 
@@ -120,6 +152,27 @@ int runPhases(int runs)
     }
 
     report("MainWindow constructed (full store)", timeRuns(runs, {}, [&](int) { MainWindow window; }));
+    report("MainWindow constructed, shown and painted (full store)", timeRuns(runs, {}, [&](int) { showAndPaint(); }));
+    report("pages 2-7's panels built after the first paint (full store)", buildPanelsAfterPaint(runs));
+    {
+        // The same with every text value at its largest (64 KB a file).
+        const QString largest = root + QStringLiteral("/largest");
+        QDir().mkpath(largest);
+        for (const QString &name : QDir(full).entryList(QDir::Files))
+            QFile::copy(full + QLatin1Char('/') + name, largest + QLatin1Char('/') + name);
+        fillToTheLargest(largest);
+        qputenv("GSMALARM_STORE_DIR", QFile::encodeName(largest));
+        report("store: pages 1-7's load lists, every text value at its largest", timeRuns(runs, {}, [&](int) {
+                   SettingsStore store(largest);
+                   for (const PageSpec *page : {&portPage(), &smsCommandsPage(), &dtmfPage(), &ringRelay8Page(), &relayOutputsPage(),
+                                                &smsDataTransferPage(), &alarm1Page()})
+                       loadPageValues(store, *page);
+               }));
+        report("MainWindow constructed (every text value at its largest)", timeRuns(runs, {}, [&](int) { MainWindow window; }));
+        report("MainWindow constructed, shown and painted (largest)", timeRuns(runs, {}, [&](int) { showAndPaint(); }));
+        report("pages 2-7's panels built after the first paint (largest)", buildPanelsAfterPaint(runs));
+        qputenv("GSMALARM_STORE_DIR", QFile::encodeName(full));
+    }
     {
         MainWindow window;
         window.show();

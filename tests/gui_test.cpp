@@ -208,6 +208,30 @@ TEST_F(WindowTest, StoredValuesComeBackIntoTheirWidgets)
     EXPECT_NE(check2->checkState(), Qt::PartiallyChecked);
 }
 
+// Pages 2-7 are built after the first paint, or when something reaches for one first: in any
+// order, each comes in the tab order where its page puts it.
+TEST_F(WindowTest, PanelsBuiltInAnyOrderKeepThePagesTabOrder)
+{
+    MainWindow form1; // never shown and no event handled: only the calls below build a panel
+    for (int page = 7; page >= 1; --page)
+        ASSERT_NE(form1.panel(page), nullptr);
+    // The page of each widget that takes focus, in the order Tab visits them (0: the window's own).
+    QList<int> pages;
+    for (QWidget *widget = form1.nextInFocusChain(); widget != &form1; widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() == Qt::NoFocus)
+            continue;
+        int page = 0;
+        for (int number = 1; number <= 7 && !page; ++number)
+            page = form1.panel(number)->isAncestorOf(widget) ? number : 0;
+        if (pages.isEmpty() || pages.last() != page)
+            pages << page;
+    }
+    // The tabs, page 1's own boxes, pages 2-7, then the COM map (on page 1), the port search (the
+    // window's, over page 1), page 7's passphrase switch, page 1's production controls and
+    // language, the window's last button.
+    EXPECT_EQ(pages, (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 1, 0, 7, 1, 0}));
+}
+
 TEST_F(WindowTest, TabChangeKeepsEditsOfPanelsAndDropsThoseOfPages8And9)
 {
     MainWindow &form1 = open();

@@ -5,6 +5,7 @@
 #include "pages/page.h"
 
 #include <QColor>
+#include <QHash>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -132,6 +133,27 @@ void watchLength(QWidget *edit, const QString &label, int characters, const std:
 }
 
 } // namespace
+
+QStringList textsLongerThanTheirBoxes(const PageSpec &page, const SettingList &settings, const ValueSet &values)
+{
+    QHash<QString, std::pair<bool, int>> boxes; // multi-line, capacity
+    for (const ViewItem &item : page.view.items) {
+        if (item.kind != WidgetKind::TextBox && item.kind != WidgetKind::MultiLineTextBox)
+            continue;
+        if (const std::optional<int> capacity = textCapacity(page, item.name))
+            boxes.insert(item.name, {item.kind == WidgetKind::MultiLineTextBox, *capacity});
+    }
+    QStringList cut;
+    for (const Setting &setting : settings) {
+        const auto box = boxes.constFind(setting.control);
+        if (setting.kind != ValueKind::Text || box == boxes.constEnd() || !values.contains(setting.control))
+            continue;
+        const QString value = values.text(setting.control);
+        if (storedLength(box->first ? toWidgetText(value) : value) > box->second)
+            cut << setting.control;
+    }
+    return cut;
+}
 
 QString withAsciiDigits(const QString &text)
 {

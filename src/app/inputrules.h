@@ -1,8 +1,10 @@
 #pragma once
 
-#include <functional>
+#include "store/values.h"
 
-class QString;
+#include <QStringList>
+
+#include <functional>
 
 namespace gsmalarm {
 
@@ -17,6 +19,11 @@ class PageWidget;
 // marked, its tooltip and the hint say why, and the write refuses it. The widget keeps each box's
 // limit for values it is given.
 void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<void(const QString &)> hint);
+
+// The text boxes whose value in values is longer than the box takes, in the order a PageWidget
+// of the page with these settings names them when given values (PageWidget::setValues), without
+// building the page: the limits are the ones applyInputRules gives.
+QStringList textsLongerThanTheirBoxes(const PageSpec &page, const SettingList &settings, const ValueSet &values);
 
 // Full-width digits (as a Chinese input method types them) as ASCII digits.
 QString withAsciiDigits(const QString &text);

@@ -134,6 +134,38 @@ QString fittedText(const QLabel *label, const QString &text)
     return shown.join(QLatin1Char('\n'));
 }
 
+// The last widget of window's tab order that takes focus by the keyboard.
+QWidget *lastFocusableWidget(QWidget *window)
+{
+    for (QWidget *widget = window->previousInFocusChain(); widget && widget != window; widget = widget->previousInFocusChain()) {
+        if (widget->focusPolicy() != Qt::NoFocus)
+            return widget;
+    }
+    return nullptr;
+}
+
+// Moves widget and what it holds that takes focus (built last, so at the end of the tab order)
+// to follow after in the tab order (kept at the end without it). Returns the last of them, or
+// after when none takes focus.
+QWidget *placeInFocusChain(QWidget *widget, QWidget *after)
+{
+    QList<QWidget *> moved;
+    QWidget *window = widget->window();
+    for (QWidget *next = widget;; next = next->nextInFocusChain()) {
+        if ((next == widget || widget->isAncestorOf(next)) && next->focusPolicy() != Qt::NoFocus)
+            moved << next;
+        if (next->nextInFocusChain() == window || next->nextInFocusChain() == widget)
+            break;
+    }
+    if (after) {
+        for (QWidget *next : std::as_const(moved)) {
+            QWidget::setTabOrder(after, next);
+            after = next;
+        }
+    }
+    return moved.isEmpty() ? after : moved.last();
+}
+
 // The ten tab headers fit the strip's width only with less room around each caption than the
 // styles give by default.
 class CompactTabStyle : public QProxyStyle
@@ -206,15 +238,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_tabBody->setFrameShape(QFrame::StyledPanel);
     m_tabBody->setGeometry(strip.left(), strip.top() + tabHeight - 1, strip.width(), strip.height() - tabHeight + 1);
 
-    for (int page = 1; page <= 7; ++page) {
-        const PageSpec &pageSpec = panelPage(page);
-        PageWidget *panel = createPage(pageSpec, this);
-        applyInputRules(panel, pageSpec, [this](const QString &text) { showHint(text); });
-        panel->move(twipsToPixels(pageSpec.view.geometry.left), twipsToPixels(pageSpec.view.geometry.top));
-        m_panels[page - 1] = panel;
-        wireButtons(pageSpec, panel);
-    }
-    PageWidget *page1 = m_panels[0];
+    // Page 1 now; pages 2-7 once the window is painted (their values are read now, as page 1's).
+    PageWidget *page1 = ensurePanel(1);
     m_model = page1->control<QLineEdit>(QStringLiteral("Text1"));
     m_imei = page1->control<QLineEdit>(QStringLiteral("Text2"));
 
@@ -224,9 +249,13 @@ MainWindow::MainWindow(QWidget *parent)
     closePageWindows(true, false);
     m_portNumber = choosePortNumber(page1->values(), m_portNumber);
     {
-        const StoredPanels panels = stored.get();
-        for (int page = 1; page <= 7; ++page)
-            showValues(m_panels[page - 1], panelPage(page), panels.values[std::size_t(page - 1)]);
+        StoredPanels panels = stored.get();
+        showValues(page1, portPage(), panels.values[0]);
+        for (int page = 2; page <= 7; ++page) {
+            ValueSet &values = panels.values[std::size_t(page - 1)];
+            nameValuesCut(panelPage(page), textsLongerThanTheirBoxes(panelPage(page), boundSettings(panelPage(page)), values));
+            m_panelValues[std::size_t(page - 1)] = std::move(values);
+        }
         if (panels.readFailure)
             m_store.noteReadFailure(*panels.readFailure);
     }
@@ -259,8 +288,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     // The search for the device's port, in page 1's free left column.
     m_portFinder = new PortFinderPanel(this, page1);
-
-    setUpPassphraseChoice();
+    m_passphraseFocusAfter = lastFocusableWidget(this);
 
     // Profiles, the traffic trace and the station, in page 1's free lower part.
     m_production = new ProductionControls(this, page1);
@@ -295,11 +323,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_exchange, &ExchangeController::storeProblem, this, [this](const QString &problem) { noteStoreProblem(problem); });
     connect(m_exchange, &ExchangeController::resultChanged, this, &MainWindow::showResult);
 
-    if (!m_storeUsable)
-        QTimer::singleShot(0, this, [this] { noteStoreProblem(); });
-    // After the window is up, as the box for an unusable folder.
-    if (m_store.readFailure())
-        QTimer::singleShot(0, this, &MainWindow::noteUnreadableValues);
+    // The boxes about the store and pages 2-7's panels once the window is up and painted.
+    QTimer::singleShot(0, this, &MainWindow::afterStartUp);
     // Pages 8 and 9 read ahead and built, once the window is up: each in an event of its own.
     QTimer::singleShot(300ms, this, [this] {
         m_alarm2Ahead->readAhead(m_store.folder());
@@ -313,6 +338,85 @@ MainWindow::MainWindow(QWidget *parent)
             });
         });
     });
+}
+
+void MainWindow::afterStartUp()
+{
+    // Shown by now (the program shows it before its event loop runs): wait for its first paint.
+    if (isVisible() && !m_painted) {
+        m_waitingForPaint = true;
+        QTimer::singleShot(1s, this, &MainWindow::afterFirstPaint); // should no paint come
+        return;
+    }
+    afterFirstPaint();
+}
+
+void MainWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    m_painted = true;
+    if (m_waitingForPaint) {
+        m_waitingForPaint = false;
+        QTimer::singleShot(0, this, &MainWindow::afterFirstPaint);
+    }
+}
+
+void MainWindow::afterFirstPaint()
+{
+    if (m_startUpDone)
+        return;
+    m_startUpDone = true;
+    // In the order start-up found them: values shown cut, the folder, a file not read.
+    noteValuesCut();
+    if (!m_storeUsable)
+        noteStoreProblem();
+    if (m_store.readFailure())
+        noteUnreadableValues();
+    QTimer::singleShot(0, this, &MainWindow::buildNextPanel);
+}
+
+// One panel an event, so that the window never waits for more than one.
+void MainWindow::buildNextPanel()
+{
+    for (int page = 2; page <= 7; ++page) {
+        if (!m_panels[std::size_t(page - 1)]) {
+            ensurePanel(page);
+            QTimer::singleShot(0, this, &MainWindow::buildNextPanel);
+            return;
+        }
+    }
+}
+
+PageWidget *MainWindow::ensurePanel(int page)
+{
+    PageWidget *&slot = m_panels[std::size_t(page - 1)];
+    if (slot)
+        return slot;
+    const PageSpec &pageSpec = panelPage(page);
+    PageWidget *panel = createPage(pageSpec, this);
+    applyInputRules(panel, pageSpec, [this](const QString &text) { showHint(text); });
+    panel->move(twipsToPixels(pageSpec.view.geometry.left), twipsToPixels(pageSpec.view.geometry.top));
+    panel->setVisible(m_tabs->currentIndex() == page - 1);
+    slot = panel;
+    wireButtons(pageSpec, panel);
+    // In the tab order where it would be had the panels been built in page order.
+    QWidget *after = nullptr;
+    for (int before = page - 1; before >= 1 && !after; --before)
+        after = m_panelFocusEnds[std::size_t(before - 1)];
+    m_panelFocusEnds[std::size_t(page - 1)] = placeInFocusChain(panel, after);
+    if (page == 1)
+        return panel; // its values come from start-up, which is building it
+    if (m_inputsLocked)
+        panel->setInputsLocked(true);
+    ValueSet &values = m_panelValues[std::size_t(page - 1)];
+    showValues(panel, pageSpec, values);
+    values = ValueSet();
+    if (page == 7) {
+        setUpPassphraseChoice();
+        if (m_passphraseKeep)
+            placeInFocusChain(m_passphraseKeep, m_passphraseFocusAfter);
+    }
+    return panel;
 }
 
 MainWindow::~MainWindow()
@@ -394,8 +498,15 @@ void MainWindow::showAbout()
 
 void MainWindow::reloadFromStore()
 {
-    for (int page = 1; page <= 7; ++page)
-        loadValues(m_panels[page - 1], panelPage(page));
+    for (int page = 1; page <= 7; ++page) {
+        if (PageWidget *panel = m_panels[std::size_t(page - 1)]) {
+            loadValues(panel, panelPage(page));
+        } else { // shown so when it is built
+            ValueSet values = loadPageValues(m_store, panelPage(page));
+            nameValuesCut(panelPage(page), textsLongerThanTheirBoxes(panelPage(page), boundSettings(panelPage(page)), values));
+            m_panelValues[std::size_t(page - 1)] = std::move(values);
+        }
+    }
     if (m_alarm2Window)
         loadValues(m_alarm2Window, alarm2Page());
     if (m_adBoardWindow)
@@ -410,7 +521,7 @@ std::vector<MainWindow::ShownPage> MainWindow::shownPages() const
 {
     std::vector<ShownPage> shown;
     for (int page = 1; page <= 7; ++page)
-        shown.push_back({&panelPage(page), m_panels[page - 1]});
+        shown.push_back({&panelPage(page), panel(page)});
     // "退出本页" hides Form2 or Form6 and drops what it showed; the ring window is gone once closed.
     if (m_alarm2Window && !m_alarm2Window->isHidden())
         shown.push_back({&alarm2Page(), m_alarm2Window});
@@ -522,7 +633,8 @@ bool MainWindow::startExchange(ExchangeRunner::Job job)
 
 PageWidget *MainWindow::panel(int page) const
 {
-    return page >= 1 && page <= 7 ? m_panels[page - 1] : nullptr;
+    // Whatever reaches for a panel finds it built.
+    return page >= 1 && page <= 7 ? const_cast<MainWindow *>(this)->ensurePanel(page) : nullptr;
 }
 
 void MainWindow::positionNear(QWidget *window, int rightTwips, int belowTwips) const
@@ -629,13 +741,11 @@ void MainWindow::chooseTab(int index)
 void MainWindow::showPanel(int page)
 {
     // Show the new one first, so that the page area is never empty in between.
+    if (page >= 1 && page <= 7)
+        ensurePanel(page)->show();
     for (int index = 0; index < 7; ++index) {
-        if (index + 1 == page)
-            m_panels[index]->show();
-    }
-    for (int index = 0; index < 7; ++index) {
-        if (index + 1 != page)
-            m_panels[index]->hide();
+        if (index + 1 != page && m_panels[std::size_t(index)])
+            m_panels[std::size_t(index)]->hide();
     }
 }
 
@@ -722,7 +832,7 @@ void MainWindow::openHelp()
 {
     if (!m_helpWindow) {
         m_helpWindow = new HelpWindow(this);
-        QPointer<QAbstractButton> help = m_panels[1]->button(ButtonRole::Help);
+        QPointer<QAbstractButton> help = ensurePanel(2)->button(ButtonRole::Help);
         connect(m_helpWindow, &QObject::destroyed, this, [help] {
             if (help)
                 help->setEnabled(true);
@@ -731,7 +841,7 @@ void MainWindow::openHelp()
     m_helpWindow->show();
     positionNear(m_helpWindow, 800, 800);
     m_helpWindow->raise();
-    if (QAbstractButton *help = m_panels[1]->button(ButtonRole::Help))
+    if (QAbstractButton *help = ensurePanel(2)->button(ButtonRole::Help))
         help->setEnabled(false);
 }
 
@@ -870,8 +980,10 @@ void MainWindow::endExchange()
 void MainWindow::setInputsLocked(bool locked)
 {
     m_inputsLocked = locked;
-    for (PageWidget *panel : m_panels)
-        panel->setInputsLocked(locked);
+    for (PageWidget *panel : m_panels) {
+        if (panel) // one built later takes the lock then
+            panel->setInputsLocked(locked);
+    }
     for (PageWidget *window : {m_alarm2Window.data(), m_adBoardWindow.data(), m_ringWindow.data()}) {
         if (window)
             window->setInputsLocked(locked);
@@ -899,7 +1011,7 @@ void MainWindow::startBatch()
     for (const PageSpec *page : batchPages()) {
         for (int number = 2; number <= 7; ++number) {
             if (&panelPage(number) == page)
-                writes.push_back({page, m_panels[number - 1]->values()});
+                writes.push_back({page, ensurePanel(number)->values()});
         }
     }
     // Every page write takes the port number by the rule, at its own start; nothing can change
@@ -962,7 +1074,11 @@ void MainWindow::loadValues(PageWidget *widget, const PageSpec &page)
 
 void MainWindow::showValues(PageWidget *widget, const PageSpec &page, const ValueSet &values)
 {
-    const QStringList cut = widget->setValues(values);
+    nameValuesCut(page, widget->setValues(values));
+}
+
+void MainWindow::nameValuesCut(const PageSpec &page, const QStringList &cut)
+{
     bool named = false;
     for (const QString &control : cut) {
         if (m_cutValuesNamed.contains(page.id + QLatin1Char('/') + control))
@@ -975,7 +1091,7 @@ void MainWindow::showValues(PageWidget *widget, const PageSpec &page, const Valu
         named = true;
     }
     // Once the window is up, as the other boxes about the store.
-    if (named)
+    if (named && m_startUpDone)
         QTimer::singleShot(0, this, &MainWindow::noteValuesCut);
 }
 

@@ -101,8 +101,17 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Page's panel, built now if it is not yet (pages 2-7 are built after the first paint, one
+    // at a time, or as soon as something reaches for them).
+    PageWidget *ensurePanel(int page);
+    void buildNextPanel();
+    // The boxes about the store that start-up found, and the panels still to build: once the
+    // window is painted (at once when it is not shown).
+    void afterStartUp();
+    void afterFirstPaint();
     void wireButtons(const PageSpec &page, PageWidget *widget);
     void setUpPassphraseChoice();
     void showHint(const QString &text);
@@ -137,6 +146,7 @@ private:
     void loadValues(PageWidget *widget, const PageSpec &page);
     void showValues(PageWidget *widget, const PageSpec &page, const ValueSet &values);
     void noteValuesCut();
+    void nameValuesCut(const PageSpec &page, const QStringList &cut);
     struct ShownPage
     {
         const PageSpec *page;
@@ -170,6 +180,15 @@ private:
     QTabBar *m_tabs = nullptr;
     QFrame *m_tabBody = nullptr;
     std::array<PageWidget *, 7> m_panels{};
+    // The stored values of the panels not built yet, shown once they are.
+    std::array<ValueSet, 7> m_panelValues{};
+    // Where each panel's focusable widgets follow in the tab order: the last focusable widget
+    // of the panel before it, as built in page order; the passphrase switch after the port finder.
+    std::array<QPointer<QWidget>, 7> m_panelFocusEnds{};
+    QPointer<QWidget> m_passphraseFocusAfter;
+    bool m_startUpDone = false;      // the boxes of start-up shown, later ones come at once
+    bool m_waitingForPaint = false;
+    bool m_painted = false;
     PortMapPanel *m_portMapPanel = nullptr;
     PortFinderPanel *m_portFinder = nullptr;
     QPointer<PageWidget> m_alarm2Window;
