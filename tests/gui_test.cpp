@@ -1,6 +1,7 @@
 // The window under the offscreen platform: start-up, tab handling, the store moments, and writes
 // against the simulated device on a pseudo-terminal.
 #include "app/helpwindow.h"
+#include "app/inputrules.h"
 #include "app/mainwindow.h"
 #include "app/pageview.h"
 #include "app/progresswindow.h"
@@ -443,6 +444,31 @@ TEST(Translations, QtsOwnTextsAreChinese)
     QMessageBox box(QMessageBox::Critical, QStringLiteral("t"), QStringLiteral("t"), QMessageBox::Ok);
     EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+}
+
+// Start-up names the values too long for pages it has not built yet from the tables: the same
+// boxes, in the same order, as a built page cuts when given them.
+TEST(InputRules, TextsLongerThanTheirBoxesAreTheOnesABuiltPageCuts)
+{
+    std::vector<const PageSpec *> pages = writablePages();
+    pages.push_back(&portPage());
+    for (const PageSpec *page : pages) {
+        SCOPED_TRACE(page->id.toStdString());
+        SettingList settings = page->settings;
+        settings.insert(settings.end(), page->initialValues.begin(), page->initialValues.end());
+        PageWidget widget(page->view, settings);
+        applyInputRules(&widget, *page, {});
+        for (const QString &text : {QStringLiteral("1"), QString(600, QLatin1Char('1')), QStringLiteral("12\r\n").repeated(150)}) {
+            ValueSet values;
+            for (const Setting &setting : settings) {
+                if (setting.kind == ValueKind::Text)
+                    values.setText(setting.control, text);
+            }
+            const QStringList cut = textsLongerThanTheirBoxes(*page, settings, values);
+            EXPECT_EQ(cut, widget.setValues(values)) << text.size() << " characters";
+            EXPECT_EQ(cut.isEmpty(), text.size() == 1 || page->frames.empty()) << "every page with frames has boxes to cut";
+        }
+    }
 }
 
 // What a Chinese input method hands a text box: the composed text, committed at once.
