@@ -151,6 +151,8 @@ TEST_F(CommandLineTest, BadUsageNamesTheReasonAndPointsToHelp)
          QStringLiteral("gsmalarmctl write --help")},
         {Ctl, {QStringLiteral("frames"), QStringLiteral("6"), QStringLiteral("--store")},
          QStringLiteral("gsmalarmctl frames: Missing value after '--store'"), QStringLiteral("gsmalarmctl frames --help")},
+        {Ctl, {QStringLiteral("query"), QStringLiteral("--lang")}, QStringLiteral("gsmalarmctl: Missing value after '--lang'"),
+         QStringLiteral("gsmalarmctl --help")},
         {Ctl, {QStringLiteral("query"), QStringLiteral("extra")}, QStringLiteral("gsmalarmctl query: unexpected argument 'extra'"),
          QStringLiteral("gsmalarmctl query --help")},
         {Ctl, {QStringLiteral("ports"), QStringLiteral("--set"), QStringLiteral("COM7"), QStringLiteral("/dev/null")},
@@ -238,6 +240,7 @@ TEST_F(CommandLineTest, UsageErrorsInChinese)
         {Ctl, {QStringLiteral("nonsense")}, QStringLiteral("gsmalarmctl: 未知命令“nonsense”"), QStringLiteral("gsmalarmctl")},
         {Ctl, {QStringLiteral("--lang"), QStringLiteral("fr"), QStringLiteral("query")}, QStringLiteral("gsmalarmctl: 未知语言“fr”（zh_CN 或 en）"),
          QStringLiteral("gsmalarmctl")},
+        {Ctl, {QStringLiteral("query"), QStringLiteral("--lang")}, QStringLiteral("gsmalarmctl: “--lang”后面缺少值"), QStringLiteral("gsmalarmctl")},
     };
 #ifdef GSMALARM_SIM_PATH
     cases.push_back({QStringLiteral(GSMALARM_SIM_PATH), {QStringLiteral("--help=yes")}, QStringLiteral("gsmalarm-sim: “--help”后面不能带值"),

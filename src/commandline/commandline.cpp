@@ -308,7 +308,15 @@ std::optional<int> chooseLanguage(const ProgramSpec &program, QStringList *argum
         const QString &argument = arguments->at(index);
         if (argument == QLatin1String("--")) {
             break;
-        } else if (argument == QLatin1String("--lang") && index + 1 < arguments->size()) {
+        } else if (argument == QLatin1String("--lang")) {
+            if (index + 1 == arguments->size()) {
+                // Said in the language an earlier --lang named, else the one the program would use.
+                const std::optional<Language> earlier = named ? languageNamed(*named) : std::nullopt;
+                useLanguage(earlier.value_or(fallback.value_or(languageOfEnvironment())));
+                writeErr(program.name + QStringLiteral(": ") + Help::english("Missing value after '%1'").shown().arg(argument)
+                         + QLatin1Char('\n') + tryHelp(program.name));
+                return CommandLineUsage;
+            }
             named = arguments->at(index + 1);
             arguments->remove(index, 2);
         } else if (argument.startsWith(QLatin1String("--lang="))) {
