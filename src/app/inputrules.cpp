@@ -3,6 +3,7 @@
 
 #include "app/pageview.h"
 #include "pages/page.h"
+#include "pages/pages.h"
 
 #include <QColor>
 #include <QHash>
@@ -134,22 +135,46 @@ void watchLength(QWidget *edit, const QString &label, int characters, const std:
 
 } // namespace
 
-QStringList textsLongerThanTheirBoxes(const PageSpec &page, const SettingList &settings, const ValueSet &values)
+std::vector<TextBoxLimit> textBoxLimits(const PageSpec &page)
 {
-    QHash<QString, std::pair<bool, int>> boxes; // multi-line, capacity
+    std::vector<TextBoxLimit> boxes;
     for (const ViewItem &item : page.view.items) {
         if (item.kind != WidgetKind::TextBox && item.kind != WidgetKind::MultiLineTextBox)
             continue;
         if (const std::optional<int> capacity = textCapacity(page, item.name))
-            boxes.insert(item.name, {item.kind == WidgetKind::MultiLineTextBox, *capacity});
+            boxes.push_back({&item, item.name, item.kind == WidgetKind::MultiLineTextBox, *capacity});
     }
+    return boxes;
+}
+
+SettingsStore::TextLimits shownTextLimits(const PageSpec &page)
+{
+    // A box shows at most its limit in characters, each one or two UTF-16 units of the stored text
+    // (a line break is CR LF there). Two units more than the limit are always more than the box
+    // takes, and a text cut there fits the box as the whole text does: its first characters.
+    SettingsStore::TextLimits keep;
+    for (const TextBoxLimit &box : textBoxLimits(page))
+        keep.insert(box.control, qsizetype(box.characters) + 2);
+    return keep;
+}
+
+ValueSet loadShownValues(SettingsStore &store, const PageSpec &page)
+{
+    return loadPageValues(store, page, shownTextLimits(page));
+}
+
+QStringList textsLongerThanTheirBoxes(const PageSpec &page, const SettingList &settings, const ValueSet &values)
+{
+    QHash<QString, TextBoxLimit> boxes;
+    for (TextBoxLimit &box : textBoxLimits(page))
+        boxes.insert(box.control, std::move(box));
     QStringList cut;
     for (const Setting &setting : settings) {
         const auto box = boxes.constFind(setting.control);
         if (setting.kind != ValueKind::Text || box == boxes.constEnd() || !values.contains(setting.control))
             continue;
         const QString value = values.text(setting.control);
-        if (storedLength(box->first ? toWidgetText(value) : value) > box->second)
+        if (storedLength(box->multiLine ? toWidgetText(value) : value) > box->characters)
             cut << setting.control;
     }
     return cut;
@@ -168,15 +193,12 @@ QString withAsciiDigits(const QString &text)
 void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<void(const QString &)> hint)
 {
     // Every box takes what its frames carry; phone and seconds boxes take digits besides.
-    for (const ViewItem &item : page.view.items) {
-        if (item.kind != WidgetKind::TextBox && item.kind != WidgetKind::MultiLineTextBox)
+    for (const TextBoxLimit &box : textBoxLimits(page)) {
+        QWidget *edit = widget->control(box.control);
+        if (!edit)
             continue;
-        QWidget *edit = widget->control(item.name);
-        const std::optional<int> capacity = textCapacity(page, item.name);
-        if (!edit || !capacity)
-            continue;
-        widget->setTextLimit(item.name, *capacity);
-        watchLength(edit, shown(captionOf(page, item)), *capacity, hint);
+        widget->setTextLimit(box.control, box.characters);
+        watchLength(edit, shown(captionOf(page, *box.item)), box.characters, hint);
     }
     // Phone boxes take full-width digits; seconds and number boxes besides keep their rule in view.
     for (const ViewItem &item : page.view.items) {

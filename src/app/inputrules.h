@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pages/view.h"
+#include "store/settingsstore.h"
 #include "store/values.h"
 
 #include <QStringList>
@@ -19,6 +21,24 @@ class PageWidget;
 // marked, its tooltip and the hint say why, and the write refuses it. The widget keeps each box's
 // limit for values it is given.
 void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<void(const QString &)> hint);
+
+// A page's text boxes that its frames fill, in the page's order, with the most each takes
+// (textCapacity; a line break in a multi-line box counts two): the limits applyInputRules gives.
+struct TextBoxLimit
+{
+    const ViewItem *item = nullptr; // in the page's view
+    QString control;
+    bool multiLine = false;
+    int characters = 0;
+};
+std::vector<TextBoxLimit> textBoxLimits(const PageSpec &page);
+
+// What a load for the window keeps of each text box's stored value: enough to show what the box
+// shows and to tell that a longer value is cut (textsLongerThanTheirBoxes names the same ones),
+// and not the rest of a 64 KB file.
+SettingsStore::TextLimits shownTextLimits(const PageSpec &page);
+// A page's values as the window shows them: loadPageValues with shownTextLimits.
+ValueSet loadShownValues(SettingsStore &store, const PageSpec &page);
 
 // The text boxes whose value in values is longer than the box takes, in the order a PageWidget
 // of the page with these settings names them when given values (PageWidget::setValues), without

@@ -207,7 +207,7 @@ MainWindow::MainWindow(QWidget *parent)
         SettingsStore store(folder);
         StoredPanels panels;
         for (int page = 1; page <= 7; ++page)
-            panels.values[std::size_t(page - 1)] = loadPageValues(store, panelPage(page));
+            panels.values[std::size_t(page - 1)] = loadShownValues(store, panelPage(page));
         panels.readFailure = store.readFailure();
         return panels;
     });
@@ -502,7 +502,7 @@ void MainWindow::reloadFromStore()
         if (PageWidget *panel = m_panels[std::size_t(page - 1)]) {
             loadValues(panel, panelPage(page));
         } else { // shown so when it is built
-            ValueSet values = loadPageValues(m_store, panelPage(page));
+            ValueSet values = loadShownValues(m_store, panelPage(page));
             nameValuesCut(panelPage(page), textsLongerThanTheirBoxes(panelPage(page), boundSettings(panelPage(page)), values));
             m_panelValues[std::size_t(page - 1)] = std::move(values);
         }
@@ -553,7 +553,7 @@ std::vector<MainWindow::ShownPage> MainWindow::pagesDifferingFromStore()
     std::vector<ShownPage> differing;
     for (const ShownPage &shown : shownPages()) {
         // A value shown cut (too long for its box) is no change of the user's.
-        if (differsFromStore(*shown.page, shown.widget->values(), shown.widget->asShown(loadPageValues(m_store, *shown.page))))
+        if (differsFromStore(*shown.page, shown.widget->values(), shown.widget->asShown(loadShownValues(m_store, *shown.page))))
             differing.push_back(shown);
     }
     return differing;
@@ -821,7 +821,7 @@ void MainWindow::placeAndLoadPageWindow(int page)
         showValues(window, pageSpec, *readAhead);
     } else {
         const QByteArray before = ValuesAhead::folderStamp(m_store.folder());
-        const ValueSet values = loadPageValues(m_store, pageSpec);
+        const ValueSet values = loadShownValues(m_store, pageSpec);
         ahead.keep(before, values, m_store.readFailure().has_value(), m_store.folder());
         showValues(window, pageSpec, values);
     }
@@ -1069,7 +1069,7 @@ void MainWindow::noteUnreadableValues()
 
 void MainWindow::loadValues(PageWidget *widget, const PageSpec &page)
 {
-    showValues(widget, page, loadPageValues(m_store, page));
+    showValues(widget, page, loadShownValues(m_store, page));
 }
 
 void MainWindow::showValues(PageWidget *widget, const PageSpec &page, const ValueSet &values)

@@ -1,5 +1,6 @@
 #include "app/valuesahead.h"
 
+#include "app/inputrules.h"
 #include "pages/pages.h"
 
 #include <QDir>
@@ -55,7 +56,7 @@ std::optional<ValuesAhead::Kept> ValuesAhead::read(const PageSpec &page, const Q
     for (int pass = 0; pass < 2; ++pass) {
         const QByteArray before = folderStamp(folder);
         SettingsStore store(folder);
-        ValueSet values = loadPageValues(store, page);
+        ValueSet values = loadShownValues(store, page);
         if (store.readFailure())
             return std::nullopt;
         if (folderStamp(folder) == before)

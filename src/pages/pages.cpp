@@ -50,10 +50,10 @@ SettingList mainWindowLoadList()
     return list;
 }
 
-ValueSet loadPageValues(SettingsStore &store, const PageSpec &page)
+ValueSet loadPageValues(SettingsStore &store, const PageSpec &page, const QHash<QString, qsizetype> &keep)
 {
-    ValueSet values = store.loadAll(page.settings);
-    store.loadInto(values, page.initialValues);
+    ValueSet values = store.loadAll(page.settings, keep);
+    store.loadInto(values, page.initialValues, keep);
     return values;
 }
 

@@ -48,8 +48,8 @@ std::vector<std::pair<QString, PackError>> refusedStoredValues(const QHash<QStri
 SettingList mainWindowLoadList();
 
 // Loads a page's values as the window does: its list (defaults written where missing), then its
-// initial values.
-ValueSet loadPageValues(SettingsStore &store, const PageSpec &page);
+// initial values. keep: the texts to keep only the start of, by control (SettingsStore::loadInto).
+ValueSet loadPageValues(SettingsStore &store, const PageSpec &page, const QHash<QString, qsizetype> &keep = {});
 // Saves the page's save list, in order. False when a file could not be written; the store's
 // lastFailure() then names the first such value, and saveFailureMessage() says it to the user.
 bool savePageValues(SettingsStore &store, const PageSpec &page, const ValueSet &values);

@@ -192,7 +192,7 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
 
 ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray *bytes, bool followLinks, QString *reason)
 {
-    bytes->clear();
+    bytes->resize(0); // keeps its memory for this file
 #ifdef Q_OS_UNIX
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
@@ -232,7 +232,8 @@ ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray 
     }
     // Room for the size the file has now and one byte more, to see it grow; more only when it
     // does, up to one byte past the limit.
-    QByteArray content(qsizetype(std::min<qint64>(info.st_size, maximumSize) + 1), Qt::Uninitialized);
+    QByteArray &content = *bytes;
+    content.resize(qsizetype(std::min<qint64>(info.st_size, maximumSize) + 1));
     qsizetype done = 0;
     while (done < maximumSize + 1) {
         if (done == content.size())
@@ -242,6 +243,7 @@ ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray 
             continue;
         if (got < 0) {
             failWith(reason, systemErrorText(errno));
+            content.resize(0);
             return ReadOutcome::Failed;
         }
         if (got == 0)
@@ -250,10 +252,10 @@ ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray 
     }
     if (done > maximumSize) {
         failWith(reason, Text::tr("文件太大"));
+        content.resize(0);
         return ReadOutcome::TooLarge;
     }
-    content.truncate(done);
-    *bytes = content;
+    content.resize(done);
     return ReadOutcome::Read;
 #else
     const QFileInfo info(path);

@@ -37,7 +37,9 @@ enum class ReadOutcome { Read, Missing, NotRegular, TooLarge, Failed };
 
 // Reads a whole regular file of at most maximumSize bytes. A symbolic link is followed only when
 // followLinks; a pipe, device or folder is refused at once (never waited on), and no more than
-// maximumSize + 1 bytes are ever read. reason (when given) says why in Chinese on failure.
+// maximumSize + 1 bytes are ever read. reason (when given) says why in Chinese on failure, and
+// bytes is then empty. The file is read into bytes' own memory when it has room: a caller reading
+// many files one after another can pass the same array and allocate once.
 ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray *bytes, bool followLinks,
                             QString *reason = nullptr);
 

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -283,8 +283,10 @@ struct SettingsStore::ListScope
     explicit ListScope(SettingsStore &store) : m_session(store), m_store(store) { ++m_store.m_listDepth; }
     ~ListScope()
     {
-        if (--m_store.m_listDepth == 0)
+        if (--m_store.m_listDepth == 0) {
             m_store.m_namesByFoldedName.reset();
+            m_store.releaseReadBuffers();
+        }
     }
     Session m_session;
     SettingsStore &m_store;
@@ -437,16 +439,37 @@ QString SettingsStore::defaultLine(const QString &defaultValue)
     return defaultValue;
 }
 
+namespace {
+
+// What stands before the first line end.
+QStringView firstLine(QStringView text)
+{
+    const auto end = std::find_if(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    return text.first(end - text.begin());
+}
+
+} // namespace
+
 bool SettingsStore::parse(ValueKind kind, const QString &content, QString *value)
+{
+    return parse(kind, QStringView(content), value, true, -1);
+}
+
+bool SettingsStore::parse(ValueKind kind, QStringView content, QString *value, bool multiLine, qsizetype keepAtMost)
 {
     if (content.contains(QChar(0)))
         return false;
     switch (kind) {
-    case ValueKind::Text:
-        *value = content;
+    case ValueKind::Text: {
+        // A one-line box's value is its file's first line; a line break after it is not part of it.
+        QStringView text = multiLine ? content : firstLine(content);
+        if (keepAtMost >= 0 && text.size() > keepAtMost)
+            text = text.first(keepAtMost);
+        *value = text.toString();
         return true;
+    }
     case ValueKind::Option: {
-        const QString line = content.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0).trimmed();
+        const QStringView line = firstLine(content).trimmed();
         if (line.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
             *value = QStringLiteral("True");
             return true;
@@ -463,7 +486,7 @@ bool SettingsStore::parse(ValueKind kind, const QString &content, QString *value
         return true;
     }
     case ValueKind::Check: {
-        const QString line = content.section(QRegularExpression(QStringLiteral("[\r\n]")), 0, 0).trimmed();
+        const QStringView line = firstLine(content).trimmed();
         bool ok = false;
         const int state = line.toInt(&ok);
         if (!ok || state < 0 || state > 2)
@@ -475,34 +498,68 @@ bool SettingsStore::parse(ValueKind kind, const QString &content, QString *value
     return false;
 }
 
+namespace {
+
+// Decodes body strictly into buffer from its start: false on a sequence that does not decode or
+// a lone surrogate (UTF-16 decodes one without complaint, but no save could write it back: GB18030
+// has no such character). The buffer grows as needed and never shrinks, so that the files of a
+// list are decoded into the same memory.
+bool decodeStrictly(QStringDecoder decoder, QByteArrayView body, QString &buffer, qsizetype *length)
+{
+    const qsizetype room = decoder.requiredSpace(body.size());
+    if (buffer.size() < room)
+        buffer.resize(room);
+    QChar *begin = buffer.data();
+    const QChar *end = decoder.appendToBuffer(begin, body);
+    *length = end - begin;
+    return !decoder.hasError() && QStringView(begin, *length).isValidUtf16();
+}
+
+} // namespace
+
 SettingsStore::Decoding SettingsStore::decode(const QByteArray &bytes, QString *text)
 {
-    // UTF-16 decodes a lone surrogate without complaint, but no save could write it back (GB18030
-    // has no such character): a file holding one does not decode.
-    const auto strictly = [text](QStringDecoder decoder, QByteArrayView body) {
-        *text = decoder.decode(body);
-        return !decoder.hasError() && text->isValidUtf16();
-    };
+    QString buffer;
+    qsizetype length = 0;
+    const Decoding decoding = decodeInto(bytes, buffer, &length);
+    buffer.truncate(length);
+    *text = buffer;
+    return decoding;
+}
+
+SettingsStore::Decoding SettingsStore::decodeInto(QByteArrayView bytes, QString &buffer, qsizetype *length)
+{
+    *length = 0;
     if (bytes.startsWith("\xEF\xBB\xBF"))
-        return strictly(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless), QByteArrayView(bytes).sliced(3))
+        return decodeStrictly(QStringDecoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless), bytes.sliced(3), buffer, length)
             ? Decoding::Decoded
             : Decoding::Ambiguous;
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
         const bool little = bytes.at(0) == '\xFF';
         if (bytes.size() % 2 != 0)
             return Decoding::Ambiguous;
-        return strictly(QStringDecoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless),
-                        QByteArrayView(bytes).sliced(2))
+        return decodeStrictly(QStringDecoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE, QStringDecoder::Flag::Stateless),
+                              bytes.sliced(2), buffer, length)
             ? Decoding::Decoded
             : Decoding::Ambiguous;
+    }
+    // ASCII is itself in GB18030, and most values (numbers, options, checks) are nothing else: they
+    // need no converter, which costs more to open than to use.
+    const auto high = std::find_if(bytes.begin(), bytes.end(), [](char byte) { return uchar(byte) >= 0x80; });
+    if (high == bytes.end()) {
+        if (buffer.size() < bytes.size())
+            buffer.resize(bytes.size());
+        std::transform(bytes.begin(), bytes.end(), buffer.data(), [](char byte) { return QChar(uchar(byte)); });
+        *length = bytes.size();
+        return Decoding::Decoded;
     }
     // Code page 936 as Windows reads it has one single byte above 0x7F: 0x80, the euro sign,
     // which GB18030 spells A2 E3. Lead bytes are 0x81-0xFE; a four-byte sequence has a digit second.
     // Only a 0x80 where a character starts is the euro sign; the runs between such bytes are taken
     // over whole, and a file without any (nearly every one) goes to the decoder as it is.
     const QStringDecoder::Flag stateless = QStringDecoder::Flag::Stateless;
-    if (!bytes.contains('\x80'))
-        return strictly(QStringDecoder(Codec, stateless), bytes) ? Decoding::Decoded : Decoding::Damaged;
+    if (!bytes.sliced(high - bytes.begin()).contains('\x80'))
+        return decodeStrictly(QStringDecoder(Codec, stateless), bytes, buffer, length) ? Decoding::Decoded : Decoding::Damaged;
     QByteArray gb;
     gb.reserve(bytes.size() + 8);
     const qsizetype size = bytes.size();
@@ -510,18 +567,18 @@ SettingsStore::Decoding SettingsStore::decode(const QByteArray &bytes, QString *
     for (qsizetype i = 0; i < size;) {
         const uchar byte = uchar(bytes.at(i));
         if (byte == 0x80) {
-            gb.append(bytes.constData() + runStart, i - runStart);
+            gb.append(bytes.data() + runStart, i - runStart);
             gb += "\xA2\xE3";
             runStart = ++i;
             continue;
         }
-        qsizetype length = 1;
+        qsizetype sequence = 1;
         if (byte >= 0x81 && byte <= 0xFE)
-            length = i + 1 < size && uchar(bytes.at(i + 1)) >= 0x30 && uchar(bytes.at(i + 1)) <= 0x39 ? 4 : 2;
-        i += length;
+            sequence = i + 1 < size && uchar(bytes.at(i + 1)) >= 0x30 && uchar(bytes.at(i + 1)) <= 0x39 ? 4 : 2;
+        i += sequence;
     }
-    gb.append(bytes.constData() + runStart, size - runStart);
-    return strictly(QStringDecoder(Codec, stateless), gb) ? Decoding::Decoded : Decoding::Damaged;
+    gb.append(bytes.data() + runStart, size - runStart);
+    return decodeStrictly(QStringDecoder(Codec, stateless), gb, buffer, length) ? Decoding::Decoded : Decoding::Damaged;
 }
 
 bool SettingsStore::encode(const QString &line, QByteArray *bytes)
@@ -537,9 +594,9 @@ bool SettingsStore::encode(const QString &line, QByteArray *bytes)
     return !encoder.hasError();
 }
 
-SettingsStore::ReadResult SettingsStore::readContent(const QString &path, QString *content, QString *reason) const
+SettingsStore::ReadResult SettingsStore::readContent(const QString &path, QStringView *content, QString *reason)
 {
-    QByteArray bytes;
+    QByteArray &bytes = m_readBuffer;
     switch (readRegularFile(path, MaximumFileSize, &bytes, false, reason)) {
     case ReadOutcome::Read:
         break;
@@ -553,8 +610,8 @@ SettingsStore::ReadResult SettingsStore::readContent(const QString &path, QStrin
     }
     if (bytes.isEmpty())
         return ReadResult::Unusable;
-    QString text;
-    switch (decode(bytes, &text)) {
+    qsizetype length = 0;
+    switch (decodeInto(bytes, m_decodeBuffer, &length)) {
     case Decoding::Decoded:
         break;
     case Decoding::Damaged:
@@ -562,6 +619,7 @@ SettingsStore::ReadResult SettingsStore::readContent(const QString &path, QStrin
     case Decoding::Ambiguous:
         return ReadResult::LeaveAlone;
     }
+    QStringView text = QStringView(m_decodeBuffer).first(length);
     // One final line end belongs to the file format, not to the value.
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
@@ -611,6 +669,12 @@ bool SettingsStore::createLine(const QString &path, const QString &line, bool se
     return true;
 }
 
+void SettingsStore::releaseReadBuffers()
+{
+    m_readBuffer = QByteArray();
+    m_decodeBuffer = QString();
+}
+
 void SettingsStore::rememberName(const QString &path)
 {
     if (!m_namesByFoldedName)
@@ -620,22 +684,21 @@ void SettingsStore::rememberName(const QString &path)
         m_namesByFoldedName->insert(name.toCaseFolded(), name);
 }
 
-QString SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine, bool secret)
+QString SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine, bool secret, qsizetype keepAtMost)
 {
     const Session session(*this);
+    // The loads of a list share the buffers a file is read and decoded into; a load on its own gives them back.
+    const auto release = qScopeGuard([this] {
+        if (m_listDepth == 0)
+            releaseReadBuffers();
+    });
     const QString path = pathFor(key);
-    QString content;
+    QStringView content;
     QString value;
     QString reason;
     const ReadResult read = readContent(path, &content, &reason);
-    if (read == ReadResult::Value && parse(kind, content, &value)) {
-        if (kind == ValueKind::Text && !multiLine) {
-            static const QRegularExpression lineEnd(QStringLiteral("[\r\n]"));
-            if (const qsizetype end = value.indexOf(lineEnd); end >= 0)
-                value.truncate(end);
-        }
+    if (read == ReadResult::Value && parse(kind, content, &value, multiLine, keepAtMost))
         return value;
-    }
     // Missing or unusable: the default, written so that the file shows what the control shows.
     // A file in another encoding that does not decode is someone's and stays as it is, and so
     // does one that cannot be read.
@@ -690,18 +753,19 @@ QString SettingsStore::Failure::message(const QString &label) const
     return Text::tr("设置 %1 未能保存（%2：%3），文件保持原来的内容。").arg(name, QDir::toNativeSeparators(path), reason) + advice;
 }
 
-void SettingsStore::loadInto(ValueSet &values, const SettingList &settings)
+void SettingsStore::loadInto(ValueSet &values, const SettingList &settings, const TextLimits &keep)
 {
     const ListScope scope(*this);
     for (const Setting &setting : settings) {
-        values.setFromStoredForm(setting, load(setting), settings);
+        const auto limit = keep.constFind(setting.control);
+        values.setFromStoredForm(setting, load(setting, limit == keep.constEnd() ? -1 : *limit), settings);
     }
 }
 
-ValueSet SettingsStore::loadAll(const SettingList &settings)
+ValueSet SettingsStore::loadAll(const SettingList &settings, const TextLimits &keep)
 {
     ValueSet values;
-    loadInto(values, settings);
+    loadInto(values, settings, keep);
     return values;
 }
 

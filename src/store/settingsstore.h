@@ -95,10 +95,14 @@ public:
     // multiLine false keeps a text's first line only (a line break in a one-line box's file is
     // not part of its value); the file itself is left as it is.
     // A secret's missing file is made readable by its owner only.
-    QString load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine = true, bool secret = false);
-    QString load(const Setting &setting)
+    // keepAtMost, when not negative, keeps a text's first keepAtMost UTF-16 units only: for a box that
+    // shows no more. The file is still checked whole (one that does not decode is reset all the same)
+    // but a 64 KB value costs no more memory than the box shows. The file is left as it is.
+    QString load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine = true, bool secret = false,
+                 qsizetype keepAtMost = -1);
+    QString load(const Setting &setting, qsizetype keepAtMost = -1)
     {
-        return load(setting.storeKey, setting.kind, setting.defaultValue, setting.multiLine, setting.secret);
+        return load(setting.storeKey, setting.kind, setting.defaultValue, setting.multiLine, setting.secret, keepAtMost);
     }
 
     // Replaces the file's content atomically (temporary file, then rename). False on failure,
@@ -136,9 +140,11 @@ public:
     static QString readFailureMessage(const Failure &failure);
 
     // Loads a list in its order into values; an option loaded as chosen clears the others of its
-    // group, so the one loaded last wins and all "False" leaves none chosen.
-    void loadInto(ValueSet &values, const SettingList &settings);
-    ValueSet loadAll(const SettingList &settings);
+    // group, so the one loaded last wins and all "False" leaves none chosen. keep names, by
+    // control, the texts to keep only the start of (keepAtMost of load()).
+    using TextLimits = QHash<QString, qsizetype>;
+    void loadInto(ValueSet &values, const SettingList &settings, const TextLimits &keep = {});
+    ValueSet loadAll(const SettingList &settings, const TextLimits &keep = {});
 
     // Saves the values of the given keys, in that order (the keys may differ in case from the
     // table's). False when any file could not be written; the others are still written.
@@ -153,6 +159,8 @@ public:
     static QString defaultLine(const QString &defaultValue);
     // Converts a file's content to the in-memory form; false when it does not convert.
     static bool parse(ValueKind kind, const QString &content, QString *value);
+    // The same as load() takes it: a one-line text's first line, and keepAtMost as there.
+    static bool parse(ValueKind kind, QStringView content, QString *value, bool multiLine, qsizetype keepAtMost);
 
     // Files longer than this are not values of ours; a save of a longer value is refused.
     static constexpr qint64 MaximumFileSize = 64 * 1024;
@@ -163,6 +171,8 @@ public:
     // someone else's and is left alone.
     enum class Decoding { Decoded, Damaged, Ambiguous };
     static Decoding decode(const QByteArray &bytes, QString *text);
+    // The same into buffer's first *length characters; the buffer grows as needed and never shrinks.
+    static Decoding decodeInto(QByteArrayView bytes, QString &buffer, qsizetype *length);
     // The bytes a line is saved as; false when a character cannot be encoded.
     static bool encode(const QString &line, QByteArray *bytes);
 
@@ -174,7 +184,9 @@ private:
     bool writeLine(const QString &path, const QString &line, QString *reason = nullptr, Failure::Cause *cause = nullptr);
     bool createLine(const QString &path, const QString &line, bool secret);
     void rememberName(const QString &path);
-    ReadResult readContent(const QString &path, QString *content, QString *reason = nullptr) const;
+    // The file's text without its final line end, in m_decodeBuffer until the next read.
+    ReadResult readContent(const QString &path, QStringView *content, QString *reason = nullptr);
+    void releaseReadBuffers();
     bool acquireLock(int waitMs);
     void releaseLock();
     void recoverJournal();
@@ -198,6 +210,9 @@ private:
     QString m_lockProblem;
     bool m_changed = false;
     std::optional<QString> m_guardGeneration;
+    // What a file is read and decoded into: one allocation for the files of a list, not two each.
+    QByteArray m_readBuffer;
+    QString m_decodeBuffer;
 };
 
 } // namespace gsmalarm
