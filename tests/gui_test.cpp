@@ -32,6 +32,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -467,6 +468,54 @@ TEST(InputRules, TextsLongerThanTheirBoxesAreTheOnesABuiltPageCuts)
             const QStringList cut = textsLongerThanTheirBoxes(*page, settings, values);
             EXPECT_EQ(cut, widget.setValues(values)) << text.size() << " characters";
             EXPECT_EQ(cut.isEmpty(), text.size() == 1 || page->frames.empty()) << "every page with frames has boxes to cut";
+        }
+    }
+}
+
+// The window keeps of a stored text only the start its box shows. Every page then names the same
+// boxes cut and shows, and would write, the same as after a load of the whole files: with a line
+// end, a character of two units or a lone CR or LF at each place of the cut.
+TEST(InputRules, AWindowLoadShowsWhatAWholeLoadShows)
+{
+    const QString texts[] = {
+        QStringLiteral("1"),
+        QString(600, QLatin1Char('1')),
+        QStringLiteral("1\r\n").repeated(200),
+        QStringLiteral("12\r\n").repeated(150),
+        QStringLiteral("中𠀀").repeated(200),
+        QStringLiteral("a中𠀀").repeated(200),
+        QStringLiteral("a\rb\nc").repeated(120),
+    };
+    std::vector<const PageSpec *> pages = writablePages();
+    pages.push_back(&portPage());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const PageSpec *page : pages) {
+        SCOPED_TRACE(page->id.toStdString());
+        SettingList settings = page->settings;
+        settings.insert(settings.end(), page->initialValues.begin(), page->initialValues.end());
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.left(12).toStdString());
+            SettingsStore store(dir.path());
+            QByteArray bytes;
+            ASSERT_TRUE(SettingsStore::encode(text, &bytes));
+            for (const Setting &setting : settings) {
+                if (setting.kind != ValueKind::Text)
+                    continue;
+                QFile file(store.pathFor(setting.storeKey));
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+            }
+            const ValueSet whole = loadPageValues(store, *page);
+            const ValueSet kept = loadShownValues(store, *page);
+            PageWidget fromWhole(page->view, settings);
+            PageWidget fromKept(page->view, settings);
+            applyInputRules(&fromWhole, *page, {});
+            applyInputRules(&fromKept, *page, {});
+            const QStringList cut = fromWhole.setValues(whole);
+            EXPECT_EQ(fromKept.setValues(kept), cut);
+            EXPECT_EQ(textsLongerThanTheirBoxes(*page, settings, kept), cut);
+            EXPECT_EQ(fromKept.values().all(), fromWhole.values().all());
+            EXPECT_EQ(fromWhole.asShown(kept).all(), fromWhole.asShown(whole).all());
         }
     }
 }

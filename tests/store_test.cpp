@@ -259,6 +259,47 @@ TEST_F(StoreTest, UnusableFilesAreResetToTheDefault)
     }
 }
 
+// A load for a box keeps only the start of a long text, yet checks the whole file: a fault past
+// the start resets it as a whole load does. Files read one after another into the same buffers
+// each come back as themselves.
+TEST_F(StoreTest, KeepingTheStartOfATextStillChecksTheWholeFile)
+{
+    const auto encoded = [](const QString &text) {
+        QByteArray bytes;
+        EXPECT_TRUE(SettingsStore::encode(text, &bytes));
+        return bytes;
+    };
+    const QString chinese = QString(30000, QChar(0x4E2D));
+    const QString fallback = QStringLiteral("默认");
+    const struct { const char *what; QByteArray content; bool multiLine; qsizetype keep; QString expected; } cases[] = {
+        {"a long text", encoded(chinese), true, 5, chinese.left(5)},
+        {"a short text", encoded(QStringLiteral("ab")), true, 5, QStringLiteral("ab")},
+        {"the first line, then its start", "abcdef\r\nghi\r\n", false, 4, QStringLiteral("abcd")},
+        {"the first line whole", "abcdef\r\nghi\r\n", false, 10, QStringLiteral("abcdef")},
+        {"UTF-8 behind its mark", "\xEF\xBB\xBF" + QStringLiteral("中文").repeated(100).toUtf8(), true, 3, QStringLiteral("中文中")},
+        {"a NUL far past the start", QByteArray(5000, 'a') + QByteArray("\0b\r\n", 4), true, 3, fallback},
+        {"a cut-off character at the end", encoded(chinese).chopped(2) + "\x81", true, 3, fallback},
+    };
+    for (const auto &c : cases) {
+        writeBytes(QStringLiteral("Key.cck"), c.content);
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, fallback, c.multiLine, false, c.keep), c.expected) << c.what;
+        EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), c.expected == fallback ? encoded(fallback) : c.content)
+            << c.what << ": left as it is, or reset as by a whole load";
+    }
+
+    // The longest file first, then shorter ones in other encodings: nothing of one shows in the next.
+    const QString texts[] = {chinese, QStringLiteral("短"), QStringLiteral("x"), QStringLiteral("é€"), QString()};
+    const QByteArray contents[] = {encoded(texts[0]), encoded(texts[1]), "x", QByteArray("\xFF\xFE\xE9\x00\xAC\x20", 6), "\r\n"};
+    SettingList list;
+    for (int i = 0; i < 5; ++i) {
+        writeBytes(QStringLiteral("T%1.cck").arg(i), contents[i]);
+        list.push_back(textSetting(QStringLiteral("T%1").arg(i), fallback));
+    }
+    const ValueSet values = m_store.loadAll(list);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(values.text(QStringLiteral("T%1").arg(i)), texts[i]) << i;
+}
+
 TEST_F(StoreTest, OddFileSystemEntriesNeverCrashTheLoad)
 {
     // A directory where the file should be: the default is used; nothing is overwritten.
