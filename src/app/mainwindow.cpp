@@ -214,7 +214,7 @@ MainWindow::MainWindow(QWidget *parent)
 
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(Text::tr("GSM短信报警器设置软件 V5.3"));
-    setWindowIcon(applicationIcon());
+    // Its icon is the application's (setUpApplication).
     setFixedSize(twipsToPixels(11775), twipsToPixels(8655) + ResultLineHeight);
     move(twipsToPixels(60), twipsToPixels(345));
 
@@ -1124,9 +1124,15 @@ void setUpApplication()
                                    QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
                                    QStringLiteral("Droid Sans Fallback")};
     // Asked by name: listing the faces by writing system would look into every face installed.
+    // A face installed under its name is taken as it is. One that is not may still be another
+    // face's alias (SimSun standing for a Song face the system has), which hasFamily() finds by
+    // asking fontconfig, a few milliseconds a name: asked only until a preferred face is found,
+    // since the faces after it serve only for what it lacks, and the system's own fallback
+    // serves for that as well.
+    const QStringList installed = QFontDatabase::families();
     QStringList families;
     for (const QString &family : preferred) {
-        if (QFontDatabase::hasFamily(family))
+        if (installed.contains(family, Qt::CaseInsensitive) || (families.isEmpty() && QFontDatabase::hasFamily(family)))
             families << family;
     }
     if (families.isEmpty()) {
