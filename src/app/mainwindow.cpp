@@ -343,8 +343,8 @@ MainWindow::MainWindow(QWidget *parent)
 void MainWindow::afterStartUp()
 {
     // Shown by now (the program shows it before its event loop runs): wait for its first paint.
-    if (isVisible() && !m_painted) {
-        m_waitingForPaint = true;
+    if (isVisible() && m_startUp == StartUp::Building) {
+        m_startUp = StartUp::WaitingForPaint;
         QTimer::singleShot(1s, this, &MainWindow::afterFirstPaint); // should no paint come
         return;
     }
@@ -354,18 +354,17 @@ void MainWindow::afterStartUp()
 void MainWindow::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
-    m_painted = true;
-    if (m_waitingForPaint) {
-        m_waitingForPaint = false;
+    if (m_startUp == StartUp::WaitingForPaint)
         QTimer::singleShot(0, this, &MainWindow::afterFirstPaint);
-    }
+    if (m_startUp != StartUp::Done)
+        m_startUp = StartUp::Painted;
 }
 
 void MainWindow::afterFirstPaint()
 {
-    if (m_startUpDone)
+    if (m_startUp == StartUp::Done)
         return;
-    m_startUpDone = true;
+    m_startUp = StartUp::Done;
     // In the order start-up found them: values shown cut, the folder, a file not read.
     noteValuesCut();
     if (!m_storeUsable)
@@ -1091,7 +1090,7 @@ void MainWindow::nameValuesCut(const PageSpec &page, const QStringList &cut)
         named = true;
     }
     // Once the window is up, as the other boxes about the store.
-    if (named && m_startUpDone)
+    if (named && m_startUp == StartUp::Done)
         QTimer::singleShot(0, this, &MainWindow::noteValuesCut);
 }
 

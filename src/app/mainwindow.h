@@ -186,9 +186,10 @@ private:
     // of the panel before it, as built in page order; the passphrase switch after the port finder.
     std::array<QPointer<QWidget>, 7> m_panelFocusEnds{};
     QPointer<QWidget> m_passphraseFocusAfter;
-    bool m_startUpDone = false;      // the boxes of start-up shown, later ones come at once
-    bool m_waitingForPaint = false;
-    bool m_painted = false;
+    // Start-up up to its first paint: the boxes about the store and pages 2-7 wait for it
+    // (afterStartUp, afterFirstPaint); once Done, later boxes come at once.
+    enum class StartUp { Building, Painted, WaitingForPaint, Done };
+    StartUp m_startUp = StartUp::Building;
     PortMapPanel *m_portMapPanel = nullptr;
     PortFinderPanel *m_portFinder = nullptr;
     QPointer<PageWidget> m_alarm2Window;
