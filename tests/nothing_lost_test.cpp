@@ -49,15 +49,17 @@ protected:
     QString link = path(QStringLiteral("ttyGSM"));
 };
 
-// `gsmalarmctl station | head -n 2`: the reader reads the first two lines and goes away while the
-// station waits for its first device; the device plugged in after that is still written and logged.
+// `gsmalarmctl station | head -n 3`: the reader reads the lines up to "waiting for a device" and goes
+// away while the station waits for its first device; the device plugged in after that is still
+// written and logged. (A reader gone before the waiting line is printed ends the station at that
+// line, with no device in progress: nothing to lose, and not this case.)
 TEST_F(NothingLost, AClosedPipeEndsTheStationOnlyAfterItsDeviceIsLogged)
 {
     SimulatorProcess sim(QStringLiteral(GSMALARM_SIM_PATH), link, path(QStringLiteral("sim.log")));
     const QString log = path(QStringLiteral("line.csv"));
     const QString readerGone = path(QStringLiteral("reader-gone"));
     const QString script = QStringLiteral("\"$0\" station --port \"$1\" --store \"$2\" --log \"$3\" "
-                                          "| { read -r; read -r; : > \"$4\"; }; exit ${PIPESTATUS[0]}");
+                                          "| { read -r; read -r; read -r; : > \"$4\"; }; exit ${PIPESTATUS[0]}");
     bool plugged = false;
     const ProcessRun run = runProcess(QStringLiteral("bash"),
                                       {QStringLiteral("-c"), script, QStringLiteral(GSMALARMCTL_PATH), link, storeDir, log, readerGone},

@@ -311,8 +311,9 @@ public:
     // The box control counts only beside the others (see Control::usedWith).
     void usedOnlyWith(int control, const QStringList &others)
     {
+        const QString name = textName(control);
         for (Control &row : m_rows) {
-            if (row.name == textName(control))
+            if (row.name == name)
                 row.usedWith = others;
         }
     }
