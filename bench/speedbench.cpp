@@ -37,6 +37,7 @@ using namespace std::chrono_literals;
 
 constexpr int IdleSeconds = 6;   // three of the port list's looks
 constexpr int FreezeSeconds = 5;
+constexpr int StartUpPairsPerRun = 3;
 
 void runLoopFor(std::chrono::milliseconds duration)
 {
@@ -317,16 +318,20 @@ std::vector<Row> runWindowIdleBench(const Options &options)
             idleFreeze.add(idle.values.at("idle_freeze_ms"));
             refreshFreeze.add(idle.values.at("refresh_freeze_ms"));
         }
-        const Figures ours = runChild(options, QStringLiteral("startup-child"), store, errors);
-        if (ours.ok) {
-            started.add(ours.values.at("painted_ms"));
-            ready.add(ours.values.at("application_ms"));
-            constructed.add(ours.values.at("constructed_ms"));
-        }
-        const Figures plain = runChild(options, QStringLiteral("bare-child"), store, errors);
-        if (plain.ok) {
-            bare.add(plain.values.at("painted_ms"));
-            bareReady.add(plain.values.at("application_ms"));
+        // A start-up is short and its time spreads widely on shared cores: three pairs a run,
+        // ours and the bare window in turn, so that the ratio's medians rest on more of them.
+        for (int pair = 0; pair < StartUpPairsPerRun; ++pair) {
+            const Figures ours = runChild(options, QStringLiteral("startup-child"), store, errors);
+            if (ours.ok) {
+                started.add(ours.values.at("painted_ms"));
+                ready.add(ours.values.at("application_ms"));
+                constructed.add(ours.values.at("constructed_ms"));
+            }
+            const Figures plain = runChild(options, QStringLiteral("bare-child"), store, errors);
+            if (plain.ok) {
+                bare.add(plain.values.at("painted_ms"));
+                bareReady.add(plain.values.at("application_ms"));
+            }
         }
     }
     const auto percent = [](const Sample &s) { return s.isEmpty() ? QStringLiteral("-") : QStringLiteral("%1 %").arg(s.median(), 0, 'f', 3); };
@@ -346,7 +351,8 @@ std::vector<Row> runWindowIdleBench(const Options &options)
                        spreadMilliseconds(bare), {}));
     rows.push_back(row(QStringLiteral("Start-up, where it goes: application ready (ours, bare), window constructed (ours)"),
                        QStringLiteral("%1, %2; %3").arg(formatMilliseconds(ready), formatMilliseconds(bareReady), formatMilliseconds(constructed)), {}, {}));
-    rows.push_back(row(QStringLiteral("Start-up, ours to the bare Qt window"), {}, {}, QStringLiteral("target < 1.4"),
+    rows.push_back(row(QStringLiteral("Start-up, ours to the bare Qt window (medians of %1 starts a run each)").arg(StartUpPairsPerRun), {}, {},
+                       QStringLiteral("target < 1.4"),
                        bare.isEmpty() || started.isEmpty() ? QString() : ratioText(started.median(), bare.median())));
     return rows;
 }
