@@ -79,6 +79,27 @@ TEST(CliFrames, BadUsage)
 }
 
 // Port messages of the command line point to its own remedies, never to the window's page.
+// A station name the record cannot carry is refused before anything is opened, by the same rule
+// as the window's; a good one is taken.
+TEST(CliStation, RefusesANameTheRecordCannotCarry)
+{
+    QTemporaryDir dir;
+    const QString store = dir.path() + QStringLiteral("/store");
+    for (const QString &name : {QStringLiteral("line,3"), QStringLiteral("line\"3"), QStringLiteral("line\t3"), QString(),
+                                QString(65, QLatin1Char('x'))}) {
+        const ProcessRun run = ctl({QStringLiteral("station"), QStringLiteral("--station"), name, QStringLiteral("--store"), store,
+                                    QStringLiteral("--lang"), QStringLiteral("zh_CN")});
+        EXPECT_EQ(run.exitCode, 2) << qPrintable(name);
+        EXPECT_EQ(run.err.trimmed(), QStringLiteral("gsmalarmctl station --station：工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。"))
+            << qPrintable(run.err);
+        EXPECT_FALSE(QFile::exists(store)) << "nothing opened";
+    }
+    const ProcessRun summary = ctl({QStringLiteral("record"), QStringLiteral("summary"), QStringLiteral("--station"),
+                                    QStringLiteral("a,b"), QStringLiteral("--store"), store, QStringLiteral("--lang"), QStringLiteral("zh_CN")});
+    EXPECT_EQ(summary.exitCode, 2);
+    EXPECT_TRUE(summary.err.contains(QStringLiteral("工位名称应为"))) << qPrintable(summary.err);
+}
+
 TEST(CliPortMessages, PointToPortOptionAndPortMap)
 {
     QTemporaryDir dir;

@@ -288,6 +288,45 @@ TEST_F(WindowTest, TabChangeKeepsEditsOfPanelsAndDropsThoseOfPages8And9)
 
 // Pages 8 and 9 are read and built ahead while closed. A value file rewritten in place meanwhile
 // (by another program, at the same length) is what the next opening shows, not what was read ahead.
+// A page added to the tables, nothing else: the window gives it a tab before the exit, a panel
+// that its tab shows, and a write button that writes its frames under its own name.
+TEST_F(WindowTest, APageAddedToTheTablesGetsItsTabPanelAndWrite)
+{
+    static const PageSpec added = [] {
+        PageSpec page = smsDataTransferPage();
+        page.id = QStringLiteral("10");
+        page.displayName = QStringLiteral("第10页 附加设置");
+        return page;
+    }();
+    std::vector<WindowTab> tabs = windowTabs();
+    tabs.insert(tabs.end() - 1, WindowTab{QStringLiteral("附加设置"), WindowTab::Shows::Panel, &added});
+    startSimulator();
+    window = std::make_unique<MainWindow>(tabs);
+    window->show();
+    MainWindow &form1 = *window;
+    ASSERT_EQ(form1.tabBar()->count(), int(tabs.size()));
+    EXPECT_EQ(form1.tabBar()->tabText(9), QStringLiteral("附加设置"));
+
+    form1.tabBar()->setCurrentIndex(9);
+    PageWidget *panel = form1.panelOf(added);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(form1.panelOf(smsDataTransferPage())->isVisible());
+    find<QLineEdit>(panel, "Text47")->setText(QStringLiteral("13800138000"));
+    const ValueSet values = panel->values();
+    MessageCatcher messages;
+    find<QAbstractButton>(panel, "Command16")->click();
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第10页 附加设置：写入成功"))) << qPrintable(form1.resultText());
+    const std::vector<ReceivedFrame> frames = received();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames.front().hex, expectedFrames(added, values).value(0));
+
+    QSignalSpy exit(&form1, &MainWindow::exitRequested);
+    form1.tabBar()->setCurrentIndex(10);
+    EXPECT_EQ(exit.count(), 1) << "the exit is still the last tab";
+}
+
 TEST_F(WindowTest, Pages8And9ShowAFileChangedWhileTheyWereClosed)
 {
     MainWindow &form1 = open();

@@ -388,6 +388,23 @@ TEST_F(ProductionWindowTest, ADeletedTraceIsMadeAgainAndSaidOnce)
     EXPECT_TRUE(readTextFile(trace).contains(QStringLiteral("发送 8 字节：第1页"))) << qPrintable(readTextFile(trace).left(2000));
 }
 
+// The station's name follows one rule in the window and on the command line: a name that would
+// break the record's CSV is refused before anything starts.
+TEST_F(ProductionWindowTest, StationRefusesANameTheRecordCannotCarry)
+{
+    MainWindow &form1 = open();
+    StationWindow *station = form1.productionControls()->openStationWindow();
+    station->setStationName(QStringLiteral("line,3"));
+    MessageCatcher messages;
+    EXPECT_FALSE(station->start());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages.front().text, stationNameProblem(QStringLiteral("line,3")));
+    EXPECT_FALSE(stationNameProblem(QStringLiteral("line,3")).isEmpty());
+    EXPECT_FALSE(station->isRunning());
+    EXPECT_FALSE(form1.isExchangeRunning());
+    EXPECT_FALSE(QFile::exists(storeRecordPath(storeDir))) << "nothing recorded";
+}
+
 TEST_F(ProductionWindowTest, TheVerdictGoesWithItsDevice)
 {
     // The device is taken off after its last page and the next one put on 3 s later.

@@ -1,6 +1,7 @@
 // The production line against the simulated device over a pseudo-terminal: station mode with
 // devices coming and going, Ctrl-C in the middle of a device, and the traffic trace.
 #include "exchange/station.h"
+#include "record/csvlog.h"
 #include "processtestsupport.h"
 #include "sim/simoptions.h"
 #include "sim/simulatedport.h"
@@ -59,16 +60,18 @@ protected:
     struct InProcessStation
     {
         InProcessStation(const QString &storeDir, const QString &logPath)
-            : store(storeDir)
-            , station(loggingTo(logPath), port, clock, store, sink)
+            : log(logPath)
+            , store(storeDir)
+            , station(loggingTo(log), port, clock, store, sink)
         {
         }
-        static StationOptions loggingTo(const QString &logPath)
+        static StationOptions loggingTo(CsvLog &log)
         {
             StationOptions options;
-            options.logPath = logPath;
+            options.recorders.push_back(&log);
             return options;
         }
+        CsvLog log;
         sim::SimulatedPort port;
         SystemClock clock;
         SettingsStore store;

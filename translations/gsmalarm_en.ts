@@ -190,10 +190,6 @@ The window has read them again; nothing was written to the device or saved this 
         <translation>When not ticked, every start shows the factory passphrase &quot;%1&quot;.</translation>
     </message>
     <message>
-        <source>安全密语：</source>
-        <translation>Passphrase:</translation>
-    </message>
-    <message>
         <source>第1-7路继电器振铃遥控设置</source>
         <translation>Ring control of relays 1-7</translation>
     </message>
@@ -750,20 +746,8 @@ The production line has not started.</translation>
         <translation>gsmalarmctl %1: %2</translation>
     </message>
     <message>
-        <source>gsmalarmctl %1 --station：工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。</source>
-        <translation>gsmalarmctl %1 --station: the station name must be 1 to 64 characters, without commas, quotes or control characters.</translation>
-    </message>
-    <message>
         <source>错误：设置文件夹 %1 不存在或不能使用，没有导出任何设置。</source>
         <translation>Error: the settings folder %1 does not exist or cannot be used; nothing was exported.</translation>
-    </message>
-    <message>
-        <source>gsmalarmctl station --pages：%1。</source>
-        <translation>gsmalarmctl station --pages: %1.</translation>
-    </message>
-    <message>
-        <source>gsmalarmctl station --count：应为正整数。</source>
-        <translation>gsmalarmctl station --count: must be a positive whole number.</translation>
     </message>
     <message>
         <source>生产线写入：第%1页，使用设置文件夹 %2 中的当前设置；%3</source>
@@ -2690,6 +2674,26 @@ At the next start this value is still the one saved before. Writing the page aga
     <message>
         <source>请检查磁盘空间和文件夹权限，然后再保存一次。</source>
         <translation> Check the disk space and the folder&apos;s permissions, then save again.</translation>
+    </message>
+    <message>
+        <source>工位名称有误</source>
+        <translation>Wrong station name</translation>
+    </message>
+    <message>
+        <source>gsmalarmctl %1 --station：%2</source>
+        <translation>gsmalarmctl %1 --station: %2</translation>
+    </message>
+    <message>
+        <source>gsmalarmctl station %1：%2</source>
+        <translation>gsmalarmctl station %1: %2</translation>
+    </message>
+    <message>
+        <source>工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。</source>
+        <translation>A station name has 1 to 64 characters, without commas, quotes or control characters.</translation>
+    </message>
+    <message>
+        <source>应为正整数。</source>
+        <translation>must be a positive whole number.</translation>
     </message>
 </context>
 </TS>

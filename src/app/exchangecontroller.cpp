@@ -213,7 +213,7 @@ void ExchangeController::showBatchResult(const SequenceResult &sequence)
     QStringList summary;
     QStringList details;
     for (const PageOutcome &page : sequence.pages) {
-        summary << Text::tr("第%1页%2").arg(page.page->id, shortOutcomeText(page.result.outcome));
+        summary << pageOutcomeText(*page.page, page.result.outcome);
         details << pageDisplayName(*page.page) + Text::tr("：") + outcomeText(page.result);
     }
     const bool allOk = sequence.allAnswered();

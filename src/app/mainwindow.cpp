@@ -18,27 +18,17 @@
 #include "port/tracingport.h"
 #include "exchange/writetransaction.h"
 #include "pages/pages.h"
-#include "print/symbolfont.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
-#include <QFont>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QLineEdit>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <QMessageBox>
 #include <QMoveEvent>
 #include <QPushButton>
-#include <QProxyStyle>
 #include <QTabBar>
 #include <QTimer>
 
@@ -62,19 +52,6 @@ const QColor ResultBad(0xd0, 0x00, 0x00);
 constexpr int PageWindowLeft = 45;
 constexpr int PageWindowTop = 360;
 
-const PageSpec &panelPage(int page)
-{
-    switch (page) {
-    case 1: return portPage();
-    case 2: return smsCommandsPage();
-    case 3: return dtmfPage();
-    case 4: return ringRelay8Page();
-    case 5: return relayOutputsPage();
-    case 6: return smsDataTransferPage();
-    default: return alarm1Page();
-    }
-}
-
 SettingList boundSettings(const PageSpec &page)
 {
     SettingList settings = page.settings;
@@ -90,124 +67,46 @@ PageWidget *createPage(const PageSpec &page, QWidget *parent, Qt::WindowFlags fl
     return widget;
 }
 
-// A result as the result line shows it: on the lines its height holds, the last of them cut short
-// when the text goes on (a result can name every page, or carry a whole port message). Lines break
-// after a comma, an enumeration comma, a colon or a blank, never inside "第7页成功"; only a piece
-// wider than the line is broken where it must. The tooltip has the whole text.
-QString fittedText(const QLabel *label, const QString &text)
-{
-    const QRect room = label->contentsRect();
-    const QFontMetrics metrics(label->font());
-    const int lines = std::max(1, room.height() / std::max(1, metrics.lineSpacing()));
-    const int width = std::max(1, room.width());
-    static const QString breaksAfter = QStringLiteral("，、：；。 ,;:");
-    QStringList pieces;
-    QString piece;
-    for (const QChar c : text) {
-        piece += c;
-        if (breaksAfter.contains(c)) {
-            pieces << piece;
-            piece.clear();
-        }
-    }
-    if (!piece.isEmpty())
-        pieces << piece;
-    QStringList shown{QString()};
-    for (const QString &next : pieces) {
-        if (metrics.horizontalAdvance(shown.last() + next) <= width) {
-            shown.last() += next;
-            continue;
-        }
-        if (!shown.last().isEmpty())
-            shown << QString();
-        for (const QChar c : next) { // a piece wider than the line
-            if (!shown.last().isEmpty() && metrics.horizontalAdvance(shown.last() + c) > width)
-                shown << QString();
-            shown.last() += c;
-        }
-    }
-    if (shown.size() > lines) {
-        const QString rest = QStringList(shown.mid(lines - 1)).join(QString());
-        shown = shown.mid(0, lines - 1);
-        shown << metrics.elidedText(rest, Qt::ElideRight, width);
-    }
-    return shown.join(QLatin1Char('\n'));
-}
-
-// The last widget of window's tab order that takes focus by the keyboard.
-QWidget *lastFocusableWidget(QWidget *window)
-{
-    for (QWidget *widget = window->previousInFocusChain(); widget && widget != window; widget = widget->previousInFocusChain()) {
-        if (widget->focusPolicy() != Qt::NoFocus)
-            return widget;
-    }
-    return nullptr;
-}
-
-// Moves widget and what it holds that takes focus (built last, so at the end of the tab order)
-// to follow after in the tab order (kept at the end without it). Returns the last of them, or
-// after when none takes focus.
-QWidget *placeInFocusChain(QWidget *widget, QWidget *after)
-{
-    QList<QWidget *> moved;
-    QWidget *window = widget->window();
-    for (QWidget *next = widget;; next = next->nextInFocusChain()) {
-        if ((next == widget || widget->isAncestorOf(next)) && next->focusPolicy() != Qt::NoFocus)
-            moved << next;
-        if (next->nextInFocusChain() == window || next->nextInFocusChain() == widget)
-            break;
-    }
-    if (after) {
-        for (QWidget *next : std::as_const(moved)) {
-            QWidget::setTabOrder(after, next);
-            after = next;
-        }
-    }
-    return moved.isEmpty() ? after : moved.last();
-}
-
-// The ten tab headers fit the strip's width only with less room around each caption than the
-// styles give by default.
-class CompactTabStyle : public QProxyStyle
-{
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
-    {
-        if (metric == PM_TabBarTabHSpace)
-            return 10;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-
 } // namespace
 
-QStringList MainWindow::tabCaptions()
+QStringList MainWindow::tabCaptions(const std::vector<WindowTab> &tabs)
 {
-    return {Text::tr("版本查询"),     Text::tr("短信遥控设置"), Text::tr("DTMF遥控设置"),
-            Text::tr("振铃遥控设置"), Text::tr(" 输出设置 "),   Text::tr("短信数传设置"),
-            Text::tr("报警设置 1"),   Text::tr("报警设置 2 "),  Text::tr("A/D转换板设置"),
-            Text::tr(" 退    出 ")};
+    QStringList captions;
+    for (const WindowTab &tab : tabs)
+        captions << shown(tab.caption);
+    return captions;
 }
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent) : MainWindow(windowTabs(), parent) {}
+
+
+MainWindow::MainWindow(std::vector<WindowTab> tabs, QWidget *parent)
     : QWidget(parent)
-    , m_alarm2Ahead(std::make_unique<ValuesAhead>(alarm2Page()))
-    , m_adBoardAhead(std::make_unique<ValuesAhead>(adBoardPage()))
+    , m_windowTabs(std::move(tabs))
+    , m_panelPages(panelPages(m_windowTabs))
+    , m_panels(m_panelPages.size(), nullptr)
+    , m_panelValues(m_panelPages.size())
+    , m_panelFocusEnds(m_panelPages.size())
     , m_exchange(new ExchangeController(this))
 {
-    // Pages 1-7's stored values are read and decoded on a thread of their own while the window's
+    for (std::size_t tab = 0; tab < m_windowTabs.size(); ++tab) {
+        if (m_windowTabs.at(tab).shows == WindowTab::Shows::PageWindow) {
+            const PageSpec *page = m_windowTabs.at(tab).page;
+            m_pageWindows.push_back({page, int(tab), {}, {}, std::make_unique<ValuesAhead>(*page)});
+        }
+    }
+    // The panels' stored values are read and decoded on a thread of their own while the window's
     // widgets are built; nothing below touches the store until they are shown.
-    m_storeUsable = m_store.prepare() && QFileInfo(m_store.folder()).isWritable();
     struct StoredPanels
     {
-        std::array<ValueSet, 7> values;
+        std::vector<ValueSet> values;
         std::optional<SettingsStore::Failure> readFailure;
     };
-    std::future<StoredPanels> stored = std::async(std::launch::async, [folder = m_store.folder()] {
+    std::future<StoredPanels> stored = std::async(std::launch::async, [folder = m_store.folder(), pages = m_panelPages] {
         SettingsStore store(folder);
         StoredPanels panels;
-        for (int page = 1; page <= 7; ++page)
-            panels.values[std::size_t(page - 1)] = loadShownValues(store, panelPage(page));
+        for (const PageSpec *page : pages)
+            panels.values.push_back(loadShownValues(store, *page));
         panels.readFailure = store.readFailure();
         return panels;
     });
@@ -229,7 +128,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(false);
     m_tabs->setElideMode(Qt::ElideNone);
-    for (const QString &caption : tabCaptions())
+    for (const QString &caption : tabCaptions(m_windowTabs))
         m_tabs->addTab(caption);
     const int tabHeight = m_tabs->sizeHint().height();
     m_tabs->setGeometry(strip.left(), strip.top(), strip.width(), tabHeight);
@@ -238,29 +137,31 @@ MainWindow::MainWindow(QWidget *parent)
     m_tabBody->setFrameShape(QFrame::StyledPanel);
     m_tabBody->setGeometry(strip.left(), strip.top() + tabHeight - 1, strip.width(), strip.height() - tabHeight + 1);
 
-    // Page 1 now; pages 2-7 once the window is painted (their values are read now, as page 1's).
-    PageWidget *page1 = ensurePanel(1);
+    // The first panel now; the others once the window is painted (their values are read now, as
+    // the first one's).
+    PageWidget *page1 = ensurePanel(0);
     m_model = page1->control<QLineEdit>(QStringLiteral("Text1"));
     m_imei = page1->control<QLineEdit>(QStringLiteral("Text2"));
 
-    // Start-up, in its order: page 1 shown, Form2 closed, the port number from the options'
-    // design state, then the store.
-    showPanel(1);
-    closePageWindows(true, false);
-    m_portNumber = choosePortNumber(page1->values(), m_portNumber);
+    // Start-up, in its order: the first page shown, the page windows closed, the port number from
+    // the options' design state, then the store.
+    showPanel(m_panelPages.front());
+    closePageWindows();
+    m_document.choosePort(page1->values());
     {
         StoredPanels panels = stored.get();
-        showValues(page1, portPage(), panels.values[0]);
-        for (int page = 2; page <= 7; ++page) {
-            ValueSet &values = panels.values[std::size_t(page - 1)];
-            nameValuesCut(panelPage(page), textsLongerThanTheirBoxes(panelPage(page), boundSettings(panelPage(page)), values));
-            m_panelValues[std::size_t(page - 1)] = std::move(values);
+        showValues(page1, *m_panelPages.front(), panels.values.front());
+        for (std::size_t index = 1; index < m_panelPages.size(); ++index) {
+            const PageSpec &page = *m_panelPages.at(index);
+            ValueSet &values = panels.values.at(index);
+            nameValuesCut(page, textsLongerThanTheirBoxes(page, boundSettings(page), values));
+            m_panelValues.at(index) = std::move(values);
         }
         if (panels.readFailure)
             m_store.noteReadFailure(*panels.readFailure);
     }
-    m_comPortMap.load(m_store);
-    rememberStoreGeneration();
+    m_document.comPortMap().load(m_store);
+    m_document.rememberStoreRead();
 
     // The devices behind COM1..COM6, beside the options.
     std::array<int, 6> optionTops{};
@@ -268,12 +169,11 @@ MainWindow::MainWindow(QWidget *parent)
         QWidget *option = page1->control(portOptionName(index + 1));
         optionTops[index] = option ? option->y() : 56 + 20 * index;
     }
-    m_portMapPanel = new PortMapPanel(m_comPortMap, optionTops, page1);
+    m_portMapPanel = new PortMapPanel(m_document.comPortMap(), optionTops, page1);
     m_portMapPanel->move(twipsToPixels(5340 + 855) + 4, optionTops.front() - 4);
     connect(m_portMapPanel, &PortMapPanel::mapChanged, this, [this] {
-        m_store.clearFailure();
-        if (!m_comPortMap.save(m_store))
-            noteStoreProblem(Text::tr("COM口设置：") + m_store.lastFailure()->message());
+        if (QString problem; !m_document.saveComPortMap(&problem))
+            m_storeNotices.saveFailed(problem);
     });
     for (int index = 0; index < 6; ++index) {
         if (auto *option = page1->control<QAbstractButton>(portOptionName(index + 1))) {
@@ -320,23 +220,22 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_exchange, &ExchangeController::identityCleared, this, &MainWindow::clearIdentity);
     connect(m_exchange, &ExchangeController::modelRead, this, [this](const QString &model) { m_model->setText(model); });
     connect(m_exchange, &ExchangeController::imeiRead, this, [this](const QString &imei) { m_imei->setText(imei); });
-    connect(m_exchange, &ExchangeController::storeProblem, this, [this](const QString &problem) { noteStoreProblem(problem); });
+    connect(m_exchange, &ExchangeController::storeProblem, this, [this](const QString &problem) { m_storeNotices.saveFailed(problem); });
     connect(m_exchange, &ExchangeController::resultChanged, this, &MainWindow::showResult);
 
-    // The boxes about the store and pages 2-7's panels once the window is up and painted.
+    // The boxes about the store and the other panels once the window is up and painted.
     QTimer::singleShot(0, this, &MainWindow::afterStartUp);
-    // Pages 8 and 9 read ahead and built, once the window is up: each in an event of its own.
+    // The page windows read ahead and built, once the window is up: each in an event of its own,
+    // the last tab's first.
     QTimer::singleShot(300ms, this, [this] {
-        m_alarm2Ahead->readAhead(m_store.folder());
-        m_adBoardAhead->readAhead(m_store.folder());
-        QTimer::singleShot(0, this, [this] {
-            if (!m_adBoardWindow)
-                prepareSparePageWindow(9);
-            QTimer::singleShot(0, this, [this] {
-                if (!m_alarm2Window)
-                    prepareSparePageWindow(8);
+        for (PageWindowSlot &slot : m_pageWindows)
+            slot.ahead->readAhead(m_store.folder());
+        for (auto slot = m_pageWindows.rbegin(); slot != m_pageWindows.rend(); ++slot) {
+            QTimer::singleShot(0, this, [this, page = slot->page] {
+                if (PageWindowSlot *built = pageWindowSlot(*page); built && !built->window)
+                    prepareSparePageWindow(*built);
             });
-        });
+        }
     });
 }
 
@@ -366,56 +265,66 @@ void MainWindow::afterFirstPaint()
         return;
     m_startUp = StartUp::Done;
     // In the order start-up found them: values shown cut, the folder, a file not read.
-    noteValuesCut();
-    if (!m_storeUsable)
-        noteStoreProblem();
+    m_storeNotices.showCut();
+    if (!m_document.isUsable())
+        m_storeNotices.saveFailed();
     if (m_store.readFailure())
-        noteUnreadableValues();
+        m_storeNotices.unreadableValues();
     QTimer::singleShot(0, this, &MainWindow::buildNextPanel);
 }
 
 // One panel an event, so that the window never waits for more than one.
 void MainWindow::buildNextPanel()
 {
-    for (int page = 2; page <= 7; ++page) {
-        if (!m_panels[std::size_t(page - 1)]) {
-            ensurePanel(page);
+    for (std::size_t index = 0; index < m_panels.size(); ++index) {
+        if (!m_panels.at(index)) {
+            ensurePanel(index);
             QTimer::singleShot(0, this, &MainWindow::buildNextPanel);
             return;
         }
     }
 }
 
-PageWidget *MainWindow::ensurePanel(int page)
+PageWidget *MainWindow::ensurePanel(std::size_t index)
 {
-    PageWidget *&slot = m_panels[std::size_t(page - 1)];
+    PageWidget *&slot = m_panels.at(index);
     if (slot)
         return slot;
-    const PageSpec &pageSpec = panelPage(page);
+    const PageSpec &pageSpec = *m_panelPages.at(index);
     PageWidget *panel = createPage(pageSpec, this);
     applyInputRules(panel, pageSpec, [this](const QString &text) { showHint(text); });
     panel->move(twipsToPixels(pageSpec.view.geometry.left), twipsToPixels(pageSpec.view.geometry.top));
-    panel->setVisible(m_tabs->currentIndex() == page - 1);
+    const int tab = m_tabs->currentIndex();
+    panel->setVisible(tab >= 0 && m_windowTabs.at(std::size_t(tab)).page == &pageSpec);
     slot = panel;
     wireButtons(pageSpec, panel);
-    // In the tab order where it would be had the panels been built in page order.
+    // In the tab order where it would be had the panels been built in tab order.
     QWidget *after = nullptr;
-    for (int before = page - 1; before >= 1 && !after; --before)
-        after = m_panelFocusEnds[std::size_t(before - 1)];
-    m_panelFocusEnds[std::size_t(page - 1)] = placeInFocusChain(panel, after);
-    if (page == 1)
+    for (std::size_t before = index; before > 0 && !after; --before)
+        after = m_panelFocusEnds.at(before - 1);
+    m_panelFocusEnds.at(index) = placeInFocusChain(panel, after);
+    if (index == 0)
         return panel; // its values come from start-up, which is building it
     if (m_inputsLocked)
         panel->setInputsLocked(true);
-    ValueSet &values = m_panelValues[std::size_t(page - 1)];
+    ValueSet &values = m_panelValues.at(index);
     showValues(panel, pageSpec, values);
     values = ValueSet();
-    if (page == 7) {
-        setUpPassphraseChoice();
+    // A value that starts from a setting at every run (the passphrase) has its switch beside it.
+    if (!pageSpec.initialValues.empty()) {
+        setUpPassphraseChoice(pageSpec, panel);
         if (m_passphraseKeep)
             placeInFocusChain(m_passphraseKeep, m_passphraseFocusAfter);
     }
     return panel;
+}
+
+std::optional<std::size_t> MainWindow::panelIndex(const PageSpec &page) const
+{
+    const auto found = std::find(m_panelPages.begin(), m_panelPages.end(), &page);
+    if (found == m_panelPages.end())
+        return std::nullopt;
+    return std::size_t(found - m_panelPages.begin());
 }
 
 MainWindow::~MainWindow()
@@ -497,65 +406,44 @@ void MainWindow::showAbout()
 
 void MainWindow::reloadFromStore()
 {
-    for (int page = 1; page <= 7; ++page) {
-        if (PageWidget *panel = m_panels[std::size_t(page - 1)]) {
-            loadValues(panel, panelPage(page));
+    for (std::size_t index = 0; index < m_panelPages.size(); ++index) {
+        const PageSpec &page = *m_panelPages.at(index);
+        if (PageWidget *panel = m_panels.at(index)) {
+            loadValues(panel, page);
         } else { // shown so when it is built
-            ValueSet values = loadShownValues(m_store, panelPage(page));
-            nameValuesCut(panelPage(page), textsLongerThanTheirBoxes(panelPage(page), boundSettings(panelPage(page)), values));
-            m_panelValues[std::size_t(page - 1)] = std::move(values);
+            ValueSet values = loadShownValues(m_store, page);
+            nameValuesCut(page, textsLongerThanTheirBoxes(page, boundSettings(page), values));
+            m_panelValues.at(index) = std::move(values);
         }
     }
-    if (m_alarm2Window)
-        loadValues(m_alarm2Window, alarm2Page());
-    if (m_adBoardWindow)
-        loadValues(m_adBoardWindow, adBoardPage());
+    for (const PageWindowSlot &slot : m_pageWindows) {
+        if (slot.window)
+            loadValues(slot.window, *slot.page);
+    }
     if (m_ringWindow)
         loadValues(m_ringWindow, ringRelays1To7Window());
-    rememberStoreGeneration();
-    noteUnreadableValues();
+    m_document.rememberStoreRead();
+    m_storeNotices.unreadableValues();
 }
 
-std::vector<MainWindow::ShownPage> MainWindow::shownPages() const
+ShownPage MainWindow::shownPage(const PageSpec &page, const PageWidget *widget)
+{
+    return {&page, widget->values(), [widget](const ValueSet &stored) { return widget->asShown(stored); }, shownTextLimits(page)};
+}
+
+std::vector<ShownPage> MainWindow::shownPages() const
 {
     std::vector<ShownPage> shown;
-    for (int page = 1; page <= 7; ++page)
-        shown.push_back({&panelPage(page), panel(page)});
+    for (std::size_t index = 0; index < m_panelPages.size(); ++index)
+        shown.push_back(shownPage(*m_panelPages.at(index), const_cast<MainWindow *>(this)->ensurePanel(index)));
     // "退出本页" hides Form2 or Form6 and drops what it showed; the ring window is gone once closed.
-    if (m_alarm2Window && !m_alarm2Window->isHidden())
-        shown.push_back({&alarm2Page(), m_alarm2Window});
-    if (m_adBoardWindow && !m_adBoardWindow->isHidden())
-        shown.push_back({&adBoardPage(), m_adBoardWindow});
+    for (const PageWindowSlot &slot : m_pageWindows) {
+        if (slot.window && !slot.window->isHidden())
+            shown.push_back(shownPage(*slot.page, slot.window));
+    }
     if (m_ringWindow)
-        shown.push_back({&ringRelays1To7Window(), m_ringWindow});
+        shown.push_back(shownPage(ringRelays1To7Window(), m_ringWindow));
     return shown;
-}
-
-namespace {
-
-// Compared in the form the files hold, over what a save of the page writes: page 7's passphrase,
-// kept apart from the page's values, does not count.
-bool differsFromStore(const PageSpec &page, const ValueSet &shown, const ValueSet &stored)
-{
-    for (const QString &key : page.saveKeys) {
-        const Setting *setting = findSettingByKey(page.settings, key);
-        if (setting && shown.storedForm(setting->control) != stored.storedForm(setting->control))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-std::vector<MainWindow::ShownPage> MainWindow::pagesDifferingFromStore()
-{
-    std::vector<ShownPage> differing;
-    for (const ShownPage &shown : shownPages()) {
-        // A value shown cut (too long for its box) is no change of the user's.
-        if (differsFromStore(*shown.page, shown.widget->values(), shown.widget->asShown(loadShownValues(m_store, *shown.page))))
-            differing.push_back(shown);
-    }
-    return differing;
 }
 
 QString MainWindow::deviceModel() const
@@ -566,57 +454,32 @@ QString MainWindow::deviceModel() const
 QStringList MainWindow::pagesWithUnsavedValues()
 {
     QStringList pages;
-    for (const ShownPage &shown : pagesDifferingFromStore())
-        pages << pageDisplayName(*shown.page);
-    noteUnreadableValues();
+    const std::vector<ShownPage> shown = shownPages();
+    for (const ShownPage *page : m_document.differing(shown))
+        pages << pageDisplayName(*page->page);
+    m_storeNotices.unreadableValues();
     return pages;
 }
 
 bool MainWindow::saveShownValues(QString *problem, QStringList *saved)
 {
-    if (storeChangedElsewhere()) {
+    switch (m_document.saveDiffering(shownPages(), problem, saved)) {
+    case SettingsDocument::SaveOutcome::Saved:
+        return true;
+    case SettingsDocument::SaveOutcome::ChangedElsewhere:
         reloadFromStore();
         *problem = Text::tr("设置文件夹中的设置已被另一个程序改变（例如用命令行导入了设置档案）。"
                                   "窗口已重新读入这些设置，页面上原来的改动没有保存；请检查后再试。");
         return false;
-    }
-    // Only the pages that differ: one whose file cannot be read shows its default, and saving
-    // that unasked would replace the value the user stored.
-    m_store.clearReadFailure();
-    const std::vector<ShownPage> changed = pagesDifferingFromStore();
-    if (const auto &unreadable = m_store.readFailure()) {
-        *problem = SettingsStore::readFailureMessage(*unreadable);
-        m_store.clearReadFailure();
+    case SettingsDocument::SaveOutcome::Failed:
         return false;
     }
-    m_store.clearFailure();
-    for (const ShownPage &shown : changed) {
-        if (!savePageValues(m_store, *shown.page, shown.widget->values())) {
-            *problem = saveFailureMessage(m_store, *shown.page);
-            m_store.clearFailure();
-            return false;
-        }
-        if (saved)
-            *saved << pageDisplayName(*shown.page);
-    }
-    return true;
-}
-
-void MainWindow::rememberStoreGeneration()
-{
-    m_storeGeneration = m_store.generation();
-    m_store.guardAgainstChangesSince(m_storeGeneration);
-}
-
-bool MainWindow::storeChangedElsewhere() const
-{
-    const QString now = m_store.generation();
-    return now != m_storeGeneration && SettingsStore::isForeignGeneration(now);
+    return false;
 }
 
 bool MainWindow::reloadIfStoreChangedElsewhere()
 {
-    if (!storeChangedElsewhere())
+    if (!m_document.changedElsewhere())
         return false;
     reloadFromStore();
     m_exchange->showMessage(Text::tr("设置已被改变"),
@@ -630,10 +493,64 @@ bool MainWindow::startExchange(ExchangeRunner::Job job)
     return m_exchange->startJob(std::move(job));
 }
 
-PageWidget *MainWindow::panel(int page) const
+PageWidget *MainWindow::panel(int number) const
 {
     // Whatever reaches for a panel finds it built.
-    return page >= 1 && page <= 7 ? const_cast<MainWindow *>(this)->ensurePanel(page) : nullptr;
+    if (number < 1 || std::size_t(number) > m_panels.size())
+        return nullptr;
+    return const_cast<MainWindow *>(this)->ensurePanel(std::size_t(number - 1));
+}
+
+PageWidget *MainWindow::panelOf(const PageSpec &page) const
+{
+    const std::optional<std::size_t> index = panelIndex(page);
+    return index ? const_cast<MainWindow *>(this)->ensurePanel(*index) : nullptr;
+}
+
+PageWidget *MainWindow::pageWindow(const PageSpec &page) const
+{
+    const PageWindowSlot *slot = pageWindowSlot(page);
+    return slot ? slot->window.data() : nullptr;
+}
+
+PageWidget *MainWindow::alarm2Window() const
+{
+    return pageWindow(alarm2Page());
+}
+
+PageWidget *MainWindow::adBoardWindow() const
+{
+    return pageWindow(adBoardPage());
+}
+
+MainWindow::PageWindowSlot *MainWindow::pageWindowSlot(const PageSpec &page) const
+{
+    for (const PageWindowSlot &slot : m_pageWindows) {
+        if (slot.page == &page)
+            return const_cast<PageWindowSlot *>(&slot);
+    }
+    return nullptr;
+}
+
+PageWidget *MainWindow::panelWithButton(ButtonRole role)
+{
+    for (std::size_t index = 0; index < m_panelPages.size(); ++index) {
+        const ControlList &controls = m_panelPages.at(index)->controls();
+        if (std::any_of(controls.begin(), controls.end(), [role](const Control &control) { return control.role == role; }))
+            return ensurePanel(index);
+    }
+    return nullptr;
+}
+
+bool MainWindow::saveShownPages(const std::vector<const PageSpec *> &pages, QString *problem)
+{
+    std::vector<ShownPage> shown;
+    for (const PageSpec *page : pages) {
+        // The port choice is saved at the exit only.
+        if (const PageWidget *panel = page != &portPage() ? panelOf(*page) : nullptr)
+            shown.push_back(shownPage(*page, panel));
+    }
+    return m_document.savePages(shown, problem);
 }
 
 void MainWindow::positionNear(QWidget *window, int rightTwips, int belowTwips) const
@@ -645,26 +562,22 @@ void MainWindow::positionNear(QWidget *window, int rightTwips, int belowTwips) c
 // Page 7's passphrase starts from a setting of the tool at every start, the factory one unless the
 // user keeps their own: a note says when the factory one is shown, and a switch keeps the one
 // shown for the next start. It is saved only as that setting, never with the page's values.
-void MainWindow::setUpPassphraseChoice()
+void MainWindow::setUpPassphraseChoice(const PageSpec &page, PageWidget *panel)
 {
-    const PageSpec &page = alarm1Page();
-    PageWidget *page7 = m_panels[6];
-    if (page.initialValues.empty())
-        return;
     const Setting passphraseSetting = page.initialValues.front();
-    auto *passphrase = page7->control<QLineEdit>(passphraseSetting.control);
+    auto *passphrase = panel->control<QLineEdit>(passphraseSetting.control);
     if (!passphrase)
         return;
     const QString factory = passphraseSetting.defaultValue;
 
-    auto *note = new QLabel(Text::tr("（出厂密语）"), page7);
+    auto *note = new QLabel(Text::tr("（出厂密语）"), panel);
     note->setObjectName(QStringLiteral("passphraseIsFactory"));
-    note->setGeometry(passphrase->geometry().right() + 4, passphrase->y(), page7->width() - passphrase->geometry().right() - 6,
+    note->setGeometry(passphrase->geometry().right() + 4, passphrase->y(), panel->width() - passphrase->geometry().right() - 6,
                       passphrase->height());
     note->setStyleSheet(QStringLiteral("color: #a05000"));
     note->setToolTip(Text::tr("这是出厂时的安全密语。写入第7页时，设备的密语会被改成它。"));
 
-    auto *keep = new QCheckBox(Text::tr("下次启动时仍用这个安全密语（只保存在本机）"), page7);
+    auto *keep = new QCheckBox(Text::tr("下次启动时仍用这个安全密语（只保存在本机）"), panel);
     keep->setObjectName(QStringLiteral("keepPassphrase"));
     keep->setGeometry(twipsToPixels(6120), twipsToPixels(5460), twipsToPixels(5400), twipsToPixels(300));
     keep->setToolTip(Text::tr("不选时，每次启动都显示出厂密语“%1”。").arg(factory));
@@ -673,11 +586,9 @@ void MainWindow::setUpPassphraseChoice()
     const auto update = [this, passphrase, note, keep, passphraseSetting, factory] {
         note->setVisible(passphrase->text() == factory);
         const QString initial = keep->isChecked() ? passphrase->text() : factory;
-        m_store.clearFailure();
-        if (m_store.load(passphraseSetting.storeKey, ValueKind::Text, factory) != initial
-            && !m_store.save(passphraseSetting.storeKey, ValueKind::Text, initial))
-            noteStoreProblem(Text::tr("安全密语：") + m_store.lastFailure()->message());
-        noteUnreadableValues();
+        if (QString problem; !m_document.keepInitialValue(passphraseSetting, initial, &problem))
+            m_storeNotices.saveFailed(problem);
+        m_storeNotices.unreadableValues();
     };
     connect(passphrase, &QLineEdit::textChanged, this, update);
     connect(keep, &QCheckBox::toggled, this, update);
@@ -713,64 +624,63 @@ void MainWindow::chooseTab(int index)
 {
     showHint({}); // it spoke of a box on the page left
     // By place, not by caption: the captions are in the language in use.
-    const int page = index + 1;
-    if (page == 10) {
+    if (index < 0 || std::size_t(index) >= m_windowTabs.size())
+        return;
+    const WindowTab &tab = m_windowTabs.at(std::size_t(index));
+    switch (tab.shows) {
+    case WindowTab::Shows::Exit:
         exitThroughTab();
         return;
-    }
-    if (page <= 6) {
-        showPanel(page);
-        closePageWindows(true, true);
-    } else if (page == 7) {
-        showPanel(7);
-        closePageWindows(true, true);
-    } else if (page == 8) {
-        showPanel(0);
-        openPageWindow(8);
-        closePageWindows(false, true);
-        placeAndLoadPageWindow(8);
-    } else if (page == 9) {
-        showPanel(0);
-        closePageWindows(true, false);
-        openPageWindow(9);
-        placeAndLoadPageWindow(9);
+    case WindowTab::Shows::Panel:
+        showPanel(tab.page);
+        closePageWindows();
+        return;
+    case WindowTab::Shows::PageWindow:
+        if (PageWindowSlot *slot = pageWindowSlot(*tab.page)) {
+            showPanel(nullptr);
+            openPageWindow(*slot);
+            closePageWindows(tab.page);
+            placeAndLoadPageWindow(*slot);
+        }
+        return;
     }
 }
 
-void MainWindow::showPanel(int page)
+void MainWindow::showPanel(const PageSpec *page)
 {
     // Show the new one first, so that the page area is never empty in between.
-    if (page >= 1 && page <= 7)
-        ensurePanel(page)->show();
-    for (int index = 0; index < 7; ++index) {
-        if (index + 1 != page && m_panels[std::size_t(index)])
-            m_panels[std::size_t(index)]->hide();
+    const std::size_t shown = page ? panelIndex(*page).value_or(m_panels.size()) : m_panels.size();
+    if (shown < m_panels.size())
+        ensurePanel(shown)->show();
+    for (std::size_t index = 0; index < m_panels.size(); ++index) {
+        if (index != shown && m_panels.at(index))
+            m_panels.at(index)->hide();
     }
 }
 
-void MainWindow::closePageWindows(bool alarm2, bool adBoard)
+void MainWindow::closePageWindows(const PageSpec *keep)
 {
     // The next opening loads the store again: read ahead for it (nothing is read while the
     // folder has not changed since the last look).
-    if (alarm2 && m_alarm2Window) {
-        delete m_alarm2Window;
-        m_alarm2Ahead->readAhead(m_store.folder());
-        QTimer::singleShot(0, this, [this] { prepareSparePageWindow(8); });
-    }
-    if (adBoard && m_adBoardWindow) {
-        delete m_adBoardWindow;
-        m_adBoardAhead->readAhead(m_store.folder());
-        QTimer::singleShot(0, this, [this] { prepareSparePageWindow(9); });
+    for (PageWindowSlot &slot : m_pageWindows) {
+        if (slot.page == keep || !slot.window)
+            continue;
+        delete slot.window;
+        slot.ahead->readAhead(m_store.folder());
+        QTimer::singleShot(0, this, [this, page = slot.page] {
+            if (PageWindowSlot *closed = pageWindowSlot(*page))
+                prepareSparePageWindow(*closed);
+        });
     }
 }
 
-PageWidget *MainWindow::buildPageWindow(int page)
+PageWidget *MainWindow::buildPageWindow(const PageWindowSlot &slot)
 {
-    const PageSpec &pageSpec = page == 8 ? alarm2Page() : adBoardPage();
+    const PageSpec &pageSpec = *slot.page;
     // Borderless, over the page area, and part of Form1: it moves, minimises and closes with it.
     PageWidget *window = createPage(pageSpec, this);
     applyInputRules(window, pageSpec, [this](const QString &text) { showHint(text); });
-    window->setWindowTitle(m_tabs->tabText(page - 1));
+    window->setWindowTitle(m_tabs->tabText(slot.tab));
     window->setAutoFillBackground(true);
     wireButtons(pageSpec, window);
     return window;
@@ -778,44 +688,40 @@ PageWidget *MainWindow::buildPageWindow(int page)
 
 // The next opening's window, built in its design state while the window is idle and kept hidden
 // (and unnamed, so that nothing takes it for the page shown) until the page is chosen.
-void MainWindow::prepareSparePageWindow(int page)
+void MainWindow::prepareSparePageWindow(PageWindowSlot &slot)
 {
-    QPointer<PageWidget> &spare = page == 8 ? m_alarm2Spare : m_adBoardSpare;
-    if (spare)
+    if (slot.spare)
         return;
-    spare = buildPageWindow(page);
-    spare->hide();
-    spare->setObjectName(QString());
-    spare->ensurePolished(); // the style's look of every box, taken now rather than at the opening
+    slot.spare = buildPageWindow(slot);
+    slot.spare->hide();
+    slot.spare->setObjectName(QString());
+    slot.spare->ensurePolished(); // the style's look of every box, taken now rather than at the opening
 }
 
-void MainWindow::openPageWindow(int page)
+void MainWindow::openPageWindow(PageWindowSlot &slot)
 {
-    const bool alarm2 = page == 8;
-    QPointer<PageWidget> &slot = alarm2 ? m_alarm2Window : m_adBoardWindow;
-    QPointer<PageWidget> &spare = alarm2 ? m_alarm2Spare : m_adBoardSpare;
-    if (!slot) {
-        if (spare) {
-            slot = spare;
-            spare = nullptr;
-            slot->setObjectName((alarm2 ? alarm2Page() : adBoardPage()).view.container);
+    if (!slot.window) {
+        if (slot.spare) {
+            slot.window = slot.spare;
+            slot.spare = nullptr;
+            slot.window->setObjectName(slot.page->view.container);
         } else {
-            slot = buildPageWindow(page);
+            slot.window = buildPageWindow(slot);
         }
-        slot->setInputsLocked(m_inputsLocked);
+        slot.window->setInputsLocked(m_inputsLocked);
     }
-    slot->show();
+    slot.window->show();
 }
 
-void MainWindow::placeAndLoadPageWindow(int page)
+void MainWindow::placeAndLoadPageWindow(PageWindowSlot &slot)
 {
-    PageWidget *window = page == 8 ? m_alarm2Window : m_adBoardWindow;
+    PageWidget *window = slot.window;
     if (!window)
         return;
     window->move(twipsToPixels(PageWindowLeft), twipsToPixels(PageWindowTop));
     window->raise();
-    const PageSpec &pageSpec = page == 8 ? alarm2Page() : adBoardPage();
-    ValuesAhead &ahead = page == 8 ? *m_alarm2Ahead : *m_adBoardAhead;
+    const PageSpec &pageSpec = *slot.page;
+    ValuesAhead &ahead = *slot.ahead;
     if (const std::optional<ValueSet> readAhead = ahead.take(m_store.folder())) {
         showValues(window, pageSpec, *readAhead);
     } else {
@@ -824,14 +730,15 @@ void MainWindow::placeAndLoadPageWindow(int page)
         ahead.keep(before, values, m_store.readFailure().has_value(), m_store.folder());
         showValues(window, pageSpec, values);
     }
-    noteUnreadableValues();
+    m_storeNotices.unreadableValues();
 }
 
 void MainWindow::openHelp()
 {
     if (!m_helpWindow) {
         m_helpWindow = new HelpWindow(this);
-        QPointer<QAbstractButton> help = ensurePanel(2)->button(ButtonRole::Help);
+        PageWidget *panel = panelWithButton(ButtonRole::Help);
+        QPointer<QAbstractButton> help = panel ? panel->button(ButtonRole::Help) : nullptr;
         connect(m_helpWindow, &QObject::destroyed, this, [help] {
             if (help)
                 help->setEnabled(true);
@@ -840,8 +747,10 @@ void MainWindow::openHelp()
     m_helpWindow->show();
     positionNear(m_helpWindow, 800, 800);
     m_helpWindow->raise();
-    if (QAbstractButton *help = ensurePanel(2)->button(ButtonRole::Help))
-        help->setEnabled(false);
+    if (PageWidget *panel = panelWithButton(ButtonRole::Help)) {
+        if (QAbstractButton *help = panel->button(ButtonRole::Help))
+            help->setEnabled(false);
+    }
 }
 
 void MainWindow::openRingWindow()
@@ -873,14 +782,13 @@ void MainWindow::openRingWindow()
     loadValues(window, pageSpec);
     window->show();
     positionNear(window, 100, 100);
-    noteUnreadableValues();
+    m_storeNotices.unreadableValues();
 }
 
 void MainWindow::exitThroughTab()
 {
-    m_store.clearFailure();
-    if (!savePageValues(m_store, portPage(), m_panels[0]->values()))
-        noteStoreProblem(saveFailureMessage(m_store, portPage()));
+    if (QString problem; !m_document.savePages({shownPage(portPage(), panelOf(portPage()))}, &problem))
+        m_storeNotices.saveFailed(problem);
     m_exiting = true;
     Q_EMIT exitRequested();
     close();
@@ -932,8 +840,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     // All windows go with the main one; the close box saves nothing. Nothing is read ahead or
     // built for a next opening.
-    delete m_alarm2Window;
-    delete m_adBoardWindow;
+    for (const PageWindowSlot &slot : m_pageWindows)
+        delete slot.window;
     for (QWidget *window : {static_cast<QWidget *>(m_ringWindow.data()), static_cast<QWidget *>(m_helpWindow.data()),
                             static_cast<QWidget *>(m_exchange->progressWindow())}) {
         if (window)
@@ -945,14 +853,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
 void MainWindow::choosePortDevice(const PortChoice &choice)
 {
     if (choice.mapChanged) {
-        m_comPortMap.setPath(choice.comNumber, choice.path);
+        m_document.comPortMap().setPath(choice.comNumber, choice.path);
         m_portMapPanel->updatePaths();
-        m_store.clearFailure();
-        if (!m_comPortMap.save(m_store))
-            noteStoreProblem(Text::tr("COM口设置：") + m_store.lastFailure()->message());
+        if (QString problem; !m_document.saveComPortMap(&problem))
+            m_storeNotices.saveFailed(problem);
     }
     // Chosen as a click would choose it; like any port choice it is stored at the exit.
-    if (auto *option = m_panels[0]->control<QAbstractButton>(QStringLiteral("Option%1").arg(29 + choice.comNumber)))
+    if (auto *option = panelOf(portPage())->control<QAbstractButton>(portOptionName(choice.comNumber)))
         option->setChecked(true);
     m_portMapPanel->setCurrentPort(choice.comNumber);
 }
@@ -960,8 +867,7 @@ void MainWindow::choosePortDevice(const PortChoice &choice)
 // Part of the link's rule: each chosen option sets the number, none chosen keeps it.
 QString MainWindow::choosePort()
 {
-    m_portNumber = choosePortNumber(m_panels[0]->values(), m_portNumber);
-    return m_comPortMap.path(m_portNumber);
+    return m_document.choosePort(panelOf(portPage())->values());
 }
 
 void MainWindow::endExchange()
@@ -983,13 +889,15 @@ void MainWindow::setInputsLocked(bool locked)
         if (panel) // one built later takes the lock then
             panel->setInputsLocked(locked);
     }
-    for (PageWidget *window : {m_alarm2Window.data(), m_adBoardWindow.data(), m_ringWindow.data()}) {
-        if (window)
-            window->setInputsLocked(locked);
+    for (const PageWindowSlot &slot : m_pageWindows) {
+        if (slot.window)
+            slot.window->setInputsLocked(locked);
     }
+    if (m_ringWindow)
+        m_ringWindow->setInputsLocked(locked);
     m_portMapPanel->setEnabled(!locked);
     for (const char *name : {"traceSwitch", "exportProfile", "importProfile", "openStation"}) {
-        if (auto *control = m_panels[0]->findChild<QWidget *>(QLatin1String(name)))
+        if (auto *control = panelOf(portPage())->findChild<QWidget *>(QLatin1String(name)))
             control->setEnabled(!locked);
     }
 }
@@ -999,7 +907,7 @@ void MainWindow::startWrite(const PageSpec &page, PageWidget *widget)
     if (m_exchange->isBusy() || reloadIfStoreChangedElsewhere())
         return;
     m_exchange->setOwner(widget->window());
-    m_exchange->startWrite({&page, widget->values()}, choosePort(), m_store.folder(), m_storeGeneration);
+    m_exchange->startWrite({&page, widget->values()}, choosePort(), m_store.folder(), m_document.generationRead());
 }
 
 void MainWindow::startBatch()
@@ -1008,14 +916,12 @@ void MainWindow::startBatch()
         return;
     std::vector<PageWrite> writes;
     for (const PageSpec *page : batchPages()) {
-        for (int number = 2; number <= 7; ++number) {
-            if (&panelPage(number) == page)
-                writes.push_back({page, ensurePanel(number)->values()});
-        }
+        if (PageWidget *shown = panelOf(*page))
+            writes.push_back({page, shown->values()});
     }
     // Every page write takes the port number by the rule, at its own start; nothing can change
     // the options meanwhile, so it is the same for all six.
-    m_exchange->startBatch(writes, choosePort(), m_store.folder(), m_storeGeneration);
+    m_exchange->startBatch(writes, choosePort(), m_store.folder(), m_document.generationRead());
 }
 
 void MainWindow::startIdentityQuery()
@@ -1033,39 +939,6 @@ void MainWindow::clearIdentity()
         m_imei->clear();
 }
 
-void MainWindow::noteStoreProblem(const QString &problem)
-{
-    if (m_storeProblemBox)
-        return;
-    QString text;
-    if (problem.isEmpty()) {
-        if (m_storeProblemShown)
-            return;
-        m_storeProblemShown = true;
-        text = Text::tr("无法使用保存设置的文件夹：\n%1\n\n本次运行使用出厂默认值，修改和写入的设置在退出后不能保留。"
-                              "请检查该文件夹（或环境变量 GSMALARM_STORE_DIR 所指的文件夹）是否可以创建和写入。")
-                   .arg(QDir::toNativeSeparators(m_store.folder()));
-    } else {
-        text = problem + Text::tr("\n\n下次启动时这一项仍是原来保存的值。再写入一次该页即可再保存一次。");
-    }
-    QMessageBox *box = showNotice(this, QStringLiteral("storeProblem"), Text::tr("设置无法保存"), text);
-    m_storeProblemBox = box;
-}
-
-void MainWindow::noteUnreadableValues()
-{
-    const std::optional<SettingsStore::Failure> failure = m_store.readFailure();
-    if (!failure)
-        return;
-    m_store.clearReadFailure();
-    if (m_readProblemBox)
-        return;
-    const QString text = SettingsStore::readFailureMessage(*failure)
-        + Text::tr("\n\n在此之前，页面上这一项显示的是出厂默认值，不是保存的值；写入或保存这一页会用页面上的值替换它。");
-    QMessageBox *box = showNotice(this, QStringLiteral("storeReadProblem"), Text::tr("设置无法读取"), text);
-    m_readProblemBox = box;
-}
-
 void MainWindow::loadValues(PageWidget *widget, const PageSpec &page)
 {
     showValues(widget, page, loadShownValues(m_store, page));
@@ -1078,80 +951,8 @@ void MainWindow::showValues(PageWidget *widget, const PageSpec &page, const Valu
 
 void MainWindow::nameValuesCut(const PageSpec &page, const QStringList &cut)
 {
-    bool named = false;
-    for (const QString &control : cut) {
-        if (m_cutValuesNamed.contains(page.id + QLatin1Char('/') + control))
-            continue;
-        m_cutValuesNamed.insert(page.id + QLatin1Char('/') + control);
-        const Control *row = findControl(page, control);
-        const QString caption = row ? shown(captionOf(page, *row)) : QString();
-        m_cutValues << pageDisplayName(page) + Text::tr("：")
-                + (caption.isEmpty() ? control : Text::tr("“%1”（%2）").arg(caption, control));
-        named = true;
-    }
     // Once the window is up, as the other boxes about the store.
-    if (named && m_startUp == StartUp::Done)
-        QTimer::singleShot(0, this, &MainWindow::noteValuesCut);
-}
-
-void MainWindow::noteValuesCut()
-{
-    if (m_cutValues.isEmpty())
-        return;
-    // A store filled by another tool may have a hundred such values: the first ones, and how many more.
-    constexpr int Named = 10;
-    QStringList lines = m_cutValues.mid(0, Named);
-    if (m_cutValues.size() > Named)
-        lines << Text::tr("……另有 %1 项").arg(m_cutValues.size() - Named);
-    const QString text = Text::tr("以下设置保存的内容比写入设备时能发送的长，页面上只显示能发送的部分：\n%1\n\n"
-                                        "设置文件保持原样；写入或保存该页时，才按页面上显示的内容保存。")
-                             .arg(lines.join(QLatin1Char('\n')));
-    if (m_cutValuesBox) {
-        m_cutValuesBox->setText(text);
-        return;
-    }
-    QMessageBox *box = showNotice(this, QStringLiteral("valuesCut"), Text::tr("设置内容过长"), text);
-    m_cutValuesBox = box;
-    // The next ones get a box of their own.
-    connect(box, &QMessageBox::finished, this, [this] { m_cutValues.clear(); });
-}
-
-void setUpApplication()
-{
-    // The pages are laid out for a 9-point Song face; take a Simplified Chinese face at that size.
-    const QStringList preferred = {QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("WenQuanYi Micro Hei"),
-                                   QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
-                                   QStringLiteral("Droid Sans Fallback")};
-    // Asked by name: listing the faces by writing system would look into every face installed.
-    // A face installed under its name is taken as it is. One that is not may still be another
-    // face's alias (SimSun standing for a Song face the system has), which hasFamily() finds by
-    // asking fontconfig, a few milliseconds a name: asked only until a preferred face is found,
-    // since the faces after it serve only for what it lacks, and the system's own fallback
-    // serves for that as well.
-    const QStringList installed = QFontDatabase::families();
-    QStringList families;
-    for (const QString &family : preferred) {
-        if (installed.contains(family, Qt::CaseInsensitive) || (families.isEmpty() && QFontDatabase::hasFamily(family)))
-            families << family;
-    }
-    if (families.isEmpty()) {
-        const QStringList available = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
-        if (!available.isEmpty())
-            families << available.first();
-    }
-    QFont font = QApplication::font();
-    if (!families.isEmpty())
-        font.setFamilies(families);
-    font.setPixelSize(12);
-    QApplication::setFont(withDrawnSymbols(font));
-    QApplication::setWindowIcon(applicationIcon());
-
-    // Qt's own texts (OK, the file dialog, the text boxes' menu) in Simplified Chinese, unless the
-    // window is in English.
-    static QTranslator qtTexts;
-    if (languageInUse() == Language::Chinese && qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&qtTexts);
+    m_storeNotices.nameCut(page, cut, m_startUp == StartUp::Done);
 }
 
 } // namespace gsmalarm

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "app/appearance.h"
 #include "app/exchange.h"
 #include "app/helpwindow.h"
 #include "app/pageview.h"
 #include "app/progresswindow.h"
-#include "port/comportmap.h"
-#include "store/settingsstore.h"
+#include "app/storenotices.h"
+#include "app/valuesahead.h"
+#include "pages/pages.h"
+#include "pages/widgets.h"
+#include "session/settingsdocument.h"
 
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
 
-#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAbstractButton;
@@ -32,7 +36,6 @@ class PortMapPanel;
 struct PortChoice;
 class ProductionControls;
 class TraceLog;
-class ValuesAhead;
 
 // Form1 "GSM短信报警器设置软件 V5.3": the tab strip, the panels of pages 1 to 7, the windows of
 // pages 8 and 9, and every exchange with the device. Start-up runs in the constructor.
@@ -40,24 +43,31 @@ class MainWindow : public QWidget
 {
     Q_OBJECT
 public:
-    static QStringList tabCaptions();
+    // The captions of the tabs, in the language in use.
+    static QStringList tabCaptions(const std::vector<WindowTab> &tabs = windowTabs());
 
     explicit MainWindow(QWidget *parent = nullptr);
+    // With another tab strip than the pages layer's (tests: a page added to the tables).
+    explicit MainWindow(std::vector<WindowTab> tabs, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // Tests put a scripted or pty-backed port here; the default is the real serial port.
     void setPortFactory(SerialPortFactory factory);
 
     QTabBar *tabBar() const { return m_tabs; }
-    PageWidget *panel(int page) const; // pages 1 to 7
-    PageWidget *alarm2Window() const { return m_alarm2Window; }   // Form2, while page 8 is shown
-    PageWidget *adBoardWindow() const { return m_adBoardWindow; } // Form6, while page 9 is shown
+    // The panels in the order of their tabs, 1 for the first; the panel that shows page.
+    PageWidget *panel(int number) const;
+    PageWidget *panelOf(const PageSpec &page) const;
+    // A page's own window (Form2, Form6) while its tab is chosen.
+    PageWidget *pageWindow(const PageSpec &page) const;
+    PageWidget *alarm2Window() const; // Form2
+    PageWidget *adBoardWindow() const; // Form6
     PageWidget *ringWindow() const { return m_ringWindow; }       // Form5
     HelpWindow *helpWindow() const { return m_helpWindow; }       // Form4
     ProgressWindow *progressWindow() const;                       // Form3, while it is up
-    int portNumber() const { return m_portNumber; }
-    const ComPortMap &comPortMap() const { return m_comPortMap; }
-    bool isStoreUsable() const { return m_storeUsable; }
+    int portNumber() const { return m_document.portNumber(); }
+    const ComPortMap &comPortMap() const { return m_document.comPortMap(); }
+    bool isStoreUsable() const { return m_document.isUsable(); }
     bool isExchangeRunning() const;
     // The result line under the pages: what the last exchange did.
     QString resultText() const;
@@ -68,6 +78,7 @@ public:
 
     // For the production controls on page 1: profiles, the traffic trace, the station.
     SettingsStore &store() { return m_store; }
+    SettingsDocument &document() { return m_document; }
     ProductionControls *productionControls() const { return m_production; }
     // Every page's values from the store again, as at start-up (after a profile import).
     void reloadFromStore();
@@ -78,6 +89,10 @@ public:
     // saved names them. False with problem when a value could not be read or saved, or another
     // program changed the store meanwhile (the pages are then reloaded, as before a write).
     bool saveShownValues(QString *problem, QStringList *saved = nullptr);
+    // Saves what the panels of pages show, as a write would save them, so that an exchange that
+    // takes its values from the store (the station) writes what the user sees. False with problem
+    // when a value could not be saved.
+    bool saveShownPages(const std::vector<const PageSpec *> &pages, QString *problem);
     // While set, every exchange's port is traced to log.
     void setTraceLog(TraceLog *log);
     // The device the next exchange uses, by page 1's port rule.
@@ -106,22 +121,38 @@ protected:
 private:
     // Page's panel, built now if it is not yet (pages 2-7 are built after the first paint, one
     // at a time, or as soon as something reaches for them).
-    PageWidget *ensurePanel(int page);
+    PageWidget *ensurePanel(std::size_t index);
+    std::optional<std::size_t> panelIndex(const PageSpec &page) const;
     void buildNextPanel();
     // The boxes about the store that start-up found, and the panels still to build: once the
     // window is painted (at once when it is not shown).
     void afterStartUp();
     void afterFirstPaint();
     void wireButtons(const PageSpec &page, PageWidget *widget);
-    void setUpPassphraseChoice();
+    void setUpPassphraseChoice(const PageSpec &page, PageWidget *panel);
     void showHint(const QString &text);
     void chooseTab(int index);
-    void showPanel(int page);
-    void openPageWindow(int page);
-    PageWidget *buildPageWindow(int page);
-    void prepareSparePageWindow(int page);
-    void placeAndLoadPageWindow(int page);
-    void closePageWindows(bool alarm2, bool adBoard);
+    // Shows page's panel and hides the others; nothing: every panel hidden.
+    void showPanel(const PageSpec *page);
+    // A page shown in a window of its own, over the page area, while its tab is chosen; built
+    // ahead (hidden) for its next opening, its values read ahead on a thread of their own.
+    struct PageWindowSlot
+    {
+        const PageSpec *page = nullptr;
+        int tab = 0; // its tab: the window's title
+        QPointer<PageWidget> window;
+        QPointer<PageWidget> spare; // built ahead, hidden, for the next opening
+        std::unique_ptr<ValuesAhead> ahead;
+    };
+    PageWindowSlot *pageWindowSlot(const PageSpec &page) const;
+    void openPageWindow(PageWindowSlot &slot);
+    PageWidget *buildPageWindow(const PageWindowSlot &slot);
+    void prepareSparePageWindow(PageWindowSlot &slot);
+    void placeAndLoadPageWindow(PageWindowSlot &slot);
+    // Closes every page window but keep's.
+    void closePageWindows(const PageSpec *keep = nullptr);
+    // The panel of the page whose table has a button of role.
+    PageWidget *panelWithButton(ButtonRole role);
     void openHelp();
     void openRingWindow();
     void exitThroughTab();
@@ -135,56 +166,37 @@ private:
     void clearIdentity();
     void showResult(const QString &text, bool ok);
     void showAbout();
-    // A save failed (problem names the value and why), or with no problem: the folder itself
-    // cannot be used. One box at a time; it does not hold up the window.
-    void noteStoreProblem(const QString &problem = {});
-    // A value file could not be read by the last loads: the page shows its default instead. One
-    // box at a time, naming the file; it does not hold up the window.
-    void noteUnreadableValues();
     // Loads a page's stored values into its widget; a text longer than its box takes is shown
     // cut, and named once in a box (its file stays as it is until the page is saved).
     void loadValues(PageWidget *widget, const PageSpec &page);
     void showValues(PageWidget *widget, const PageSpec &page, const ValueSet &values);
-    void noteValuesCut();
     void nameValuesCut(const PageSpec &page, const QStringList &cut);
-    struct ShownPage
-    {
-        const PageSpec *page;
-        PageWidget *widget;
-    };
+    // What the panels and the page windows up now show, for the document.
     std::vector<ShownPage> shownPages() const;
-    std::vector<ShownPage> pagesDifferingFromStore();
+    static ShownPage shownPage(const PageSpec &page, const PageWidget *widget);
     void positionNear(QWidget *window, int rightTwips, int belowTwips) const;
 
-    SettingsStore m_store;
-    // The store's generation when the window last read it: another program's change since then
-    // (an import from the command line) must not be overwritten by values read before it.
-    QString m_storeGeneration;
-    void rememberStoreGeneration();
-    bool storeChangedElsewhere() const;
+    // The store, the port choice and another program's change to the store: what the window
+    // shows is read from it and saved through it.
+    SettingsDocument m_document;
+    SettingsStore &m_store = m_document.store();
     bool reloadIfStoreChangedElsewhere();
-    bool m_storeUsable = true;
-    bool m_storeProblemShown = false;
-    QPointer<QMessageBox> m_storeProblemBox;
-    QPointer<QMessageBox> m_readProblemBox;
-    QStringList m_cutValues;        // "第9页 …：“L1地址”（Text7）", named in the box
-    QSet<QString> m_cutValuesNamed; // page and control of each named once
-    QPointer<QMessageBox> m_cutValuesBox;
-    ComPortMap m_comPortMap;
-    // Pages 8 and 9's values read ahead on a thread of their own (their windows are built anew
-    // at each opening, and with every value at its largest the reading takes the longest).
-    std::unique_ptr<ValuesAhead> m_alarm2Ahead;
-    std::unique_ptr<ValuesAhead> m_adBoardAhead;
-    int m_portNumber = 1;
+    StoreNotices m_storeNotices{this, m_store};
+    // The page windows' values are read ahead (their windows are built anew at each opening,
+    // and with every value at its largest the reading takes the longest).
+    std::vector<PageWindowSlot> m_pageWindows;
 
     QTabBar *m_tabs = nullptr;
     QFrame *m_tabBody = nullptr;
-    std::array<PageWidget *, 7> m_panels{};
+    std::vector<WindowTab> m_windowTabs;
+    // The pages shown on panels, in tab order, and their panels once built.
+    std::vector<const PageSpec *> m_panelPages;
+    std::vector<PageWidget *> m_panels;
     // The stored values of the panels not built yet, shown once they are.
-    std::array<ValueSet, 7> m_panelValues{};
+    std::vector<ValueSet> m_panelValues;
     // Where each panel's focusable widgets follow in the tab order: the last focusable widget
-    // of the panel before it, as built in page order; the passphrase switch after the port finder.
-    std::array<QPointer<QWidget>, 7> m_panelFocusEnds{};
+    // of the panel before it, as built in tab order; the passphrase switch after the port finder.
+    std::vector<QPointer<QWidget>> m_panelFocusEnds;
     QPointer<QWidget> m_passphraseFocusAfter;
     // Start-up up to its first paint: the boxes about the store and pages 2-7 wait for it
     // (afterStartUp, afterFirstPaint); once Done, later boxes come at once.
@@ -192,10 +204,6 @@ private:
     StartUp m_startUp = StartUp::Building;
     PortMapPanel *m_portMapPanel = nullptr;
     PortFinderPanel *m_portFinder = nullptr;
-    QPointer<PageWidget> m_alarm2Window;
-    QPointer<PageWidget> m_adBoardWindow;
-    QPointer<PageWidget> m_alarm2Spare;  // built ahead, hidden, for the next opening
-    QPointer<PageWidget> m_adBoardSpare;
     QPointer<PageWidget> m_ringWindow;
     QPointer<HelpWindow> m_helpWindow;
     QLineEdit *m_model = nullptr; // page 1's Text1
@@ -211,8 +219,5 @@ private:
     bool m_closeWhenIdle = false;
     bool m_exiting = false;
 };
-
-// The interface font (a Simplified Chinese one at the old toolkit's 9 points) and the icon.
-void setUpApplication();
 
 } // namespace gsmalarm

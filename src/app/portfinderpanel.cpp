@@ -184,7 +184,7 @@ void PortFinderPanel::searchEnded()
     m_status->setText(asked + Text::tr("找到 1 台报警器。"));
     if (stopped)
         return; // the ports not asked may hold another one
-    const int current = choosePortNumber(m_window->panel(1)->values(), m_window->portNumber());
+    const int current = choosePortNumber(m_window->panelOf(portPage())->values(), m_window->portNumber());
     const PortChoice choice = choosePortFor(device, m_found, m_window->comPortMap(), current);
     const QString com = ComPortMap::comName(choice.comNumber);
     const QString change = choice.mapChanged ? Text::tr("将把 %1 对应到 %2，并选中 %1。").arg(com, choice.path)

@@ -105,9 +105,7 @@ CardDialog *ProductionControls::openCardDialog()
     }
     // A value that is never saved (the passphrase) was written as the page shows it.
     for (CardPageValues &page : values) {
-        bool isPanel = false;
-        const int number = page.page->id.toInt(&isPanel);
-        PageWidget *shown = isPanel && number >= 1 && number <= 7 ? m_window->panel(number) : nullptr;
+        PageWidget *shown = m_window->panelOf(*page.page);
         if (!shown)
             continue;
         const ValueSet showing = shown->values();

@@ -8,6 +8,7 @@
 #include "exchange/messages.h"
 #include "pages/pages.h"
 #include "record/productionrecord.h"
+#include "session/stationsession.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -347,66 +349,56 @@ bool StationWindow::start()
 {
     if (m_running)
         return false;
-    std::vector<const PageSpec *> pages;
-    QString error;
-    if (!parsePageList(m_pages->text(), &pages, &error)) {
-        QMessageBox::critical(this, Text::tr("写入页面有误"), error + Text::tr("。"));
+    StationRequest request;
+    request.pages = m_pages->text();
+    request.logPath = m_log->text().trimmed();
+    request.recordUrl = m_record->text().trimmed();
+    if (const QString name = m_stationName->text().trimmed(); !name.isEmpty())
+        request.stationName = name;
+    request.portName = m_mainWindow->currentPortName();
+    request.storeFolder = m_mainWindow->store().folder();
+    StationPlan plan;
+    if (const std::optional<StationSetupProblem> problem = planStation(request, &plan)) {
+        static const QHash<StationInput, QString> titles{{StationInput::Pages, Text::tr("写入页面有误")},
+                                                         {StationInput::Count, Text::tr("写入页面有误")},
+                                                         {StationInput::Record, Text::tr("生产记录地址有误")},
+                                                         {StationInput::StationName, Text::tr("工位名称有误")}};
+        QMessageBox::critical(this, titles.value(problem->input), problem->reason);
         return false;
     }
     // Pages 2 to 7 are written with what their panels show, as the batch does: saved first, since
     // the station takes every device's values from the store. The others live in the store.
-    for (const PageSpec *page : pages) {
-        bool number = false;
-        const int id = page->id.toInt(&number);
-        SettingsStore &store = m_mainWindow->store();
-        store.clearFailure();
-        if (PageWidget *panel = number ? m_mainWindow->panel(id) : nullptr;
-            panel && id >= 2 && !savePageValues(store, *page, panel->values())) {
-            // The station writes what the store holds: it would not be what the page shows.
-            QMessageBox::critical(this, Text::tr("设置无法保存"),
-                                  saveFailureMessage(store, *page) + Text::tr("\n\n生产线写入没有开始。"));
-            return false;
-        }
-    }
-
-    RecordTarget recordTarget;
-    if (!parseRecordUrl(m_record->text().trimmed(), m_mainWindow->store().folder(), &recordTarget, &error)) {
-        QMessageBox::critical(this, Text::tr("生产记录地址有误"), error);
+    QString problem;
+    if (!m_mainWindow->saveShownPages(plan.pages, &problem)) {
+        // The station writes what the store holds: it would not be what the page shows.
+        QMessageBox::critical(this, Text::tr("设置无法保存"), problem + Text::tr("\n\n生产线写入没有开始。"));
         return false;
     }
-    const QString stationName = m_stationName->text().trimmed().isEmpty() ? defaultStationName() : m_stationName->text().trimmed();
 
-    StationOptions options;
-    options.pages = pages;
-    options.portName = m_mainWindow->currentPortName();
-    options.logPath = m_log->text().trimmed();
     MainWindow *mainWindow = m_mainWindow;
-    options.stopWhen = [mainWindow] { return mainWindow->isExchangeStopRequested(); };
-    m_port->setText(Text::tr("串口：%1（在“版本查询”页选择）").arg(options.portName));
+    m_port->setText(Text::tr("串口：%1（在“版本查询”页选择）").arg(plan.portName));
     const QString folder = m_mainWindow->store().folder();
     {
         QMutexLocker locker(&m_stationMutex);
         m_stopAsked = false;
     }
-    const bool started = m_mainWindow->startExchange([this, options, folder, recordTarget, stationName](SerialPort &port, Clock &clock) {
+    const QString logPath = plan.logPath;
+    const QString recordShown = plan.record.display();
+    const QString stationName = plan.stationName;
+    const std::vector<const PageSpec *> pages = plan.pages;
+    const bool started = m_mainWindow->startExchange([this, plan, folder, mainWindow](SerialPort &port, Clock &clock) {
         SettingsStore store(folder);
         ThreadRenderer renderer(this, [this](const ExchangeEvent &event) { render(event); });
         // Made on this thread: a database connection belongs to the thread that opened it.
-        ProductionRecord record(recordTarget, folder, stationName);
+        StationSession station(plan, port, clock, store, renderer);
+        station.setStopWhen([mainWindow](const StationSession &) { return mainWindow->isExchangeStopRequested(); });
         QString problem;
-        if (!record.open(&problem)) {
-            renderer.report(event::LineNotice{problem + Text::tr("生产线没有开始。")});
-            return;
-        }
-        if (record.offline())
-            renderer.report(event::LineNotice{record.startNotice()});
-        StationOptions withRecord = options;
-        withRecord.recorder = &record;
-        Station station(withRecord, port, clock, store, renderer);
-        if (!station.prepare(&problem)) {
+        if (station.start(&problem) != StationSession::StartFailure::None) {
             renderer.report(event::LineNotice{problem});
             return;
         }
+        if (station.recordOffline())
+            renderer.report(event::LineNotice{station.recordNotice()});
         {
             QMutexLocker locker(&m_stationMutex);
             if (m_stopAsked)
@@ -426,8 +418,8 @@ bool StationWindow::start()
     m_warning->clear();
     note(Text::tr("开始：第%1页，%2；生产记录 %3（工位 %4）")
              .arg(pageListText(pages),
-                  options.logPath.isEmpty() ? Text::tr("不写 CSV 记录文件") : Text::tr("CSV 记录文件 ") + options.logPath,
-                  recordTarget.display(), stationName));
+                  logPath.isEmpty() ? Text::tr("不写 CSV 记录文件") : Text::tr("CSV 记录文件 ") + logPath,
+                  recordShown, stationName));
     return true;
 }
 
@@ -481,21 +473,15 @@ void StationWindow::onPageWritten(const QString &page, const QString &outcome)
 void StationWindow::onDeviceFinished(const StationRecord &record)
 {
     const bool passed = record.passed();
+    m_tally.count(record);
     if (passed) {
-        ++m_passed;
         setVerdict(QStringLiteral("PASS"), QStringLiteral("#20a040"));
     } else {
-        ++m_failed;
         setVerdict(QStringLiteral("FAIL"), QStringLiteral("#d02020"));
         // Which pages, where the technician looks, not only in the log.
-        QStringList failed;
-        for (std::size_t i = 0; i < record.pages.size() && i < record.outcomes.size(); ++i) {
-            if (record.outcomes.at(i) != WriteOutcome::Answered)
-                failed << Text::tr("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
-        }
-        m_warning->setText(Text::tr("第 %1 台未全部写入：%2").arg(record.sequence).arg(failed.join(Text::tr("，"))));
+        m_warning->setText(Text::tr("第 %1 台未全部写入：%2").arg(record.sequence).arg(failedPagesText(record)));
     }
-    m_counts->setText(Text::tr("合格 %1 台   不合格 %2 台").arg(m_passed).arg(m_failed));
+    m_counts->setText(Text::tr("合格 %1 台   不合格 %2 台").arg(m_tally.passed).arg(m_tally.failed));
     countDevice(record.time, passed);
     note(Text::tr("%1  第 %2 台（%3 秒）")
              .arg(passed ? QStringLiteral("PASS") : QStringLiteral("FAIL"))
@@ -542,7 +528,7 @@ void StationWindow::exchangeEnded()
     if (last == QLatin1String("PASS") || last == QLatin1String("FAIL"))
         m_imei->setText(Text::tr("上一台：%1   %2").arg(m_imei->text(), last));
     setVerdict(Text::tr("已停止"), QStringLiteral("#e0e0e0"));
-    note(Text::tr("结束：合格 %1 台，不合格 %2 台。").arg(m_passed).arg(m_failed));
+    note(Text::tr("结束：合格 %1 台，不合格 %2 台。").arg(m_tally.passed).arg(m_tally.failed));
     Q_EMIT finished();
 }
 

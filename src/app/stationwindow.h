@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/station.h"
+#include "session/stationsession.h"
 
 #include <QDate>
 #include <QMutex>
@@ -46,8 +46,8 @@ public:
     QString verdict() const;   // "PASS", "FAIL", or the waiting text
     QString shownImei() const;
     QString shownWarning() const; // the line's problem, or the pages a FAIL did not write
-    int passCount() const { return m_passed; }
-    int failCount() const { return m_failed; }
+    int passCount() const { return m_tally.passed; }
+    int failCount() const { return m_tally.failed; }
 
     // What the station reports, carried here from the exchange's thread.
     void render(const ExchangeEvent &event);
@@ -98,11 +98,10 @@ private:
     QDate m_chartDay;
 
     bool m_running = false;
-    int m_passed = 0;
-    int m_failed = 0;
+    StationTally m_tally;
     // The station while it runs on the exchange's thread, for the stop button.
     QMutex m_stationMutex;
-    Station *m_station = nullptr;
+    StationSession *m_station = nullptr;
     bool m_stopAsked = false;
 };
 

@@ -10,11 +10,13 @@
 #include "pages/pages.h"
 #include "exchange/profile.h"
 #include "record/productionrecord.h"
+#include "record/stationname.h"
+#include "session/stationsession.h"
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
 
 #include <csignal>
 
@@ -23,11 +25,11 @@ namespace gsmalarm {
 namespace {
 
 // The station that Ctrl-C stops. A second Ctrl-C ends the program at once.
-Station *volatile runningStation = nullptr;
+StationSession *volatile runningStation = nullptr;
 
 void stopStation(int signal)
 {
-    if (Station *station = runningStation)
+    if (StationSession *station = runningStation)
         station->requestStop();
     std::signal(signal, SIG_DFL);
 }
@@ -55,9 +57,8 @@ bool takeRecordOptions(const ParsedCommand &command, const QString &commandName,
     }
     *station = command.value(QStringLiteral("station")).value_or(QString());
     if (command.isSet(QStringLiteral("station"))) {
-        static const QRegularExpression allowed(QStringLiteral(R"(^[^\x00-\x1f\x7f,"]{1,64}$)"));
-        if (!allowed.match(*station).hasMatch()) {
-            printError(Text::tr("gsmalarmctl %1 --station：工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。").arg(commandName));
+        if (const QString problem = stationNameProblem(*station); !problem.isEmpty()) {
+            printError(Text::tr("gsmalarmctl %1 --station：%2").arg(commandName, problem));
             return false;
         }
     }
@@ -137,66 +138,56 @@ int runStation(const ParsedCommand &command)
 {
     if (!command.positional().isEmpty())
         return command.usageError(Help::english("unexpected argument '%1'").shown().arg(command.positional().first()));
-    const std::optional<QString> pagesArgument = command.value(QStringLiteral("pages"));
-    const std::optional<QString> portArgument = command.value(QStringLiteral("port"));
-    const std::optional<QString> logPath = command.value(QStringLiteral("log"));
     const std::optional<QString> storeFolder = command.value(QStringLiteral("store"));
-    const std::optional<QString> tracePath = command.value(QStringLiteral("trace"));
-    const std::optional<QString> countArgument = command.value(QStringLiteral("count"));
-    StationOptions options;
-    if (pagesArgument) {
-        QString error;
-        if (!parsePageList(*pagesArgument, &options.pages, &error)) {
-            printError(Text::tr("gsmalarmctl station --pages：%1。").arg(error));
-            return ExitUsage;
-        }
-    }
-    if (countArgument) {
-        bool ok = false;
-        options.deviceLimit = countArgument->toInt(&ok);
-        if (!ok || options.deviceLimit < 1) {
-            printError(Text::tr("gsmalarmctl station --count：应为正整数。"));
-            return ExitUsage;
-        }
-    }
-    options.logPath = logPath.value_or(QString());
-    RecordTarget recordTarget;
-    QString stationName;
-    if (!takeRecordOptions(command, QStringLiteral("station"), &recordTarget, &stationName))
+    StationRequest request;
+    request.pages = command.value(QStringLiteral("pages"));
+    request.count = command.value(QStringLiteral("count"));
+    request.logPath = command.value(QStringLiteral("log")).value_or(QString());
+    request.recordUrl = command.value(QStringLiteral("record")).value_or(QString());
+    request.stationName = command.value(QStringLiteral("station"));
+    request.storeFolder = storeFolder.value_or(SettingsStore::defaultFolder());
+    StationPlan plan;
+    if (const std::optional<StationSetupProblem> problem = planStation(request, &plan)) {
+        static const QHash<StationInput, QString> options{{StationInput::Pages, QStringLiteral("--pages")},
+                                                          {StationInput::Count, QStringLiteral("--count")},
+                                                          {StationInput::Record, QString()},
+                                                          {StationInput::StationName, QStringLiteral("--station")}};
+        const QString option = options.value(problem->input);
+        printError(option.isEmpty() ? Text::tr("gsmalarmctl %1：%2").arg(QStringLiteral("station"), problem->reason)
+                                    : Text::tr("gsmalarmctl station %1：%2").arg(option, problem->reason));
         return ExitUsage;
-    if (stationName.isEmpty())
-        stationName = defaultStationName();
+    }
 
     CommandLinePort port;
-    if (!port.openTrace(tracePath))
+    if (!port.openTrace(command.value(QStringLiteral("trace"))))
         return ExitFailed;
     SettingsStore store = openStore(storeFolder);
-    options.portName = choosePort(portArgument, store);
+    plan.portName = choosePort(command.value(QStringLiteral("port")), store);
     if (!storedValuesRead(store))
         return ExitFailed;
     SystemClock clock;
     TerminalRenderer renderer(TerminalRenderer::Boxes::LeftOut);
+    StationSession station(std::move(plan), port.port(), clock, store, renderer);
     // When nobody reads what the station prints any more, the device on the bench is finished and
     // logged, then the station stops.
-    options.stopWhen = [&renderer] { return standardOutputLost() && !renderer.deviceInProgress(); };
-    // Every row is kept before its verdict is printed; a record that cannot keep rows does not start.
-    ProductionRecord record(recordTarget, store.folder(), stationName);
+    station.setStopWhen([](const StationSession &session) { return standardOutputLost() && !session.deviceInProgress(); });
     QString error;
-    if (!record.open(&error)) {
-        printError(Text::tr("错误：") + error + Text::tr("生产线没有开始。"));
+    switch (station.start(&error)) {
+    case StationSession::StartFailure::None:
+        break;
+    case StationSession::StartFailure::Record:
+        printError(Text::tr("错误：") + error);
         return ExitFailed;
-    }
-    options.recorder = &record;
-    Station station(options, port.port(), clock, store, renderer);
-    if (!station.prepare(&error)) {
+    case StationSession::StartFailure::Station:
         printError(error);
         return ExitUsage;
     }
+    const StationPlan &started = station.plan();
     printLine(Text::tr("生产线写入：第%1页，使用设置文件夹 %2 中的当前设置；%3")
-                  .arg(pageListText(station.options().pages), store.folder(),
-                       options.logPath.isEmpty() ? Text::tr("未指定 --log，不写 CSV 记录文件。")
-                                                 : Text::tr("CSV 记录文件 %1。").arg(options.logPath)));
-    printLine(record.startNotice());
+                  .arg(pageListText(started.pages), store.folder(),
+                       started.logPath.isEmpty() ? Text::tr("未指定 --log，不写 CSV 记录文件。")
+                                                 : Text::tr("CSV 记录文件 %1。").arg(started.logPath)));
+    printLine(station.recordNotice());
 
     runningStation = &station;
     // Ctrl-C, kill and a closed terminal all end the station after the page being written.
@@ -207,14 +198,15 @@ int runStation(const ParsedCommand &command)
         std::signal(signal, SIG_DFL);
     runningStation = nullptr;
 
-    printLine(Text::tr("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(renderer.passed()).arg(renderer.failed()));
-    if (const int waiting = record.waiting(); waiting > 0)
-        printError(Text::tr("注意：%1 条记录仍在本机（%2）排队，下次启动生产线时送往记录服务器。").arg(waiting).arg(storeQueuePath(store.folder())));
+    const StationTally &tally = station.tally();
+    printLine(Text::tr("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(tally.passed).arg(tally.failed));
+    if (const int waiting = station.waitingRows(); waiting > 0)
+        printError(Text::tr("注意：%1 条记录仍在本机（%2）排队，下次启动生产线时送往记录服务器。").arg(waiting).arg(station.queuePath()));
     if (standardOutputLost()) {
         printError(Text::tr("标准输出已关闭（没有程序再读取本程序的输出）：写完并记录了正在写入的设备后，生产线已停止。"));
         return ExitFailed;
     }
-    return renderer.failed() > 0 || !station.logIntact() || !station.recordIntact() || !port.traceIntact() ? ExitFailed : ExitOk;
+    return station.succeeded() && port.traceIntact() ? ExitOk : ExitFailed;
 }
 
 int runRecord(const ParsedCommand &command)

@@ -73,29 +73,20 @@ void TerminalRenderer::report(const ExchangeEvent &event)
             printLine(Text::tr("等待设备接入 %1 …（按 Ctrl-C 结束）").arg(e.port));
         },
         [&](const event::DeviceFound &e) {
-            m_deviceInProgress = true;
             printLine(Text::tr("发现设备（第 %1 台，IMEI %2），开始写入。").arg(e.sequence).arg(e.imei));
         },
         [&](const event::DeviceDone &e) {
             const StationRecord &record = e.record;
-            QStringList failed;
-            for (std::size_t i = 0; i < record.pages.size(); ++i) {
-                if (record.outcomes.at(i) != WriteOutcome::Answered)
-                    failed << Text::tr("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
-            }
             const QString pages = Text::tr("第%1页").arg(pageListText(record.pages));
             if (record.passed()) {
-                ++m_passed;
                 printLine(Text::tr("PASS  第 %1 台  %2全部写入成功（%3 秒）")
                               .arg(record.sequence)
                               .arg(pages, seconds(record.duration)));
             } else {
-                ++m_failed;
                 printLine(Text::tr("FAIL  第 %1 台  %2未全部写入：%3（%4 秒）")
                               .arg(record.sequence)
-                              .arg(pages, failed.join(Text::tr("，")), seconds(record.duration)));
+                              .arg(pages, failedPagesText(record), seconds(record.duration)));
             }
-            m_deviceInProgress = false;
         },
         [&](const event::WaitingForRemoval &e) {
             printLine(Text::tr("请取下这台设备（第 %1 台），再接上下一台。").arg(e.sequence));

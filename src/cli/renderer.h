@@ -18,19 +18,10 @@ public:
 
     void report(const ExchangeEvent &event) override;
 
-    // Between a station's DeviceFound and its DeviceDone.
-    bool deviceInProgress() const { return m_deviceInProgress; }
-
-    int passed() const { return m_passed; }
-    int failed() const { return m_failed; }
-
 private:
     void box(const QString &title, const QString &text) const;
 
     Boxes m_boxes;
-    int m_passed = 0;
-    int m_failed = 0;
-    bool m_deviceInProgress = false;
 };
 
 } // namespace gsmalarm

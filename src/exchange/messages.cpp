@@ -163,6 +163,21 @@ QString shortOutcomeText(WriteOutcome outcome)
     return {};
 }
 
+QString pageOutcomeText(const PageSpec &page, WriteOutcome outcome)
+{
+    return Text::tr("第%1页%2").arg(page.id, shortOutcomeText(outcome));
+}
+
+QString failedPagesText(const StationRecord &record)
+{
+    QStringList failed;
+    for (std::size_t i = 0; i < record.pages.size() && i < record.outcomes.size(); ++i) {
+        if (record.outcomes.at(i) != WriteOutcome::Answered)
+            failed << pageOutcomeText(*record.pages.at(i), record.outcomes.at(i));
+    }
+    return failed.join(Text::tr("，"));
+}
+
 QString outcomeToken(WriteOutcome outcome)
 {
     switch (outcome) {

@@ -40,6 +40,10 @@ enum class Wording { Shown, Recorded };
 QString outcomeText(const WriteResult &result, Wording wording = Wording::Shown);
 // A page's outcome in a few characters, for a summary: "成功", "无应答", "串口错误", ...
 QString shortOutcomeText(WriteOutcome outcome);
+// "第2页成功": a page and its outcome in a few characters, for a result line.
+QString pageOutcomeText(const PageSpec &page, WriteOutcome outcome);
+// The pages of a station's device that were not answered, "第2页无应答，第5页未发送"; empty for a PASS.
+QString failedPagesText(const StationRecord &record);
 // The log's word for an outcome: ok, no-reply, port-error, pack-error, not-sent.
 QString outcomeToken(WriteOutcome outcome);
 

@@ -6,20 +6,11 @@
 #include "pages/framedecoder.h"
 #include "pages/pages.h"
 #include "port/tracingport.h"
-#include "store/safefile.h"
 #include "store/settingsstore.h"
 
 #include <QCryptographicHash>
-#include <QElapsedTimer>
-#include <QFile>
 
 #include <algorithm>
-#include <limits>
-#include <optional>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace gsmalarm {
 
@@ -65,114 +56,6 @@ private:
         return waiting >= 0;
     }
 };
-
-QString logErrorMessage(const QString &path, const QString &reason)
-{
-    return Text::tr("无法写入记录文件 %1：%2。").arg(path, reason);
-}
-
-// The log's first line, and where its rows begin.
-struct LogStart
-{
-    bool header = false;
-    qint64 rowsFrom = 0;
-    bool readFailed = false;
-};
-
-// Reads the first line up to its line break, and no further than it could still be the header
-// (the header, with blanks around it).
-LogStart readLogStart(QFile &log)
-{
-    LogStart start;
-    const QString header = StationRecord::csvHeader();
-    QByteArray line;
-    for (;;) {
-        const QByteArray chunk = log.read(4096);
-        if (chunk.isEmpty() && log.error() != QFileDevice::NoError) {
-            start.readFailed = true;
-            return start;
-        }
-        const qsizetype lineBreak = chunk.indexOf('\n');
-        line += lineBreak < 0 ? chunk : chunk.left(lineBreak);
-        if (lineBreak >= 0 || chunk.isEmpty()) {
-            start.header = QString::fromUtf8(line).trimmed() == header;
-            start.rowsFrom = line.size() + (lineBreak >= 0 ? 1 : 0);
-            return start;
-        }
-        // A long first line: decided once it holds more than the header (a character cut at the
-        // chunk's end is left out of the look).
-        const QString text = QString::fromUtf8(line);
-        qsizetype first = 0;
-        while (first < text.size() && text.at(first).isSpace())
-            ++first;
-        const QStringView rest = QStringView(text).sliced(first);
-        if (rest.size() > header.size() + 4) {
-            if (!rest.startsWith(header))
-                return start;
-            for (const QChar c : rest.sliced(header.size(), rest.size() - header.size() - 4)) {
-                if (!c.isSpace())
-                    return start;
-            }
-        }
-    }
-}
-
-// A row's device number: its first field, when that is a whole number.
-std::optional<qint64> rowNumber(QByteArrayView row)
-{
-    const qsizetype comma = row.indexOf(',');
-    bool ok = false;
-    const qint64 number = QString::fromUtf8(comma < 0 ? row : row.first(comma)).toLongLong(&ok);
-    return ok ? std::optional<qint64>(number) : std::nullopt;
-}
-
-// The highest device number among the log's last rows, read backwards from its end: at least the
-// last 64 KB, and on until a whole row with a number is found before the last line (which a crash
-// may have cut short). The station numbers its rows upwards, so that is the highest of the log,
-// found without reading what came before.
-bool highestRecentNumber(QFile &log, qint64 rowsFrom, std::optional<qint64> *highest)
-{
-    constexpr qint64 FirstBlock = 64 * 1024;
-    const qint64 size = log.size();
-    qint64 from = size;
-    qint64 block = FirstBlock;
-    QByteArray carry; // the start of the earliest line seen, up to its line break
-    bool lastLine = true;
-    bool wholeRowFound = false;
-    while (from > rowsFrom) {
-        const qint64 start = std::max(rowsFrom, from - block);
-        if (!log.seek(start))
-            return false;
-        QByteArray data = log.read(from - start);
-        if (data.size() != from - start)
-            return false;
-        data += carry;
-        from = start;
-        block *= 2; // a single line of many blocks is still read in few steps
-        // The lines wholly inside, last first; the first one only where the rows begin.
-        qsizetype end = data.size();
-        for (qsizetype lineBreak = data.lastIndexOf('\n'); lineBreak >= 0; lineBreak = data.lastIndexOf('\n', lineBreak - 1)) {
-            const std::optional<qint64> number = rowNumber(QByteArrayView(data).sliced(lineBreak + 1, end - lineBreak - 1));
-            if (number) {
-                *highest = highest->has_value() ? std::max(**highest, *number) : *number;
-                wholeRowFound = wholeRowFound || !lastLine;
-            }
-            lastLine = false;
-            end = lineBreak;
-            if (lineBreak == 0)
-                break;
-        }
-        carry = data.first(end);
-        if (from == rowsFrom) {
-            if (const std::optional<qint64> number = rowNumber(carry))
-                *highest = highest->has_value() ? std::max(**highest, *number) : *number;
-            break;
-        }
-        if (wholeRowFound && size - from >= FirstBlock)
-            break;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -268,51 +151,13 @@ bool Station::prepare(QString *error)
         *error = SettingsStore::readFailureMessage(*unreadable);
         return false;
     }
-    // The record numbers the devices; a log with higher numbers only moves them on.
-    if (m_options.recorder)
-        m_nextSequence = m_options.recorder->nextSequence();
-    if (m_options.logPath.isEmpty())
-        return true;
-
-    const QString &path = m_options.logPath;
-    if (const QString reason = notARegularFileReason(path); !reason.isEmpty()) {
-        *error = logErrorMessage(path, reason);
-        return false;
+    // Each recorder can keep rows, and the numbers go on above the highest any of them holds.
+    for (DeviceRecorder *recorder : m_options.recorders) {
+        if (!recorder->prepare(error))
+            return false;
     }
-    QFile log(path);
-    if (log.exists() && log.size() > 0) {
-        if (!log.open(QIODevice::ReadOnly)) {
-            *error = Text::tr("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
-            return false;
-        }
-        const LogStart start = readLogStart(log);
-        if (start.readFailed) {
-            *error = Text::tr("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
-            return false;
-        }
-        if (!start.header) {
-            *error = Text::tr("记录文件 %1 不是这一版本的生产记录（第一行应为 “%2”）。请换一个新的记录文件。")
-                         .arg(path, StationRecord::csvHeader());
-            return false;
-        }
-        std::optional<qint64> highest;
-        if (!highestRecentNumber(log, start.rowsFrom, &highest)) {
-            *error = Text::tr("无法读取记录文件 %1：%2。").arg(path, fileErrorText(log, errno));
-            return false;
-        }
-        if (highest && *highest == std::numeric_limits<qint64>::max()) {
-            *error = Text::tr("记录文件 %1 中的设备编号已到最大值 %2，无法继续编号。请换一个新的记录文件。").arg(path).arg(*highest);
-            return false;
-        }
-        if (highest && *highest >= m_nextSequence)
-            m_nextSequence = *highest + 1;
-    }
-    // The header of a new log; an existing one is checked for being writable.
-    if (!appendToLog({})) {
-        *error = m_lastProblem;
-        m_lastProblem.clear();
-        return false;
-    }
+    for (DeviceRecorder *recorder : m_options.recorders)
+        m_nextSequence = std::max(m_nextSequence, recorder->nextSequence());
     return true;
 }
 
@@ -324,8 +169,7 @@ int Station::run()
     int written = 0;
     m_events.report(event::WaitingForDevice{m_options.portName});
     while (!stopRequested()) {
-        QElapsedTimer round;
-        round.start();
+        const Clock::TimePoint roundStarted = m_clock.now();
         const IdentityProbe found = probe();
         if (stopRequested())
             break;
@@ -340,7 +184,7 @@ int Station::run()
                 ++written;
                 if ((m_options.deviceLimit > 0 && written >= m_options.deviceLimit) || stopRequested())
                     break;
-                m_events.report(event::WaitingForRemoval{m_records.back().sequence});
+                m_events.report(event::WaitingForRemoval{m_lastSequence});
                 continue; // look again at once: the device may be gone already
             }
         } else {
@@ -355,7 +199,8 @@ int Station::run()
                 deliverRecord(false);
             }
         }
-        sleepUnlessStopped(m_options.probeInterval - std::chrono::milliseconds(round.elapsed()));
+        sleepUnlessStopped(m_options.probeInterval
+                           - std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now() - roundStarted));
     }
     m_port.close();
     deliverRecord(true);
@@ -414,11 +259,17 @@ void Station::reportLine(const IdentityProbe &found)
 
 bool Station::writeDevice(const QString &imei)
 {
-    const QString generation = m_store.generation();
-    // The values for one device are read once, before its first page: a change to the store
-    // meanwhile (an import) applies from the next device on.
+    // The values for one device are read once, before its first page, every page under one hold
+    // of the store's lock: an import commits before or after them, never between two pages, and
+    // applies from the next device on.
     m_store.clearReadFailure();
-    const std::vector<PageWrite> writes = storedPageWrites(m_store, m_options.pages);
+    QString generation;
+    std::vector<PageWrite> writes;
+    {
+        const SettingsStore::Session locked(m_store);
+        generation = m_store.generation();
+        writes = storedPageWrites(m_store, m_options.pages);
+    }
     if (const auto &unreadable = m_store.readFailure()) {
         // Not the values the line was set up with: write nothing, and stop for the operator.
         reportProblem(SettingsStore::readFailureMessage(*unreadable) + Text::tr("这台设备没有写入，生产线已停止。"));
@@ -427,13 +278,12 @@ bool Station::writeDevice(const QString &imei)
     }
     StationRecord record;
     record.sequence = m_nextSequence++;
-    record.time = QDateTime::currentDateTime();
+    record.time = m_clock.wallTime();
     record.imei = imei;
     record.pages = m_options.pages;
     m_events.report(event::DeviceFound{record.sequence, imei});
 
-    QElapsedTimer timer;
-    timer.start();
+    const Clock::TimePoint started = m_clock.now();
     DevicePort port(m_port);
     ExchangeContext writing = context(port);
     const SequenceResult sequence = writePages(writes, SequenceOptions{m_options.pauseAfterPage, nullptr}, writing);
@@ -454,20 +304,14 @@ bool Station::writeDevice(const QString &imei)
             hash.add(frames.at(std::size_t(frame)));
     }
     record.valuesHash = hash.hex();
-    record.duration = std::chrono::milliseconds(timer.elapsed());
-    record.finished = QDateTime::currentDateTime();
+    record.duration = std::chrono::duration_cast<std::chrono::milliseconds>(m_clock.now() - started);
+    record.finished = m_clock.wallTime();
 
-    // In the record before the verdict is shown: a station killed after PASS or FAIL loses no row.
-    if (!keepInRecord(record)) {
-        m_recordIntact = false;
+    // Kept before the verdict is shown: a station killed after PASS or FAIL loses no row. A line
+    // whose devices are not all kept cannot be traced: it stops.
+    if (!keepRow(record))
         requestStop();
-    }
-    if (!appendToLog(record)) {
-        // A line whose devices are not logged cannot be traced: stop it.
-        m_logIntact = false;
-        requestStop();
-    }
-    m_records.push_back(record);
+    m_lastSequence = record.sequence;
     m_events.report(event::DeviceDone{record});
     if (m_store.generation() != generation) {
         reportProblem(Text::tr("写入第 %1 台设备时，设置被另一个程序改动了（例如导入了设置档案）：这台设备用的是开始写入时的设置，"
@@ -476,83 +320,44 @@ bool Station::writeDevice(const QString &imei)
     return true;
 }
 
-bool Station::appendToLog(const StationRecord &record)
+bool DeviceRecorder::prepare(QString *)
 {
-    if (m_options.logPath.isEmpty())
-        return true;
-    const QString &path = m_options.logPath;
-    const bool header = record.sequence == 0;
-    const auto fail = [&](const QString &reason) {
-        const QString message = logErrorMessage(path, reason)
-            + (header ? QString() : Text::tr("第 %1 台设备（IMEI %2）没有记入，生产线已停止。").arg(record.sequence).arg(record.imei));
-        reportProblem(message);
-        return false;
-    };
-    if (const QString reason = notARegularFileReason(path); !reason.isEmpty())
-        return fail(reason);
-
-    // Opened for each row and closed again: a row is on disk before the next device comes.
-    const QByteArray name = QFile::encodeName(path);
-    const bool existed = ::access(name.constData(), F_OK) == 0;
-    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0)
-        return fail(systemErrorText(errno));
-    struct stat info {};
-    ::fstat(fd, &info);
-    QByteArray bytes;
-    if (info.st_size == 0) {
-        bytes = (StationRecord::csvHeader() + QLatin1Char('\n')).toUtf8();
-        if (!existed && !header)
-            reportProblem(Text::tr("记录文件 %1 已不在，已重新建立（含表头）；之前的记录不在新文件中。").arg(path));
-    } else {
-        // A log that does not end with a line break (edited by hand, or a row cut short): the
-        // new row starts on a line of its own.
-        char last = '\n';
-        if (::pread(fd, &last, 1, info.st_size - 1) == 1 && last != '\n')
-            bytes = "\n";
-    }
-    if (!header)
-        bytes += (record.csvRow() + QLatin1Char('\n')).toUtf8();
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = n < 0 ? errno : ENOSPC;
-            // Take a cut row back, so that the log holds whole rows only.
-            (void)!::ftruncate(fd, info.st_size);
-            ::close(fd);
-            return fail(systemErrorText(error));
-        }
-        done += n;
-    }
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int error = errno;
-        ::close(fd);
-        return fail(systemErrorText(error));
-    }
-    ::close(fd);
     return true;
 }
 
-bool Station::keepInRecord(const StationRecord &record)
+QString DeviceRecorder::notKeptMessage(const StationRecord &record, const QString &error) const
 {
-    if (!m_options.recorder)
-        return true;
-    QString error;
-    if (m_options.recorder->keep(record, &error))
-        return true;
-    reportProblem(Text::tr("%1第 %2 台设备（IMEI %3）没有记入生产记录，生产线已停止。").arg(error).arg(record.sequence).arg(record.imei));
-    return false;
+    return Text::tr("%1第 %2 台设备（IMEI %3）没有记入生产记录，生产线已停止。").arg(error).arg(record.sequence).arg(record.imei);
+}
+
+QString DeviceRecorder::takeNotice()
+{
+    return {};
+}
+
+bool Station::keepRow(const StationRecord &record)
+{
+    bool kept = true;
+    for (DeviceRecorder *recorder : m_options.recorders) {
+        QString error;
+        const bool ok = recorder->keep(record, &error);
+        if (const QString notice = recorder->takeNotice(); !notice.isEmpty())
+            reportProblem(notice);
+        if (!ok) {
+            reportProblem(recorder->notKeptMessage(record, error));
+            kept = false;
+        }
+    }
+    m_rowsKept = m_rowsKept && kept;
+    return kept;
 }
 
 void Station::deliverRecord(bool force)
 {
-    if (!m_options.recorder)
-        return;
-    if (const QString notice = m_options.recorder->deliver(force); !notice.isEmpty())
-        reportProblem(notice);
+    for (DeviceRecorder *recorder : m_options.recorders) {
+        if (const QString notice = recorder->deliver(force); !notice.isEmpty())
+            reportProblem(notice);
+    }
 }
 
 void Station::sleepUnlessStopped(std::chrono::milliseconds duration)

@@ -41,18 +41,24 @@ private:
     std::unique_ptr<Private> d;
 };
 
-// Where the station keeps each device's row beyond the CSV log: the production record, which a
-// layer above implements (record/). The station asks it for numbers and hands it each finished
-// device before the verdict is shown; it never waits on it during a device.
+// Where the station keeps each device's row: the production record and the CSV log, which a layer
+// above implements (record/). The station asks them for numbers and hands them each finished
+// device before the verdict is shown; it never waits on them during a device.
 class DeviceRecorder
 {
 public:
     virtual ~DeviceRecorder() = default;
-    // The number of the next device: above every number this station has kept.
+    // Before the first device: false, with the reason, when rows cannot be kept.
+    virtual bool prepare(QString *error);
+    // The number of the next device: above every number this recorder has kept.
     virtual qint64 nextSequence() = 0;
-    // Keeps the device's row for good (committed on this machine) before its verdict is shown.
+    // Keeps the device's row for good (on this machine's disk) before its verdict is shown.
     // False, with the reason, when it could not.
     virtual bool keep(const StationRecord &record, QString *error) = 0;
+    // The operator's line for a row that keep() could not keep, error being its reason.
+    virtual QString notKeptMessage(const StationRecord &record, const QString &error) const;
+    // A line for the operator about the last keep, once (a file made anew); empty for none.
+    virtual QString takeNotice();
     // Between devices: sends what waits, if there is somewhere to send it and it is time to try.
     // A line for the operator when the state changed (offline with rows waiting, back online).
     virtual QString deliver(bool force) = 0;
@@ -62,14 +68,13 @@ struct StationOptions
 {
     std::vector<const PageSpec *> pages; // the batch's pages 2 to 7 when empty
     QString portName;                    // the device path, already resolved
-    QString logPath;                     // the CSV log; empty for none
     // From the start of one identity request to the start of the next while looking.
     std::chrono::milliseconds probeInterval{120};
     int missesUntilGone = 2;             // unanswered requests in a row that end a device
     std::chrono::milliseconds pauseAfterPage = BatchPause;
     int deviceLimit = 0;                 // stop after this many devices; 0: until stopped
     std::function<bool()> stopWhen;      // an outside reason to stop (the window closing), asked often
-    DeviceRecorder *recorder = nullptr;  // the production record; none: the log's numbering only
+    std::vector<DeviceRecorder *> recorders; // where each device's row is kept, in this order
 };
 
 class Station
@@ -77,9 +82,8 @@ class Station
 public:
     Station(StationOptions options, SerialPort &port, Clock &clock, SettingsStore &store, EventSink &events);
 
-    // Before run: every chosen page must pack with the stored values, and the log must be a
-    // writable regular file (its header is written to a new log; an existing one gives the number
-    // of the next device).
+    // Before run: every chosen page must pack with the stored values, and every recorder must be
+    // able to keep rows; the next device's number is above all they hold.
     bool prepare(QString *error);
 
     // Runs until requestStop() or the device limit; returns the devices written. The port is
@@ -91,22 +95,18 @@ public:
     void requestStop() { m_stop.store(true); }
     bool stopRequested() const { return m_stop.load() || (m_options.stopWhen && m_options.stopWhen()); }
 
-    const std::vector<StationRecord> &records() const { return m_records; }
-    // The number the next device gets: after prepare, one more than the log's last row.
+    // The number the next device gets: after prepare, above every recorder's rows.
     qint64 nextDeviceNumber() const { return m_nextSequence; }
     const StationOptions &options() const { return m_options; }
-    // False when a row could not be written to the log.
-    bool logIntact() const { return m_logIntact; }
-    // False when a device's row could not be kept in the production record.
-    bool recordIntact() const { return m_recordIntact; }
+    // False when a device's row could not be kept by a recorder.
+    bool rowsKept() const { return m_rowsKept; }
 
 private:
     IdentityProbe probe();
     // False when the device could not be written at all (its values could not be read).
     bool writeDevice(const QString &imei);
     ExchangeContext context(SerialPort &port);
-    bool appendToLog(const StationRecord &record);
-    bool keepInRecord(const StationRecord &record);
+    bool keepRow(const StationRecord &record);
     void deliverRecord(bool force);
     void sleepUnlessStopped(std::chrono::milliseconds duration);
     void reportProblem(const QString &message);
@@ -121,9 +121,8 @@ private:
     std::atomic<bool> m_stop{false};
     qint64 m_nextSequence = 1;
     bool m_present = false; // a device answers and has been written
-    bool m_logIntact = true;
-    bool m_recordIntact = true;
-    std::vector<StationRecord> m_records;
+    bool m_rowsKept = true;
+    qint64 m_lastSequence = 0; // the last device written
     QString m_lastProblem;
 };
 

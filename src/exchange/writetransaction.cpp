@@ -106,7 +106,7 @@ bool saveWrittenValues(const PageWrite &write, SettingsStore &store, EventSink &
 
 SequenceResult writePages(const std::vector<PageWrite> &writes, const SequenceOptions &options, ExchangeContext &context)
 {
-    const auto started = std::chrono::steady_clock::now();
+    const Clock::TimePoint started = context.clock.now();
     SequenceResult sequence;
     QString whyNotSent; // empty while the pages go on
     for (const PageWrite &write : writes) {
@@ -130,7 +130,7 @@ SequenceResult writePages(const std::vector<PageWrite> &writes, const SequenceOp
         if (page.result.outcome == WriteOutcome::PortError)
             whyNotSent = TABLE_TEXT("串口出错，已停止");
     }
-    sequence.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    sequence.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(context.clock.now() - started);
     context.events.report(event::SequenceDone{sequence});
     return sequence;
 }

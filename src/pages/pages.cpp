@@ -42,10 +42,38 @@ std::vector<const PageSpec *> writablePages()
     return pages;
 }
 
+const std::vector<WindowTab> &windowTabs()
+{
+    using Shows = WindowTab::Shows;
+    static const std::vector<WindowTab> tabs{
+        {TABLE_TEXT("版本查询"), Shows::Panel, &portPage()},
+        {TABLE_TEXT("短信遥控设置"), Shows::Panel, &smsCommandsPage()},
+        {TABLE_TEXT("DTMF遥控设置"), Shows::Panel, &dtmfPage()},
+        {TABLE_TEXT("振铃遥控设置"), Shows::Panel, &ringRelay8Page()},
+        {TABLE_TEXT(" 输出设置 "), Shows::Panel, &relayOutputsPage()},
+        {TABLE_TEXT("短信数传设置"), Shows::Panel, &smsDataTransferPage()},
+        {TABLE_TEXT("报警设置 1"), Shows::Panel, &alarm1Page()},
+        {TABLE_TEXT("报警设置 2 "), Shows::PageWindow, &alarm2Page()},
+        {TABLE_TEXT("A/D转换板设置"), Shows::PageWindow, &adBoardPage()},
+        {TABLE_TEXT(" 退    出 "), Shows::Exit, nullptr},
+    };
+    return tabs;
+}
+
+std::vector<const PageSpec *> panelPages(const std::vector<WindowTab> &tabs)
+{
+    std::vector<const PageSpec *> pages;
+    for (const WindowTab &tab : tabs) {
+        if (tab.shows == WindowTab::Shows::Panel)
+            pages.push_back(tab.page);
+    }
+    return pages;
+}
+
 SettingList mainWindowLoadList()
 {
-    SettingList list = portPage().settings;
-    for (const PageSpec *page : batchPages())
+    SettingList list;
+    for (const PageSpec *page : panelPages())
         list.insert(list.end(), page->settings.begin(), page->settings.end());
     return list;
 }

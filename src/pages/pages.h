@@ -39,6 +39,19 @@ std::vector<const PageSpec *> batchPages();
 // Every page that has frames: 2..9 and the ring window.
 std::vector<const PageSpec *> writablePages();
 
+// The main window's tab strip, in order. A tab shows its page on a panel of the window, opens the
+// page's own borderless window over the page area, or ends the program.
+struct WindowTab
+{
+    enum class Shows { Panel, PageWindow, Exit };
+    QString caption;                // a table text (shown() translates it)
+    Shows shows = Shows::Panel;
+    const PageSpec *page = nullptr; // nothing for the exit
+};
+const std::vector<WindowTab> &windowTabs();
+// The pages of the tabs that show a panel, in tab order.
+std::vector<const PageSpec *> panelPages(const std::vector<WindowTab> &tabs = windowTabs());
+
 // The stored texts (by store key, in their stored form) that break the input rule of the box that
 // shows them, on whichever page, by store key in the order of the pages' settings. A seconds text is
 // looked at only where the values do not set its relay to switch output.

@@ -10,6 +10,11 @@ bool Clock::waitForInput(SerialPort &, TimePoint moment)
     return false;
 }
 
+QDateTime Clock::wallTime() const
+{
+    return QDateTime::currentDateTime();
+}
+
 Clock::TimePoint SystemClock::now() const
 {
     return std::chrono::steady_clock::now();

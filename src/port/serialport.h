@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <chrono>
@@ -54,6 +55,9 @@ public:
     virtual bool waitForInput(SerialPort &port, TimePoint moment);
 
     void sleep(std::chrono::milliseconds duration) { sleepUntil(now() + duration); }
+    // The date and time of day, for time stamps (when a device was found): the system's; a test's
+    // clock may keep its own.
+    virtual QDateTime wallTime() const;
 };
 
 class SystemClock : public Clock

@@ -33,6 +33,7 @@ public:
     StoppableClock(Clock &inner, const std::atomic<bool> &stop) : m_inner(inner), m_stop(stop) {}
 
     TimePoint now() const override { return m_inner.now(); }
+    QDateTime wallTime() const override { return m_inner.wallTime(); }
     void sleepUntil(TimePoint moment) override;
     // True once stopped: the port then reports its line as gone.
     bool waitForInput(SerialPort &port, TimePoint moment) override;

@@ -10,7 +10,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSysInfo>
 #include <QVariant>
 
 #include <atomic>
@@ -111,12 +110,6 @@ QString storeRecordPath(const QString &storeFolder)
 QString storeQueuePath(const QString &storeFolder)
 {
     return QFileInfo(QDir(storeFolder).filePath(QStringLiteral("production-queue.sqlite"))).absoluteFilePath();
-}
-
-QString defaultStationName()
-{
-    const QString name = QSysInfo::machineHostName();
-    return name.isEmpty() ? QStringLiteral("station") : name;
 }
 
 bool parseRecordUrl(const QString &text, const QString &storeFolder, RecordTarget *target, QString *error)

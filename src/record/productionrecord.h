@@ -5,6 +5,7 @@
 // share, reached through a local SQLite queue so that a server away loses nothing.
 
 #include "exchange/station.h"
+#include "record/stationname.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -40,9 +41,6 @@ bool parseRecordUrl(const QString &text, const QString &storeFolder, RecordTarge
 // The store folder's record (when no --record is given) and its queue of rows for a server.
 QString storeRecordPath(const QString &storeFolder);
 QString storeQueuePath(const QString &storeFolder);
-
-// The station's name when none is given: the host name.
-QString defaultStationName();
 
 // One device as the record holds it. Times are UTC, ISO 8601 ("2026-12-16T08:30:05.120Z").
 struct RecordRow

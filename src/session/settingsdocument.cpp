@@ -1,0 +1,119 @@
+#include "session/settingsdocument.h"
+#include "text/text.h"
+
+#include "pages/pages.h"
+
+#include <QFileInfo>
+
+namespace gsmalarm {
+
+SettingsDocument::SettingsDocument() : SettingsDocument(SettingsStore::defaultFolder()) {}
+
+SettingsDocument::SettingsDocument(const QString &folder) : m_store(folder)
+{
+    m_usable = m_store.prepare() && QFileInfo(m_store.folder()).isWritable();
+}
+
+void SettingsDocument::rememberStoreRead()
+{
+    m_generation = m_store.generation();
+    m_store.guardAgainstChangesSince(m_generation);
+}
+
+bool SettingsDocument::changedElsewhere() const
+{
+    const QString now = m_store.generation();
+    return now != m_generation && SettingsStore::isForeignGeneration(now);
+}
+
+namespace {
+
+// Compared in the form the files hold, over what a save of the page writes: page 7's passphrase,
+// kept apart from the page's values, does not count.
+bool differsFromStore(const PageSpec &page, const ValueSet &shown, const ValueSet &stored)
+{
+    for (const QString &key : page.saveKeys) {
+        const Setting *setting = findSettingByKey(page.settings, key);
+        if (setting && shown.storedForm(setting->control) != stored.storedForm(setting->control))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::vector<const ShownPage *> SettingsDocument::differing(const std::vector<ShownPage> &shown)
+{
+    std::vector<const ShownPage *> pages;
+    for (const ShownPage &page : shown) {
+        const ValueSet stored = loadPageValues(m_store, *page.page, page.shownLimits);
+        if (differsFromStore(*page.page, page.values, page.asShown ? page.asShown(stored) : stored))
+            pages.push_back(&page);
+    }
+    return pages;
+}
+
+SettingsDocument::SaveOutcome SettingsDocument::saveDiffering(const std::vector<ShownPage> &shown, QString *problem,
+                                                              QStringList *saved)
+{
+    if (changedElsewhere())
+        return SaveOutcome::ChangedElsewhere;
+    // Only the pages that differ: one whose file cannot be read shows its default, and saving
+    // that unasked would replace the value the user stored.
+    m_store.clearReadFailure();
+    const std::vector<const ShownPage *> changed = differing(shown);
+    if (const auto &unreadable = m_store.readFailure()) {
+        *problem = SettingsStore::readFailureMessage(*unreadable);
+        m_store.clearReadFailure();
+        return SaveOutcome::Failed;
+    }
+    for (const ShownPage *page : changed) {
+        if (!savePages({*page}, problem))
+            return SaveOutcome::Failed;
+        if (saved)
+            *saved << pageDisplayName(*page->page);
+    }
+    return SaveOutcome::Saved;
+}
+
+bool SettingsDocument::savePages(const std::vector<ShownPage> &shown, QString *problem)
+{
+    for (const ShownPage &page : shown) {
+        m_store.clearFailure();
+        if (!savePageValues(m_store, *page.page, page.values)) {
+            *problem = saveFailureMessage(m_store, *page.page);
+            m_store.clearFailure();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString SettingsDocument::choosePort(const ValueSet &portPageValues)
+{
+    m_portNumber = choosePortNumber(portPageValues, m_portNumber);
+    return m_comPortMap.path(m_portNumber);
+}
+
+bool SettingsDocument::saveComPortMap(QString *problem)
+{
+    m_store.clearFailure();
+    if (m_comPortMap.save(m_store))
+        return true;
+    *problem = Text::tr("COM口设置：") + m_store.lastFailure()->message();
+    m_store.clearFailure();
+    return false;
+}
+
+bool SettingsDocument::keepInitialValue(const Setting &setting, const QString &value, QString *problem)
+{
+    m_store.clearFailure();
+    if (m_store.load(setting.storeKey, ValueKind::Text, setting.defaultValue) == value
+        || m_store.save(setting.storeKey, ValueKind::Text, value))
+        return true;
+    *problem = shown(setting.label) + Text::tr("：") + m_store.lastFailure()->message();
+    m_store.clearFailure();
+    return false;
+}
+
+} // namespace gsmalarm

@@ -1,0 +1,118 @@
+#pragma once
+
+// One production station below the front ends: the set-up checked one rule per input, the record
+// and the log, the station loop, the tallies and the outcome. The window and the command line
+// differ only in how they render the session's events and name a refused input.
+#include "exchange/station.h"
+#include "record/productionrecord.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace gsmalarm {
+
+class SettingsStore;
+
+// What a front end was asked for, as the user typed it.
+struct StationRequest
+{
+    std::optional<QString> pages;       // "2-7", "2,3,7", "2-9,ring"; none: the batch's pages
+    std::optional<QString> count;       // the devices before the station stops; none: until stopped
+    QString logPath;                    // the CSV log; empty for none
+    QString recordUrl;                  // empty: the store folder's record
+    std::optional<QString> stationName; // none: this machine's name
+    QString portName;                   // the device path, chosen by the front end's port rule
+    QString storeFolder;
+};
+
+// The input a request is refused for; each front end names it its own way (an option, a box).
+enum class StationInput { Pages, Count, Record, StationName };
+
+struct StationSetupProblem
+{
+    StationInput input;
+    QString reason; // without the input's name
+};
+
+// A request that holds: what a session runs with.
+struct StationPlan
+{
+    std::vector<const PageSpec *> pages; // the batch's pages when none were asked for
+    int deviceLimit = 0;                 // 0: until stopped
+    QString logPath;
+    RecordTarget record;
+    QString stationName;
+    QString portName;
+};
+
+// Checks every input of a request, one rule each: nothing when it holds (and plan is filled), else
+// the first input that does not.
+std::optional<StationSetupProblem> planStation(const StationRequest &request, StationPlan *plan);
+
+// The devices a station has finished, by verdict.
+struct StationTally
+{
+    int passed = 0;
+    int failed = 0;
+
+    void count(const StationRecord &record) { ++(record.passed() ? passed : failed); }
+    int devices() const { return passed + failed; }
+};
+
+// Its recorders: the production record, and the CSV log when there is one.
+// Made, started and run on one thread: a database connection belongs to the thread that opened
+// it. requestStop() may come from any thread or a signal handler.
+class StationSession : private EventSink
+{
+public:
+    StationSession(StationPlan plan, SerialPort &port, Clock &clock, SettingsStore &store, EventSink &events);
+    ~StationSession() override;
+
+    // An outside reason to stop (the window closing, nobody reading the output), asked often.
+    void setStopWhen(std::function<bool(const StationSession &)> stopWhen);
+
+    enum class StartFailure { None, Record, Station };
+    // Opens the record and prepares the station (the values pack, the log can be written);
+    // error says why not, in a sentence that ends with what happens.
+    StartFailure start(QString *error);
+    // What the record says at the start: where rows go, or that the server is away.
+    QString recordNotice() const;
+    bool recordOffline() const;
+
+    // Until stopped or the device limit; returns the devices written.
+    int run();
+    void requestStop();
+
+    const StationPlan &plan() const { return m_plan; }
+    const StationTally &tally() const { return m_tally; }
+    // Between a device's DeviceFound and its DeviceDone.
+    bool deviceInProgress() const { return m_deviceInProgress; }
+    // Rows that wait on this machine for the record's server, and where they wait.
+    int waitingRows();
+    QString queuePath() const;
+    // Every device passed, and every row went into the log and the record.
+    bool succeeded() const;
+
+private:
+    void report(const ExchangeEvent &event) override;
+
+    StationPlan m_plan;
+    SerialPort &m_port;
+    Clock &m_clock;
+    SettingsStore &m_store;
+    EventSink &m_events;
+    std::function<bool(const StationSession &)> m_stopWhen;
+    std::atomic<bool> m_stop{false};
+    std::unique_ptr<ProductionRecord> m_record;
+    std::unique_ptr<DeviceRecorder> m_log;
+    std::unique_ptr<Station> m_station;
+    StationTally m_tally;
+    bool m_deviceInProgress = false;
+};
+
+} // namespace gsmalarm
