@@ -267,6 +267,54 @@ TEST_F(StationTest, NumbersGoOnInTheSameLogAndTheHashLeavesOutThePassphrase)
 
 // A stored value that breaks its field's rule would fail every device alike: the station does not
 // start, and says which field of which page and what it may hold.
+// The station keeps time by the clock it is given: a counting clock that only moves when waited on
+// runs a whole device at once, and the row's times and duration are that clock's.
+TEST_F(StationTest, TheRowsTimesComeFromTheStationsClock)
+{
+    class CountingClock : public Clock
+    {
+    public:
+        TimePoint now() const override { return m_now; }
+        void sleepUntil(TimePoint moment) override { m_now = std::max(m_now, moment); }
+        QDateTime wallTime() const override
+        {
+            return Start.addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(m_now - TimePoint()).count());
+        }
+        const QDateTime Start = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+    private:
+        TimePoint m_now;
+    };
+    class Rows : public EventSink
+    {
+    public:
+        void report(const ExchangeEvent &event) override
+        {
+            if (const auto *done = std::get_if<event::DeviceDone>(&event))
+                records.push_back(done->record);
+        }
+        std::vector<StationRecord> records;
+    };
+    sim::SimulatedPort device;
+    CountingClock clock;
+    SettingsStore store(storeDir);
+    Rows rows;
+    StationOptions options;
+    options.portName = QStringLiteral("sim");
+    options.deviceLimit = 1;
+    Station station(options, device, clock, store, rows);
+    QString error;
+    ASSERT_TRUE(station.prepare(&error)) << qPrintable(error);
+    ASSERT_EQ(station.run(), 1);
+    ASSERT_EQ(rows.records.size(), 1u);
+    const StationRecord &row = rows.records.front();
+    EXPECT_TRUE(row.passed());
+    EXPECT_EQ(row.time.date(), clock.Start.date());
+    // Six pages, each followed by the batch's pause: the counting clock's time, not the machine's.
+    EXPECT_GE(row.duration, 6 * BatchPause);
+    EXPECT_EQ(row.finished, row.time.addMSecs(row.duration.count()));
+}
+
 TEST_F(StationTest, AValueThatBreaksItsRuleKeepsTheStationFromStarting)
 {
     {
