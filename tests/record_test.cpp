@@ -66,6 +66,43 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
     return true;
 }
 
+// CSV as a spreadsheet reads it: quoted cells may hold commas, doubled quotes and line ends.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                cell += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << cell;
+            cell.clear();
+        } else if (c == QLatin1Char('\n')) {
+            rows << (row << cell);
+            row.clear();
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "a quote left open";
+    if (!cell.isEmpty() || !row.isEmpty())
+        rows << (row << cell);
+    return rows;
+}
+
 // The numbers a station printed a verdict for.
 QList<qint64> verdictNumbers(const QString &output)
 {
@@ -258,15 +295,14 @@ protected:
     {
         const ProcessRun run = ctl(QStringList{QStringLiteral("record"), QStringLiteral("export")} + options, password);
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
-        QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QList<QStringList> rows;
-        if (lines.isEmpty() || lines.first() != RecordRow::csvHeader()) {
+        QList<QStringList> rows = parseCsv(run.out);
+        if (rows.isEmpty() || rows.first().join(QLatin1Char(',')) != RecordRow::csvHeader()) {
             ADD_FAILURE() << "no header: " << qPrintable(run.out);
-            return rows;
+            return {};
         }
-        lines.removeFirst();
-        for (const QString &line : lines)
-            rows << line.split(QLatin1Char(','));
+        rows.removeFirst();
+        for (const QStringList &row : rows)
+            EXPECT_EQ(row.size(), rows.first().size());
         return rows;
     }
 
@@ -396,6 +432,37 @@ TEST_F(RecordTest, WithoutRecordOptionTheStoreFolderKeepsTheRecordAndExportReads
     EXPECT_EQ(summary.out, QStringLiteral("station,day_utc,pass,fail\nbench-1,%1,4,0\n").arg(today));
 }
 
+TEST_F(RecordTest, ANameWithACommaAQuoteOrAFormulaReadsBackAsItIs)
+{
+    const QString store = makeStore(QStringLiteral("store"));
+    const QString link = startLine(QStringLiteral("tty"));
+    const QStringList names = {QStringLiteral("line \"A\", hall 2"), QStringLiteral("=cmd|' /C calc'!A0")};
+    for (const QString &name : names) {
+        const ProcessRun run = ctl({QStringLiteral("station"), QStringLiteral("--port"), link, QStringLiteral("--store"), store,
+                                    QStringLiteral("--station"), name, QStringLiteral("--count"), QStringLiteral("1")});
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    }
+    const QList<QStringList> rows = exported({QStringLiteral("--store"), store});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).at(1), names.at(0));
+    // A spreadsheet shows the formula as text: the apostrophe in front keeps it from running.
+    EXPECT_EQ(rows.at(1).at(1), QLatin1Char('\'') + names.at(1));
+
+    const ProcessRun summary = ctl({QStringLiteral("record"), QStringLiteral("summary"), QStringLiteral("--store"), store});
+    ASSERT_EQ(summary.exitCode, 0) << qPrintable(summary.err);
+    const QList<QStringList> days = parseCsv(summary.out);
+    ASSERT_EQ(days.size(), 3) << qPrintable(summary.out);
+    QStringList stations;
+    for (const QStringList &day : days.mid(1)) {
+        EXPECT_EQ(day.size(), 4);
+        stations << day.value(0);
+    }
+    stations.sort();
+    QStringList expected = {names.at(0), QLatin1Char('\'') + names.at(1)};
+    expected.sort();
+    EXPECT_EQ(stations, expected);
+}
+
 TEST_F(RecordTest, ReadingBackRefusesBadUsageAndAMissingRecord)
 {
     const QString store = makeStore(QStringLiteral("store"));
@@ -408,7 +475,7 @@ TEST_F(RecordTest, ReadingBackRefusesBadUsageAndAMissingRecord)
         {{QStringLiteral("export")}, 1, "还没有生产记录"},
         {{QStringLiteral("export"), QStringLiteral("--since"), QStringLiteral("16.12.2026")}, 2, "YYYY-MM-DD"},
         {{QStringLiteral("export"), QStringLiteral("--record"), QStringLiteral("postgresql://line:Secret42@127.0.0.1/x")}, 2, "不能写密码"},
-        {{QStringLiteral("export"), QStringLiteral("--station"), QStringLiteral("a,b")}, 2, "工位名称"},
+        {{QStringLiteral("export"), QStringLiteral("--station"), QStringLiteral("a\tb")}, 2, "工位名称"},
         {{QStringLiteral("import")}, 2, "应为 export 或 summary"},
         {{}, 2, "应为 export 或 summary"},
     };

@@ -750,8 +750,8 @@ The production line has not started.</translation>
         <translation>gsmalarmctl %1: %2</translation>
     </message>
     <message>
-        <source>gsmalarmctl %1 --station：工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。</source>
-        <translation>gsmalarmctl %1 --station: the station name must be 1 to 64 characters, without commas, quotes or control characters.</translation>
+        <source>gsmalarmctl %1 --station：工位名称应为 1 到 64 个字符，不含控制字符。</source>
+        <translation>gsmalarmctl %1 --station: the station name must be 1 to 64 characters, without control characters.</translation>
     </message>
     <message>
         <source>错误：设置文件夹 %1 不存在或不能使用，没有导出任何设置。</source>

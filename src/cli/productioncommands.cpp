@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/linkcommands.h"
 #include "cli/renderer.h"
+#include "exchange/csv.h"
 #include "exchange/messages.h"
 #include "exchange/station.h"
 #include "pages/pages.h"
@@ -55,9 +56,10 @@ bool takeRecordOptions(const ParsedCommand &command, const QString &commandName,
     }
     *station = command.value(QStringLiteral("station")).value_or(QString());
     if (command.isSet(QStringLiteral("station"))) {
-        static const QRegularExpression allowed(QStringLiteral(R"(^[^\x00-\x1f\x7f,"]{1,64}$)"));
+        // Commas and quotes are fine: every CSV cell goes through the one writer.
+        static const QRegularExpression allowed(QStringLiteral(R"(^[^\x00-\x1f\x7f]{1,64}$)"));
         if (!allowed.match(*station).hasMatch()) {
-            printError(Text::tr("gsmalarmctl %1 --station：工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。").arg(commandName));
+            printError(Text::tr("gsmalarmctl %1 --station：工位名称应为 1 到 64 个字符，不含控制字符。").arg(commandName));
             return false;
         }
     }
@@ -255,7 +257,7 @@ int runRecord(const ParsedCommand &command)
         }
         printLine(QStringLiteral("station,day_utc,pass,fail"));
         for (const DayCount &count : counts)
-            printLine(QStringLiteral("%1,%2,%3,%4").arg(count.station, count.day).arg(count.passed).arg(count.failed));
+            printLine(csvLine({count.station, count.day, QString::number(count.passed), QString::number(count.failed)}));
         return ExitOk;
     }
     std::vector<RecordRow> rows;

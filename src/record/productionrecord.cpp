@@ -1,6 +1,7 @@
 #include "record/productionrecord.h"
 #include "text/text.h"
 
+#include "exchange/csv.h"
 #include "exchange/messages.h"
 
 #include <QDir>
@@ -26,13 +27,6 @@ constexpr int ColumnCount = 12;
 QString utcText(const QDateTime &time)
 {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // A password must not reach a message even if a server's text were to carry it.
@@ -204,11 +198,15 @@ QString RecordRow::csvHeader()
     return QStringLiteral("number,station,station_number,started_utc,finished_utc,imei,result,pages,page_results,failure,values_sha256,profile,tool_version");
 }
 
+QStringList RecordRow::csvCells() const
+{
+    return {QString::number(number), station, QString::number(localNumber), started, finished, imei, result,
+            pages, pageResults, failure, valuesHash, profile, toolVersion};
+}
+
 QString RecordRow::csvRow() const
 {
-    return QStringList{QString::number(number), csvField(station), QString::number(localNumber), started, finished, csvField(imei), result,
-                       csvField(pages), csvField(pageResults), csvField(failure), valuesHash, csvField(profile), csvField(toolVersion)}
-        .join(QLatin1Char(','));
+    return csvLine(csvCells());
 }
 
 RecordDatabase::RecordDatabase(RecordTarget target, bool queue)

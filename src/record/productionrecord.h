@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <vector>
@@ -63,6 +64,7 @@ struct RecordRow
 
     static RecordRow fromStation(const StationRecord &record, const QString &station);
     static QString csvHeader();
+    QStringList csvCells() const;
     QString csvRow() const;
 };
 
