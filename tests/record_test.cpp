@@ -31,6 +31,7 @@
 #include <poll.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -303,6 +304,8 @@ protected:
         QProcessEnvironment env = programEnvironment();
         env.insert(QStringLiteral("HOME"), m_folder.path());
         env.remove(QStringLiteral("PGPASSFILE"));
+        for (const QString &name : m_extraEnvironment.keys())
+            env.insert(name, m_extraEnvironment.value(name));
         if (password.isEmpty())
             env.remove(QStringLiteral("PGPASSWORD"));
         else
@@ -402,6 +405,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
+    QProcessEnvironment m_extraEnvironment;
     std::vector<std::unique_ptr<SimulatorProcess>> m_sims;
     std::vector<std::unique_ptr<StationRun>> m_stations;
 };
@@ -887,6 +891,60 @@ TEST_F(RecordTest, ASecondStationOnOneStoreFolderIsRefusedAtTheStart)
     EXPECT_TRUE(second.err.contains(QStringLiteral("正被另一条生产线使用"))) << qPrintable(second.err);
     EXPECT_TRUE(second.err.contains(QString::number(QCoreApplication::applicationPid()))) << qPrintable(second.err);
     EXPECT_TRUE(verdictNumbers(second.out).isEmpty());
+}
+
+TEST_F(RecordTest, RefusalsAreToldApartWithTheClientAndTheServerInChinese)
+{
+    if (PostgresServer::binaries().isEmpty())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    // A Chinese locale of our own: the machine may have none.
+    const QString locales = path(QStringLiteral("locales"));
+    QDir().mkpath(locales);
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                                  locales + QStringLiteral("/zh_CN.UTF-8")});
+    if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0)
+        GTEST_SKIP() << "localedef cannot make zh_CN.UTF-8 here";
+    ::chmod(QFile::encodeName(m_folder.path()).constData(), 0755);
+
+    PostgresServer chinese;
+    chinese.setMessagesLocale(locales, QStringLiteral("zh_CN.UTF-8"));
+    chinese.addAccessRule(QStringLiteral("host turnedaway all 127.0.0.1/32 reject"));
+    ASSERT_TRUE(chinese.start()) << qPrintable(chinese.error());
+    ASSERT_TRUE(chinese.createDatabase(QStringLiteral("refusals"))) << qPrintable(chinese.error());
+    ASSERT_TRUE(chinese.createDatabase(QStringLiteral("turnedaway"))) << qPrintable(chinese.error());
+    m_extraEnvironment.insert(QStringLiteral("LOCPATH"), locales);
+    m_extraEnvironment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
+    m_extraEnvironment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
+
+    NotADatabase junk(true);
+    const QString store = makeStore(QStringLiteral("store"));
+    const struct
+    {
+        const char *name;
+        QString url;
+        QString password;
+        int exitCode;
+        const char *says;
+    } cases[] = {
+        {"wrong password", chinese.url(QStringLiteral("refusals")), QStringLiteral("wrong"), 1, "拒绝了用户 gsmtest"},
+        {"no password", chinese.url(QStringLiteral("refusals")), QString(), 1, "拒绝了用户 gsmtest"},
+        {"no such database", chinese.url(QStringLiteral("nosuchdb")), chinese.password(), 1, "没有数据库 nosuchdb"},
+        {"access rules", chinese.url(QStringLiteral("turnedaway")), chinese.password(), 1, "不允许用户 gsmtest"},
+        {"not a database", QStringLiteral("postgresql://gsmtest@127.0.0.1:%1/x").arg(junk.port()), chinese.password(), 1, "不是 PostgreSQL"},
+        {"nobody listens", QStringLiteral("postgresql://gsmtest@127.0.0.1:%1/x").arg(freeLoopbackPort()), chinese.password(), 1, "无法连接记录服务器"},
+        {"accepted", chinese.url(QStringLiteral("refusals")), chinese.password(), 0, ""},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const ProcessRun run = ctl({QStringLiteral("record"), QStringLiteral("export"), QStringLiteral("--store"), store,
+                                    QStringLiteral("--record"), row.url}, row.password);
+        EXPECT_EQ(run.exitCode, row.exitCode) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(row.says))) << qPrintable(run.err);
+    }
+    // The server did speak Chinese: its log says so.
+    const QString log = readTextFile(chinese.logPath());
+    EXPECT_TRUE(log.contains(QStringLiteral("认证失败")) || log.contains(QStringLiteral("不存在"))) << qPrintable(log.right(600));
 }
 
 } // namespace

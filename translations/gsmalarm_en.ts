@@ -2851,5 +2851,13 @@ Note: the station name %1 is already used on the record server by another PC (%2
         <source>注意：%1 条记录仍在本机（%2）排队，没有送到记录服务器：%3。服务器恢复后请运行 gsmalarmctl record sync --store %4 送出（下次启动生产线时也会自动送出）。</source>
         <translation>Note: %1 rows are still queued on this PC (%2), not on the record server: %3. Once the server is back, send them with gsmalarmctl record sync --store %4 (the next start of the line sends them too).</translation>
     </message>
+    <message>
+        <source>记录服务器 %1 不允许用户 %2 从这台电脑连接数据库 %3（服务器的访问规则 pg_hba.conf，或没有这个用户）。请管理员检查服务器的设置。</source>
+        <translation>The record server %1 does not let user %2 connect to database %3 from this PC (the server&apos;s access rules, pg_hba.conf, or no such user). Ask the administrator to check the server&apos;s settings.</translation>
+    </message>
+    <message>
+        <source>记录服务器 %1 拒绝了连接（SQLSTATE %2：%3）。</source>
+        <translation>The record server %1 refused the connection (SQLSTATE %2: %3).</translation>
+    </message>
 </context>
 </TS>

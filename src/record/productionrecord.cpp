@@ -1,4 +1,5 @@
 #include "record/productionrecord.h"
+#include "record/serverprobe.h"
 #include "text/text.h"
 
 #include "exchange/csv.h"
@@ -342,35 +343,48 @@ bool RecordDatabase::open(QString *error)
             db.setDatabaseName(m_target.path);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         }
-        if (!db.open()) {
-            const QSqlError sqlError = db.lastError();
-            const QString text = sqlError.databaseText() + QLatin1Char(' ') + sqlError.driverText();
-            const QString detail = withoutPassword(sqlError.databaseText().isEmpty() ? sqlError.text() : sqlError.databaseText());
-            if (!server)
-                return fail(Failure::File, Text::tr("无法打开记录文件 %1：%2。请检查文件夹是否存在、可写。").arg(m_target.path, detail), error);
+        if (server) {
+            // Why a server refuses is told by the codes it and libpq give, asked on a connection of
+            // our own first: Qt's driver passes on only the text, which may be in any language.
+            const ServerProbe probe = probeServer(m_target.host, m_target.port, m_target.database, m_target.user, std::chrono::seconds(2));
             const QString where = m_target.display();
-            if (text.contains(QLatin1String("password")) || text.contains(QLatin1String("authentication"))
-                || (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))) {
+            const QString detail = withoutPassword(probe.message);
+            switch (probe.outcome) {
+            case ServerProbe::Outcome::Connected:
+                break;
+            case ServerProbe::Outcome::Credentials:
                 return fail(Failure::Credentials,
                             Text::tr("记录服务器 %1 拒绝了用户 %2 的登录（密码不对、没有提供密码或没有这个用户）。请检查环境变量 PGPASSWORD 或 ~/.pgpass 中的密码。")
                                 .arg(where, m_target.user),
                             error);
-            }
-            if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist"))) {
+            case ServerProbe::Outcome::Rejected:
+                return fail(Failure::Credentials,
+                            Text::tr("记录服务器 %1 不允许用户 %2 从这台电脑连接数据库 %3（服务器的访问规则 pg_hba.conf，或没有这个用户）。请管理员检查服务器的设置。")
+                                .arg(where, m_target.user, m_target.database),
+                            error);
+            case ServerProbe::Outcome::NoDatabase:
                 return fail(Failure::NoDatabase,
                             Text::tr("记录服务器 %1 上没有数据库 %2。请检查 --record 中的数据库名，或请管理员建立这个数据库。")
                                 .arg(where, m_target.database),
                             error);
-            }
-            if (text.contains(QLatin1String("invalid response")) || text.contains(QLatin1String("expected authentication"))
-                || text.contains(QLatin1String("protocol")) || text.contains(QLatin1String("closed the connection"))
-                || text.contains(QLatin1String("invalid"))) {
+            case ServerProbe::Outcome::NotPostgres:
                 return fail(Failure::NotPostgres,
                             Text::tr("%1:%2 上应答的不是 PostgreSQL 数据库服务器（%3）。请检查 --record 中的主机和端口。")
                                 .arg(m_target.host).arg(m_target.port).arg(detail),
                             error);
+            case ServerProbe::Outcome::Refused:
+                return fail(Failure::NoRights, Text::tr("记录服务器 %1 拒绝了连接（SQLSTATE %2：%3）。").arg(where, probe.sqlState, detail), error);
+            case ServerProbe::Outcome::Unreachable:
+                return fail(Failure::Unreachable, Text::tr("无法连接记录服务器 %1（%2）").arg(where, detail), error);
             }
-            return fail(Failure::Unreachable, Text::tr("无法连接记录服务器 %1（%2）").arg(where, detail), error);
+        }
+        if (!db.open()) {
+            const QSqlError sqlError = db.lastError();
+            const QString detail = withoutPassword(sqlError.databaseText().isEmpty() ? sqlError.text() : sqlError.databaseText());
+            if (!server)
+                return fail(Failure::File, Text::tr("无法打开记录文件 %1：%2。请检查文件夹是否存在、可写。").arg(m_target.path, detail), error);
+            // It answered a moment ago: gone again, which waiting mends.
+            return fail(Failure::Unreachable, Text::tr("无法连接记录服务器 %1（%2）").arg(m_target.display(), detail), error);
         }
     }
     QSqlQuery setup(QSqlDatabase::database(m_connection, false));
