@@ -947,6 +947,53 @@ TEST_F(RecordTest, RefusalsAreToldApartWithTheClientAndTheServerInChinese)
     EXPECT_TRUE(log.contains(QStringLiteral("认证失败")) || log.contains(QStringLiteral("不存在"))) << qPrintable(log.right(600));
 }
 
+// The process ids of the server's sessions of our programs (application_name gsmalarm).
+QList<qint64> recordSessions(const QString &database)
+{
+    QList<qint64> pids;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-sessions"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(sharedServer->port());
+        db.setUserName(sharedServer->user());
+        db.setPassword(sharedServer->password());
+        db.setDatabaseName(database);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = 'gsmalarm'"));
+            while (query.next())
+                pids << query.value(0).toLongLong();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-sessions"));
+    return pids;
+}
+
+TEST_F(RecordTest, AServerThatStopsAnsweringMidStatementCostsTheLineSecondsNotForever)
+{
+    NEED_SERVER();
+    ASSERT_TRUE(server()->createDatabase(QStringLiteral("stalled"))) << qPrintable(server()->error());
+    const QString url = server()->url(QStringLiteral("stalled"));
+    StationRun &line = startStation({QStringLiteral("--port"), startLine(QStringLiteral("tty")), QStringLiteral("--store"), makeStore(QStringLiteral("store")),
+                                     QStringLiteral("--record"), url, QStringLiteral("--station"), QStringLiteral("line-S")},
+                                    server()->password());
+    ASSERT_TRUE(waitFor({&line}, [&] { return line.verdicts() >= 1; }, 60000)) << qPrintable(line.err);
+    QList<qint64> stopped;
+    ASSERT_TRUE(waitUntil([&] { return !(stopped = recordSessions(QStringLiteral("stalled"))).isEmpty(); }, 10000));
+    // The backend stops in its tracks: the kernel still answers for it, so only the client can tell.
+    for (const qint64 pid : stopped)
+        ::kill(pid_t(pid), SIGSTOP);
+    const qsizetype atStop = line.verdicts();
+    const bool wentOn = waitFor({&line}, [&] { return line.verdicts() >= atStop + 2 && line.err.contains(QStringLiteral("离线工作")); }, 90000);
+    for (const qint64 pid : stopped)
+        ::kill(pid_t(pid), SIGCONT);
+    ASSERT_TRUE(wentOn) << qPrintable(line.err);
+    interrupt(line);
+    const QList<QStringList> rows = exported({QStringLiteral("--record"), url}, server()->password());
+    expectEachOnce(rows, QStringLiteral("line-S"), verdictNumbers(line.out));
+}
+
 } // namespace
 
 int main(int argc, char **argv)

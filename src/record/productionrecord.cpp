@@ -39,6 +39,9 @@ QString legacyIdentity(const QString &name)
 }
 
 const QString StationIdFile = QStringLiteral("station-id");
+
+// The longest a statement on the record server may take.
+constexpr std::chrono::milliseconds StatementLimit{10000};
 const QString StationLockFile = QStringLiteral("production-station.lock");
 
 QString utcText(const QDateTime &time)
@@ -401,7 +404,7 @@ bool RecordDatabase::open(QString *error)
     }
     // A server that holds a lock or stalls a statement costs seconds, never the line: the statement
     // ends with an error and the station goes on offline.
-    if (server && !setup.exec(QStringLiteral("SET statement_timeout = 10000")))
+    if (server && !setup.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementLimit.count())))
         return fail(Failure::NoRights, describe(Text::tr("不能使用"), setup.lastError()), error);
     return true;
 }
@@ -606,6 +609,9 @@ bool RecordDatabase::dayCounts(const RecordFilter &filter, std::vector<DayCount>
 bool RecordDatabase::insert(const std::vector<RecordRow> &rows, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The server's statement timeout ends a statement that waits for a lock; this ends one the
+    // server no longer answers at all, a little later.
+    const StallGuard guard(m_target.isServer() ? postgresSocket(db.driver()->handle()) : -1, StatementLimit + std::chrono::seconds(2));
     if (!db.transaction()) {
         *error = describe(Text::tr("不能写入（连接已断开或服务器拒绝）"), db.lastError());
         return false;

@@ -4,10 +4,16 @@
 #include <QDeadlineTimer>
 #include <QRegularExpression>
 
+#include <QVariant>
+
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace gsmalarm {
 
@@ -87,6 +93,56 @@ ServerProbe probeServer(const QString &host, int port, const QString &database, 
     else if (answered)
         probe.outcome = ServerProbe::Outcome::NotPostgres;
     return probe;
+}
+
+struct StallGuard::Private
+{
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool fired = false;
+    std::thread watcher;
+};
+
+StallGuard::StallGuard(int socket, std::chrono::milliseconds limit)
+    : d(std::make_unique<Private>())
+{
+    if (socket < 0)
+        return;
+    d->watcher = std::thread([this, socket, limit] {
+        std::unique_lock<std::mutex> lock(d->mutex);
+        if (!d->finished.wait_for(lock, limit, [this] { return d->done; })) {
+            // Only shut down, never closed here: the descriptor stays libpq's until it closes it.
+            ::shutdown(socket, SHUT_RDWR);
+            d->fired = true;
+        }
+    });
+}
+
+StallGuard::~StallGuard()
+{
+    {
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->done = true;
+    }
+    d->finished.notify_all();
+    if (d->watcher.joinable())
+        d->watcher.join();
+}
+
+bool StallGuard::fired() const
+{
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->fired;
+}
+
+int postgresSocket(const QVariant &driverHandle)
+{
+    // Qt names the type by the struct behind libpq's typedef.
+    if (!driverHandle.isValid() || (qstrcmp(driverHandle.typeName(), "PGconn*") != 0 && qstrcmp(driverHandle.typeName(), "pg_conn*") != 0))
+        return -1;
+    PGconn *connection = *static_cast<PGconn *const *>(driverHandle.constData());
+    return connection ? PQsocket(connection) : -1;
 }
 
 } // namespace gsmalarm

@@ -7,6 +7,9 @@
 #include <QString>
 
 #include <chrono>
+#include <memory>
+
+class QVariant;
 
 namespace gsmalarm {
 
@@ -29,5 +32,26 @@ struct ServerProbe
 // Connects once with libpq to host:port as user, within timeout, and tells how it went. The
 // password comes from PGPASSWORD or ~/.pgpass, as for the record's own connection.
 ServerProbe probeServer(const QString &host, int port, const QString &database, const QString &user, std::chrono::milliseconds timeout);
+
+// While it lives, a server call on the connection whose socket is given may take at most limit:
+// after that the socket is shut down, so that a server that stopped answering in the middle of a
+// statement (a stopped backend, a dead line the kernel has not noticed yet) fails the call within
+// seconds instead of holding the line. The connection is useless afterwards: close it.
+class StallGuard
+{
+public:
+    StallGuard(int socket, std::chrono::milliseconds limit);
+    ~StallGuard();
+    StallGuard(const StallGuard &) = delete;
+    StallGuard &operator=(const StallGuard &) = delete;
+    bool fired() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+// The socket of a Qt PostgreSQL connection's libpq handle (QSqlDriver::handle()); -1 for none.
+int postgresSocket(const QVariant &driverHandle);
 
 } // namespace gsmalarm
