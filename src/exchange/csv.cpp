@@ -3,6 +3,8 @@
 #include <QIODevice>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace gsmalarm {
 
 namespace {
@@ -25,8 +27,11 @@ bool startsLikeFormula(const QString &text)
 QString csvField(const QString &text)
 {
     const bool formula = startsLikeFormula(text);
-    if (!formula && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n'))
-        && !text.contains(QLatin1Char('\r')))
+    // One pass over the cell: export runs this for every cell of every row.
+    const bool special = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+    });
+    if (!formula && !special)
         return text;
     QString cell = QString(text).replace(QLatin1Char('"'), QLatin1String("\"\""));
     if (formula)
@@ -37,6 +42,7 @@ QString csvField(const QString &text)
 QString csvLine(const QStringList &cells)
 {
     QString line;
+    line.reserve(256);
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (i > 0)
             line += QLatin1Char(',');
@@ -74,7 +80,8 @@ bool CsvWriter::flush()
         return m_ok;
     if (m_device.write(m_buffer) != m_buffer.size())
         m_ok = false;
-    m_buffer.clear();
+    // Emptied, its memory kept for the next block.
+    m_buffer.resize(0);
     return m_ok;
 }
 
