@@ -551,6 +551,8 @@ TEST_F(RecordTest, ReadingBackRefusesBadUsageAndAMissingRecord)
     } cases[] = {
         {{QStringLiteral("export")}, 1, "还没有生产记录"},
         {{QStringLiteral("export"), QStringLiteral("--since"), QStringLiteral("16.12.2026")}, 2, "YYYY-MM-DD"},
+        {{QStringLiteral("export"), QStringLiteral("--since"), QStringLiteral("2026-12-16junk")}, 2, "YYYY-MM-DD"},
+        {{QStringLiteral("export"), QStringLiteral("--since"), QStringLiteral("2026-12-16T08:00")}, 2, "YYYY-MM-DD"},
         {{QStringLiteral("export"), QStringLiteral("--record"), QStringLiteral("postgresql://line:Secret42@127.0.0.1/x")}, 2, "不能写密码"},
         {{QStringLiteral("export"), QStringLiteral("--station"), QStringLiteral("a\tb")}, 2, "工位名称"},
         {{QStringLiteral("import")}, 2, "应为 export、summary、status 或 sync"},
@@ -878,6 +880,32 @@ TEST_F(RecordTest, ADamagedRecordIsAnErrorNeverAShortExport)
     const ProcessRun broken = ctl(arguments);
     EXPECT_EQ(broken.exitCode, 1) << "rows printed: " << broken.out.count(QLatin1Char('\n'));
     EXPECT_TRUE(broken.err.contains(file)) << qPrintable(broken.err);
+
+    // A damaged queue: the station does not start, and says how many waiting rows can still be read.
+    const QString store = makeStore(QStringLiteral("store"));
+    const QString queue = storeQueuePath(store);
+    const QString url = QStringLiteral("postgresql://line@127.0.0.1:%1/production").arg(freeLoopbackPort());
+    ASSERT_TRUE(runSql(queue, previousSchema(false, previousRows(QStringLiteral("line-1"), 3000, true, url)), false));
+    ASSERT_EQ(ctl({QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--store"), store}).exitCode, 0);
+    {
+        // The upgrade left the old table's pages free: damage is spread so that it meets live ones.
+        QFile damaged(queue);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        const qint64 size = damaged.size();
+        for (int tenth = 1; tenth < 10; ++tenth) {
+            damaged.seek(size * tenth / 10 / 4096 * 4096);
+            damaged.write(QByteArray(4096, '\xA5'));
+        }
+    }
+    const ProcessRun station = ctl({QStringLiteral("station"), QStringLiteral("--port"), startLine(QStringLiteral("tty")), QStringLiteral("--store"), store,
+                                    QStringLiteral("--record"), url, QStringLiteral("--count"), QStringLiteral("1")});
+    EXPECT_EQ(station.exitCode, 1);
+    static const QRegularExpression readable(QStringLiteral("已损坏（.*）：还能读出 (\\d+) 条等待送出的记录"));
+    const QRegularExpressionMatch match = readable.match(station.err);
+    ASSERT_TRUE(match.hasMatch()) << qPrintable(station.err);
+    EXPECT_LE(match.captured(1).toInt(), 1500);
+    EXPECT_TRUE(verdictNumbers(station.out).isEmpty());
+    EXPECT_EQ(ctl({QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--store"), store}).exitCode, 1);
 }
 
 TEST_F(RecordTest, ASecondStationOnOneStoreFolderIsRefusedAtTheStart)
