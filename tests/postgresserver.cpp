@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -76,6 +77,11 @@ bool PostgresServer::run(const QString &program, const QStringList &arguments, i
 {
     QProcess process;
     process.setWorkingDirectory(m_folder.path());
+    if (!m_localeFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LOCPATH"), m_localeFolder);
+        process.setProcessEnvironment(environment);
+    }
     // initdb and the server refuse to run as root: as nobody then, in a folder nobody owns.
     if (::geteuid() == 0) {
         process.setProgram(QStringLiteral("setpriv"));
@@ -99,6 +105,12 @@ bool PostgresServer::run(const QString &program, const QStringList &arguments, i
         return false;
     }
     return true;
+}
+
+void PostgresServer::setMessagesLocale(const QString &localeFolder, const QString &locale)
+{
+    m_localeFolder = localeFolder;
+    m_locale = locale;
 }
 
 bool PostgresServer::start()
@@ -131,6 +143,14 @@ bool PostgresServer::start()
                  120000))
             return false;
         QFile::remove(passwordFile);
+        if (!m_accessRules.isEmpty()) {
+            QFile rules(root + QStringLiteral("/data/pg_hba.conf"));
+            if (!rules.open(QIODevice::ReadWrite))
+                return false;
+            const QByteArray before = rules.readAll();
+            rules.seek(0);
+            rules.write(m_accessRules.join(QLatin1Char('\n')).toUtf8() + '\n' + before);
+        }
         m_initialised = true;
     }
     if (m_port == 0)
@@ -138,7 +158,8 @@ bool PostgresServer::start()
     const QString options = QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -k %2 -c fsync=off -c full_page_writes=off "
                                            "-c synchronous_commit=off")
                                 .arg(m_port)
-                                .arg(root);
+                                .arg(root)
+        + (m_locale.isEmpty() ? QString() : QStringLiteral(" -c lc_messages=") + m_locale);
     if (!run(bin + QStringLiteral("/pg_ctl"),
              {QStringLiteral("-D"), root + QStringLiteral("/data"), QStringLiteral("-l"), root + QStringLiteral("/server.log"),
               QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},

@@ -21,6 +21,11 @@ public:
     // Where initdb and pg_ctl are; empty when PostgreSQL 15 is not installed.
     static QString binaries();
 
+    // Before start: the server speaks in this locale (made with localedef into localeFolder, so the
+    // machine need not have it), and these lines go first in its access rules (pg_hba.conf).
+    void setMessagesLocale(const QString &localeFolder, const QString &locale);
+    void addAccessRule(const QString &line) { m_accessRules << line; }
+
     // initdb (once) and start; false with the reason in error().
     bool start();
     // Fast shutdown: the sessions are ended, the port closes.
@@ -35,12 +40,16 @@ public:
     QString password() const { return m_password; }
     QString url(const QString &database) const;
     QString error() const { return m_error; }
+    QString logPath() const { return m_folder.path() + QStringLiteral("/server.log"); }
 
 private:
     bool run(const QString &program, const QStringList &arguments, int timeoutMs);
     void killByPidFile();
 
     QTemporaryDir m_folder;
+    QString m_localeFolder;
+    QString m_locale;
+    QStringList m_accessRules;
     QString m_password;
     QString m_error;
     int m_port = 0;

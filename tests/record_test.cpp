@@ -8,12 +8,18 @@
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QSysInfo>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QLockFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -25,6 +31,7 @@
 #include <poll.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -64,6 +71,110 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
         QThread::msleep(20);
     }
     return true;
+}
+
+// CSV as a spreadsheet reads it: quoted cells may hold commas, doubled quotes and line ends.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                cell += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << cell;
+            cell.clear();
+        } else if (c == QLatin1Char('\n')) {
+            rows << (row << cell);
+            row.clear();
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    EXPECT_FALSE(quoted) << "a quote left open";
+    if (!cell.isEmpty() || !row.isEmpty())
+        rows << (row << cell);
+    return rows;
+}
+
+// Statements run straight on a database, as another version of the program or an administrator
+// would: a SQLite file (path) or the test server's database (name).
+bool runSql(const QString &fileOrDatabase, const QStringList &statements, bool server)
+{
+    static int counter = 0;
+    const QString connection = QStringLiteral("test-sql-%1").arg(++counter);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(server ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"), connection);
+        if (server) {
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(sharedServer->port());
+            db.setUserName(sharedServer->user());
+            db.setPassword(sharedServer->password());
+        }
+        db.setDatabaseName(fileOrDatabase);
+        ok = db.open();
+        EXPECT_TRUE(ok) << qPrintable(db.lastError().text());
+        if (ok)
+            db.transaction();
+        for (const QString &statement : statements) {
+            QSqlQuery query(db);
+            if (ok && !query.exec(statement)) {
+                ADD_FAILURE() << qPrintable(statement) << ": " << qPrintable(query.lastError().text());
+                ok = false;
+            }
+        }
+        if (ok)
+            db.commit();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+// The tables as the previous version made them: rows unique by the station's name.
+QStringList previousSchema(bool server, const QString &insertRows)
+{
+    const QString key = server ? QStringLiteral("number BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")
+                               : QStringLiteral("number INTEGER PRIMARY KEY AUTOINCREMENT");
+    const QString queueColumns = server ? QString() : QStringLiteral(", destination TEXT NOT NULL DEFAULT '', sent INTEGER NOT NULL DEFAULT 0");
+    return {QStringLiteral("CREATE TABLE record_schema (version INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE devices (%1, station TEXT NOT NULL, local_no BIGINT NOT NULL, started_at TEXT NOT NULL, "
+                           "finished_at TEXT NOT NULL, imei TEXT NOT NULL, result TEXT NOT NULL, pages TEXT NOT NULL, page_results TEXT NOT NULL, "
+                           "failure TEXT NOT NULL, values_sha256 TEXT NOT NULL, profile TEXT NOT NULL, tool_version TEXT NOT NULL%2, "
+                           "UNIQUE (station, local_no))").arg(key, queueColumns),
+            QStringLiteral("CREATE INDEX devices_started ON devices (started_at)"),
+            QStringLiteral("INSERT INTO record_schema (version) VALUES (1)"),
+            insertRows};
+}
+
+// Rows of the previous version: station NAME, numbers 1..count, today.
+QString previousRows(const QString &name, int count, bool queued, const QString &destination = {})
+{
+    const QString today = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddT00:00:01.000Z"));
+    QStringList values;
+    for (int i = 1; i <= count; ++i) {
+        values << QStringLiteral("('%1', %2, '%3', '%3', '860000000000001', 'PASS', '2-7', '2:OK', '', 'ab', '', '1.0'%4)")
+                      .arg(name)
+                      .arg(i)
+                      .arg(today, queued ? QStringLiteral(", '%1', %2").arg(destination).arg(i % 2) : QString());
+    }
+    return QStringLiteral("INSERT INTO devices (station, local_no, started_at, finished_at, imei, result, pages, page_results, failure, "
+                          "values_sha256, profile, tool_version%1) VALUES %2")
+        .arg(queued ? QStringLiteral(", destination, sent") : QString(), values.join(QStringLiteral(", ")));
 }
 
 // The numbers a station printed a verdict for.
@@ -193,6 +304,8 @@ protected:
         QProcessEnvironment env = programEnvironment();
         env.insert(QStringLiteral("HOME"), m_folder.path());
         env.remove(QStringLiteral("PGPASSFILE"));
+        for (const QString &name : m_extraEnvironment.keys())
+            env.insert(name, m_extraEnvironment.value(name));
         if (password.isEmpty())
             env.remove(QStringLiteral("PGPASSWORD"));
         else
@@ -258,15 +371,14 @@ protected:
     {
         const ProcessRun run = ctl(QStringList{QStringLiteral("record"), QStringLiteral("export")} + options, password);
         EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err);
-        QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QList<QStringList> rows;
-        if (lines.isEmpty() || lines.first() != RecordRow::csvHeader()) {
+        QList<QStringList> rows = parseCsv(run.out);
+        if (rows.isEmpty() || rows.first().join(QLatin1Char(',')) != RecordRow::csvHeader()) {
             ADD_FAILURE() << "no header: " << qPrintable(run.out);
-            return rows;
+            return {};
         }
-        lines.removeFirst();
-        for (const QString &line : lines)
-            rows << line.split(QLatin1Char(','));
+        rows.removeFirst();
+        for (const QStringList &row : rows)
+            EXPECT_EQ(row.size(), rows.first().size());
         return rows;
     }
 
@@ -293,6 +405,7 @@ protected:
     }
 
     QTemporaryDir m_folder;
+    QProcessEnvironment m_extraEnvironment;
     std::vector<std::unique_ptr<SimulatorProcess>> m_sims;
     std::vector<std::unique_ptr<StationRun>> m_stations;
 };
@@ -396,6 +509,40 @@ TEST_F(RecordTest, WithoutRecordOptionTheStoreFolderKeepsTheRecordAndExportReads
     EXPECT_EQ(summary.out, QStringLiteral("station,day_utc,pass,fail\nbench-1,%1,4,0\n").arg(today));
 }
 
+TEST_F(RecordTest, ANameWithACommaAQuoteOrAFormulaReadsBackAsItIs)
+{
+    const QString store = makeStore(QStringLiteral("store"));
+    const QString link = startLine(QStringLiteral("tty"));
+    const QStringList names = {QStringLiteral("line \"A\", hall 2"), QStringLiteral("=cmd|' /C calc'!A0")};
+    for (const QString &name : {QStringLiteral("line-A"), names.at(1)}) {
+        const ProcessRun run = ctl({QStringLiteral("station"), QStringLiteral("--port"), link, QStringLiteral("--store"), store,
+                                    QStringLiteral("--station"), name, QStringLiteral("--count"), QStringLiteral("1")});
+        ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    }
+    // A station refuses a name with a comma or a double quote, but a record may hold one from
+    // before that rule held everywhere.
+    ASSERT_TRUE(runSql(storeRecordPath(store), {QStringLiteral("UPDATE devices SET station = 'line \"A\", hall 2' WHERE station = 'line-A'")}, false));
+    const QList<QStringList> rows = exported({QStringLiteral("--store"), store});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).at(1), names.at(0));
+    // A spreadsheet shows the formula as text: the apostrophe in front keeps it from running.
+    EXPECT_EQ(rows.at(1).at(1), QLatin1Char('\'') + names.at(1));
+
+    const ProcessRun summary = ctl({QStringLiteral("record"), QStringLiteral("summary"), QStringLiteral("--store"), store});
+    ASSERT_EQ(summary.exitCode, 0) << qPrintable(summary.err);
+    const QList<QStringList> days = parseCsv(summary.out);
+    ASSERT_EQ(days.size(), 3) << qPrintable(summary.out);
+    QStringList stations;
+    for (const QStringList &day : days.mid(1)) {
+        EXPECT_EQ(day.size(), 4);
+        stations << day.value(0);
+    }
+    stations.sort();
+    QStringList expected = {names.at(0), QLatin1Char('\'') + names.at(1)};
+    expected.sort();
+    EXPECT_EQ(stations, expected);
+}
+
 TEST_F(RecordTest, ReadingBackRefusesBadUsageAndAMissingRecord)
 {
     const QString store = makeStore(QStringLiteral("store"));
@@ -407,10 +554,12 @@ TEST_F(RecordTest, ReadingBackRefusesBadUsageAndAMissingRecord)
     } cases[] = {
         {{QStringLiteral("export")}, 1, "还没有生产记录"},
         {{QStringLiteral("export"), QStringLiteral("--since"), QStringLiteral("16.12.2026")}, 2, "YYYY-MM-DD"},
+        {{QStringLiteral("export"), QStringLiteral("--since"), QStringLiteral("2026-12-16junk")}, 2, "YYYY-MM-DD"},
+        {{QStringLiteral("export"), QStringLiteral("--since"), QStringLiteral("2026-12-16T08:00")}, 2, "YYYY-MM-DD"},
         {{QStringLiteral("export"), QStringLiteral("--record"), QStringLiteral("postgresql://line:Secret42@127.0.0.1/x")}, 2, "不能写密码"},
-        {{QStringLiteral("export"), QStringLiteral("--station"), QStringLiteral("a,b")}, 2, "工位名称"},
-        {{QStringLiteral("import")}, 2, "应为 export 或 summary"},
-        {{}, 2, "应为 export 或 summary"},
+        {{QStringLiteral("export"), QStringLiteral("--station"), QStringLiteral("a\tb")}, 2, "工位名称"},
+        {{QStringLiteral("import")}, 2, "应为 export、summary、status 或 sync"},
+        {{}, 2, "应为 export、summary、status 或 sync"},
     };
     for (const auto &row : cases) {
         SCOPED_TRACE(qPrintable(row.arguments.join(QLatin1Char(' '))));
@@ -470,7 +619,10 @@ TEST_F(RecordTest, AFullDiskUnderTheRecordStopsTheLineAndKeepsTheRowsBefore)
     const ProcessRun full = ctl(arguments);
     ASSERT_TRUE(full.finished);
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_TRUE(full.err.contains(QStringLiteral("没有记入生产记录，生产线已停止"))) << qPrintable(full.err);
+    // The start finds the full disk already (the store folder's lock cannot be made), or the first
+    // device's row does: either way no device is shown PASS without its row.
+    EXPECT_TRUE(full.err.contains(QStringLiteral("没有记入生产记录，生产线已停止")) || full.err.contains(QStringLiteral("生产线没有开始")))
+        << qPrintable(full.err);
     EXPECT_LE(verdictNumbers(full.out).size(), 1) << "the line stops after the device it could not record";
     QFile::remove(mountPoint.filePath(QStringLiteral("filler")));
     EXPECT_EQ(exported({QStringLiteral("--store"), store}).size(), 2);
@@ -599,6 +751,278 @@ TEST_F(RecordTest, AServerThatRefusesOrIsNoDatabaseIsNamedClearlyAndQuickly)
             EXPECT_FALSE(readTextFile(trace).contains(secret));
         }
     }
+}
+
+TEST_F(RecordTest, AnOutageAtTheEndOfAShiftIsSentByRecordSyncOnce)
+{
+    NEED_SERVER();
+    ASSERT_TRUE(server()->createDatabase(QStringLiteral("shift_end"))) << qPrintable(server()->error());
+    const QString url = server()->url(QStringLiteral("shift_end"));
+    const QString password = server()->password();
+    const QString store = makeStore(QStringLiteral("store"));
+    const QString link = startLine(QStringLiteral("tty"));
+    const QStringList station = {QStringLiteral("station"), QStringLiteral("--port"), link, QStringLiteral("--store"), store,
+                                 QStringLiteral("--record"), url, QStringLiteral("--station"), QStringLiteral("line-1")};
+    const QStringList sync = {QStringLiteral("record"), QStringLiteral("sync"), QStringLiteral("--store"), store};
+    const QStringList status = {QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--store"), store};
+
+    const ProcessRun first = ctl(station + QStringList{QStringLiteral("--count"), QStringLiteral("1")}, password);
+    ASSERT_EQ(first.exitCode, 0) << qPrintable(first.err);
+    ASSERT_TRUE(server()->stop()) << qPrintable(server()->error());
+    const ProcessRun last = ctl(station + QStringList{QStringLiteral("--count"), QStringLiteral("2")}, password);
+    ASSERT_EQ(last.exitCode, 0) << qPrintable(last.err);
+    EXPECT_TRUE(last.err.contains(QStringLiteral("2 条记录仍在本机"))) << qPrintable(last.err);
+    EXPECT_TRUE(last.err.contains(QStringLiteral("gsmalarmctl record sync --store ") + store)) << qPrintable(last.err);
+
+    const ProcessRun waiting = ctl(status);
+    EXPECT_EQ(waiting.exitCode, 0) << qPrintable(waiting.err);
+    EXPECT_TRUE(waiting.out.contains(QStringLiteral("2 条等待送出"))) << qPrintable(waiting.out);
+    const ProcessRun away = ctl(sync, password);
+    EXPECT_EQ(away.exitCode, 1);
+    EXPECT_TRUE(away.err.contains(QStringLiteral("2 条记录仍在本机排队"))) << qPrintable(away.err);
+
+    ASSERT_TRUE(server()->start()) << qPrintable(server()->error());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const ProcessRun sent = ctl(sync, password);
+        EXPECT_EQ(sent.exitCode, 0) << qPrintable(sent.out + sent.err);
+    }
+    EXPECT_TRUE(ctl(status).out.contains(QStringLiteral("没有等待送往记录服务器的记录"))) << qPrintable(ctl(status).out);
+    const QList<QStringList> rows = exported({QStringLiteral("--record"), url}, password);
+    expectEachOnce(rows, QStringLiteral("line-1"), verdictNumbers(first.out) + verdictNumbers(last.out));
+    EXPECT_EQ(rows.size(), 3);
+}
+
+TEST_F(RecordTest, TwoPcsWithOneNameKeepEveryRowAndAreWarned)
+{
+    NEED_SERVER();
+    ASSERT_TRUE(server()->createDatabase(QStringLiteral("one_name"))) << qPrintable(server()->error());
+    const QString url = server()->url(QStringLiteral("one_name"));
+    const QString password = server()->password();
+    const QString link = startLine(QStringLiteral("tty"));
+    QList<ProcessRun> runs;
+    for (const QString &pc : {QStringLiteral("pcA"), QStringLiteral("pcB")}) {
+        runs << ctl({QStringLiteral("station"), QStringLiteral("--port"), link, QStringLiteral("--store"), makeStore(pc), QStringLiteral("--record"),
+                     url, QStringLiteral("--station"), QStringLiteral("line-1"), QStringLiteral("--count"), QStringLiteral("2")},
+                    password);
+        ASSERT_EQ(runs.last().exitCode, 0) << qPrintable(runs.last().err);
+        EXPECT_EQ(verdictNumbers(runs.last().out), (QList<qint64>{1, 2})) << "each PC numbers its own devices";
+    }
+    EXPECT_FALSE(runs.at(0).out.contains(QStringLiteral("已被另一台电脑")));
+    EXPECT_TRUE(runs.at(1).out.contains(QStringLiteral("已被另一台电脑（%1）").arg(QSysInfo::machineHostName()))) << qPrintable(runs.at(1).out);
+
+    const QList<QStringList> rows = exported({QStringLiteral("--record"), url}, password);
+    ASSERT_EQ(rows.size(), 4);
+    QSet<QString> keys;
+    for (const QStringList &row : rows)
+        keys.insert(row.value(13) + QLatin1Char('/') + row.value(2));
+    EXPECT_EQ(keys.size(), 4) << "rows are told apart by the PC's identity";
+}
+
+TEST_F(RecordTest, ThePreviousSchemaIsUpgradedInPlaceKeepingEveryRow)
+{
+    // A file record of the previous version, and the station numbering on after its rows.
+    const QString store = makeStore(QStringLiteral("store"));
+    ASSERT_TRUE(runSql(storeRecordPath(store), previousSchema(false, previousRows(QStringLiteral("bench-1"), 3, true, storeRecordPath(store))), false));
+    const ProcessRun run = ctl({QStringLiteral("station"), QStringLiteral("--port"), startLine(QStringLiteral("tty")), QStringLiteral("--store"), store,
+                                QStringLiteral("--station"), QStringLiteral("bench-1"), QStringLiteral("--count"), QStringLiteral("1")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(verdictNumbers(run.out), QList<qint64>{4});
+    const QList<QStringList> rows = exported({QStringLiteral("--store"), store});
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows.at(0).value(13), QStringLiteral("legacy:bench-1"));
+    expectEachOnce(rows, QStringLiteral("bench-1"), {1, 2, 3, 4});
+
+    // A version 0 record (older still: no finished time, no profile, no version) is upgraded, not stamped.
+    const QString older = path(QStringLiteral("older.sqlite"));
+    ASSERT_TRUE(runSql(older, {QStringLiteral("CREATE TABLE record_schema (version INTEGER NOT NULL)"), QStringLiteral("INSERT INTO record_schema VALUES (0)"),
+                               QStringLiteral("CREATE TABLE devices (number INTEGER PRIMARY KEY AUTOINCREMENT, station TEXT, local_no INTEGER, "
+                                              "started_at TEXT, imei TEXT, result TEXT, pages TEXT, page_results TEXT, failure TEXT, values_sha256 TEXT)"),
+                               QStringLiteral("INSERT INTO devices (station, local_no, started_at, imei, result, pages, page_results, failure, values_sha256) "
+                                              "VALUES ('old', 7, '2026-01-02T03:04:05.000Z', '86', 'PASS', '2-7', '', '', '')")},
+                       false));
+    const QList<QStringList> olderRows = exported({QStringLiteral("--record"), QStringLiteral("sqlite:") + older});
+    ASSERT_EQ(olderRows.size(), 1);
+    EXPECT_EQ(olderRows.at(0).value(2), QStringLiteral("7"));
+    EXPECT_EQ(olderRows.at(0).value(4), QStringLiteral("2026-01-02T03:04:05.000Z"));
+
+    if (PostgresServer::binaries().isEmpty())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    // A server of the previous version: upgraded by the first station under the lock; a row that
+    // was queued before the upgrade and is sent again afterwards goes in once.
+    ASSERT_TRUE(server()->isRunning() || server()->start()) << qPrintable(server()->error());
+    ASSERT_TRUE(server()->createDatabase(QStringLiteral("previous"))) << qPrintable(server()->error());
+    ASSERT_TRUE(runSql(QStringLiteral("previous"), previousSchema(true, previousRows(QStringLiteral("line-1"), 5, false)), true));
+    const QString url = server()->url(QStringLiteral("previous"));
+    const QString queueStore = makeStore(QStringLiteral("queued"));
+    ASSERT_TRUE(runSql(storeQueuePath(queueStore), previousSchema(false, previousRows(QStringLiteral("line-1"), 6, true, url.toLower())), false));
+    const ProcessRun sync = ctl({QStringLiteral("record"), QStringLiteral("sync"), QStringLiteral("--store"), queueStore}, server()->password());
+    EXPECT_EQ(sync.exitCode, 0) << qPrintable(sync.out + sync.err);
+    const QList<QStringList> serverRows = exported({QStringLiteral("--record"), url}, server()->password());
+    expectEachOnce(serverRows, QStringLiteral("line-1"), {1, 2, 3, 4, 5, 6});
+    expectDistinctNumbers(serverRows);
+}
+
+TEST_F(RecordTest, ADamagedRecordIsAnErrorNeverAShortExport)
+{
+    const QString file = path(QStringLiteral("big.sqlite"));
+    ASSERT_TRUE(runSql(file, previousSchema(false, previousRows(QStringLiteral("bench-1"), 3000, true, file)), false));
+    const QStringList arguments = {QStringLiteral("record"), QStringLiteral("export"), QStringLiteral("--record"), QStringLiteral("sqlite:") + file};
+    const ProcessRun whole = ctl(arguments);
+    ASSERT_EQ(whole.exitCode, 0) << qPrintable(whole.err);
+    EXPECT_EQ(whole.out.count(QLatin1Char('\n')), 3001);
+    {
+        QFile damaged(file);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        const qint64 size = damaged.size();
+        for (const double at : {0.3, 0.6, 0.85}) {
+            damaged.seek(qint64(size * at) / 4096 * 4096);
+            damaged.write(QByteArray(8192, '\xA5'));
+        }
+    }
+    const ProcessRun broken = ctl(arguments);
+    EXPECT_EQ(broken.exitCode, 1) << "rows printed: " << broken.out.count(QLatin1Char('\n'));
+    EXPECT_TRUE(broken.err.contains(file)) << qPrintable(broken.err);
+
+    // A damaged queue: the station does not start, and says how many waiting rows can still be read.
+    const QString store = makeStore(QStringLiteral("store"));
+    const QString queue = storeQueuePath(store);
+    const QString url = QStringLiteral("postgresql://line@127.0.0.1:%1/production").arg(freeLoopbackPort());
+    ASSERT_TRUE(runSql(queue, previousSchema(false, previousRows(QStringLiteral("line-1"), 3000, true, url)), false));
+    ASSERT_EQ(ctl({QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--store"), store}).exitCode, 0);
+    {
+        // The upgrade left the old table's pages free: damage is spread so that it meets live ones.
+        QFile damaged(queue);
+        ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+        const qint64 size = damaged.size();
+        for (int tenth = 1; tenth < 10; ++tenth) {
+            damaged.seek(size * tenth / 10 / 4096 * 4096);
+            damaged.write(QByteArray(4096, '\xA5'));
+        }
+    }
+    const ProcessRun station = ctl({QStringLiteral("station"), QStringLiteral("--port"), startLine(QStringLiteral("tty")), QStringLiteral("--store"), store,
+                                    QStringLiteral("--record"), url, QStringLiteral("--count"), QStringLiteral("1")});
+    EXPECT_EQ(station.exitCode, 1);
+    static const QRegularExpression readable(QStringLiteral("已损坏（.*）：还能读出 (\\d+) 条等待送出的记录"));
+    const QRegularExpressionMatch match = readable.match(station.err);
+    ASSERT_TRUE(match.hasMatch()) << qPrintable(station.err);
+    EXPECT_LE(match.captured(1).toInt(), 1500);
+    EXPECT_TRUE(verdictNumbers(station.out).isEmpty());
+    EXPECT_EQ(ctl({QStringLiteral("record"), QStringLiteral("status"), QStringLiteral("--store"), store}).exitCode, 1);
+}
+
+TEST_F(RecordTest, ASecondStationOnOneStoreFolderIsRefusedAtTheStart)
+{
+    const QString store = makeStore(QStringLiteral("store"));
+    QLockFile held(QDir(store).filePath(QStringLiteral("production-station.lock")));
+    ASSERT_TRUE(held.tryLock(0));
+    const ProcessRun second = ctl({QStringLiteral("station"), QStringLiteral("--port"), startLine(QStringLiteral("tty")), QStringLiteral("--store"), store,
+                                   QStringLiteral("--count"), QStringLiteral("1")});
+    EXPECT_EQ(second.exitCode, 1);
+    EXPECT_TRUE(second.err.contains(QStringLiteral("正被另一条生产线使用"))) << qPrintable(second.err);
+    EXPECT_TRUE(second.err.contains(QString::number(QCoreApplication::applicationPid()))) << qPrintable(second.err);
+    EXPECT_TRUE(verdictNumbers(second.out).isEmpty());
+}
+
+TEST_F(RecordTest, RefusalsAreToldApartWithTheClientAndTheServerInChinese)
+{
+    if (PostgresServer::binaries().isEmpty())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    // A Chinese locale of our own: the machine may have none.
+    const QString locales = path(QStringLiteral("locales"));
+    QDir().mkpath(locales);
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("zh_CN"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                                  locales + QStringLiteral("/zh_CN.UTF-8")});
+    if (!localedef.waitForFinished(60000) || localedef.exitCode() != 0)
+        GTEST_SKIP() << "localedef cannot make zh_CN.UTF-8 here";
+    ::chmod(QFile::encodeName(m_folder.path()).constData(), 0755);
+
+    PostgresServer chinese;
+    chinese.setMessagesLocale(locales, QStringLiteral("zh_CN.UTF-8"));
+    chinese.addAccessRule(QStringLiteral("host turnedaway all 127.0.0.1/32 reject"));
+    ASSERT_TRUE(chinese.start()) << qPrintable(chinese.error());
+    ASSERT_TRUE(chinese.createDatabase(QStringLiteral("refusals"))) << qPrintable(chinese.error());
+    ASSERT_TRUE(chinese.createDatabase(QStringLiteral("turnedaway"))) << qPrintable(chinese.error());
+    m_extraEnvironment.insert(QStringLiteral("LOCPATH"), locales);
+    m_extraEnvironment.insert(QStringLiteral("LC_ALL"), QStringLiteral("zh_CN.UTF-8"));
+    m_extraEnvironment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("zh_CN"));
+
+    NotADatabase junk(true);
+    const QString store = makeStore(QStringLiteral("store"));
+    const struct
+    {
+        const char *name;
+        QString url;
+        QString password;
+        int exitCode;
+        const char *says;
+    } cases[] = {
+        {"wrong password", chinese.url(QStringLiteral("refusals")), QStringLiteral("wrong"), 1, "拒绝了用户 gsmtest"},
+        {"no password", chinese.url(QStringLiteral("refusals")), QString(), 1, "拒绝了用户 gsmtest"},
+        {"no such database", chinese.url(QStringLiteral("nosuchdb")), chinese.password(), 1, "没有数据库 nosuchdb"},
+        {"access rules", chinese.url(QStringLiteral("turnedaway")), chinese.password(), 1, "不允许用户 gsmtest"},
+        {"not a database", QStringLiteral("postgresql://gsmtest@127.0.0.1:%1/x").arg(junk.port()), chinese.password(), 1, "不是 PostgreSQL"},
+        {"nobody listens", QStringLiteral("postgresql://gsmtest@127.0.0.1:%1/x").arg(freeLoopbackPort()), chinese.password(), 1, "无法连接记录服务器"},
+        {"accepted", chinese.url(QStringLiteral("refusals")), chinese.password(), 0, ""},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        const ProcessRun run = ctl({QStringLiteral("record"), QStringLiteral("export"), QStringLiteral("--store"), store,
+                                    QStringLiteral("--record"), row.url}, row.password);
+        EXPECT_EQ(run.exitCode, row.exitCode) << qPrintable(run.err);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(row.says))) << qPrintable(run.err);
+    }
+    // The server did speak Chinese: its log says so.
+    const QString log = readTextFile(chinese.logPath());
+    EXPECT_TRUE(log.contains(QStringLiteral("认证失败")) || log.contains(QStringLiteral("不存在"))) << qPrintable(log.right(600));
+}
+
+// The process ids of the server's sessions of our programs (application_name gsmalarm).
+QList<qint64> recordSessions(const QString &database)
+{
+    QList<qint64> pids;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("test-sessions"));
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(sharedServer->port());
+        db.setUserName(sharedServer->user());
+        db.setPassword(sharedServer->password());
+        db.setDatabaseName(database);
+        if (db.open()) {
+            QSqlQuery query(db);
+            query.exec(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = 'gsmalarm'"));
+            while (query.next())
+                pids << query.value(0).toLongLong();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("test-sessions"));
+    return pids;
+}
+
+TEST_F(RecordTest, AServerThatStopsAnsweringMidStatementCostsTheLineSecondsNotForever)
+{
+    NEED_SERVER();
+    ASSERT_TRUE(server()->createDatabase(QStringLiteral("stalled"))) << qPrintable(server()->error());
+    const QString url = server()->url(QStringLiteral("stalled"));
+    StationRun &line = startStation({QStringLiteral("--port"), startLine(QStringLiteral("tty")), QStringLiteral("--store"), makeStore(QStringLiteral("store")),
+                                     QStringLiteral("--record"), url, QStringLiteral("--station"), QStringLiteral("line-S")},
+                                    server()->password());
+    ASSERT_TRUE(waitFor({&line}, [&] { return line.verdicts() >= 1; }, 60000)) << qPrintable(line.err);
+    QList<qint64> stopped;
+    ASSERT_TRUE(waitUntil([&] { return !(stopped = recordSessions(QStringLiteral("stalled"))).isEmpty(); }, 10000));
+    // The backend stops in its tracks: the kernel still answers for it, so only the client can tell.
+    for (const qint64 pid : stopped)
+        ::kill(pid_t(pid), SIGSTOP);
+    const qsizetype atStop = line.verdicts();
+    const bool wentOn = waitFor({&line}, [&] { return line.verdicts() >= atStop + 2 && line.err.contains(QStringLiteral("离线工作")); }, 90000);
+    for (const qint64 pid : stopped)
+        ::kill(pid_t(pid), SIGCONT);
+    ASSERT_TRUE(wentOn) << qPrintable(line.err);
+    interrupt(line);
+    const QList<QStringList> rows = exported({QStringLiteral("--record"), url}, server()->password());
+    expectEachOnce(rows, QStringLiteral("line-S"), verdictNumbers(line.out));
 }
 
 } // namespace

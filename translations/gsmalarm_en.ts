@@ -766,10 +766,6 @@ The production line has not started.</translation>
         <translation>Finished: %1 devices written, %2 PASS, %3 FAIL.</translation>
     </message>
     <message>
-        <source>注意：%1 条记录仍在本机（%2）排队，下次启动生产线时送往记录服务器。</source>
-        <translation>Note: %1 records are still queued on this PC (%2); they go to the record server when the line next starts.</translation>
-    </message>
-    <message>
         <source>标准输出已关闭（没有程序再读取本程序的输出）：写完并记录了正在写入的设备后，生产线已停止。</source>
         <translation>Standard output closed (nobody reads this program&apos;s output any more): the line stopped after writing and recording the device in hand.</translation>
     </message>
@@ -2084,10 +2080,6 @@ The first option turns ring control off for every caller; the second allows it f
         <translation>The record format of %1 (version %2) is newer than this program&apos;s (version %3): use a newer version of the program.</translation>
     </message>
     <message>
-        <source>不能建立记录表（数据库用户需要在模式上有 CREATE 权限，或由管理员预先建好表）</source>
-        <translation>cannot create the record table (the database user needs CREATE on the schema, or the administrator creates the table first)</translation>
-    </message>
-    <message>
         <source>不能提交</source>
         <translation>cannot commit</translation>
     </message>
@@ -2102,10 +2094,6 @@ The first option turns ring control off for every caller; the second allows it f
     <message>
         <source>不能写入</source>
         <translation>cannot be written</translation>
-    </message>
-    <message>
-        <source>本机的记录文件 %1 不能写入（%2）：请检查磁盘空间和文件夹的权限。</source>
-        <translation>The local log file %1 cannot be written (%2): check the disk space and the folder&apos;s permissions.</translation>
     </message>
     <message>
         <source>%1：离线工作，%2 条记录在本机（%3）排队，服务器恢复后自动送出。</source>
@@ -2690,6 +2678,174 @@ At the next start this value is still the one saved before. Writing the page aga
     <message>
         <source>工位名称应为 1 到 64 个字符，不含逗号、引号和控制字符。</source>
         <translation>A station name has 1 to 64 characters, without commas, quotes or control characters.</translation>
+    </message>
+    <message>
+        <source>本机没有排队文件 %1：没有等待送往记录服务器的记录。</source>
+        <translation>No queue file %1 on this PC: no rows wait for a record server.</translation>
+    </message>
+    <message>
+        <source>错误：本机的排队文件 %1 已损坏（%2）：还能读出 %3 条等待送出的记录。</source>
+        <translation>Error: the queue file %1 on this PC is damaged (%2): %3 waiting rows can still be read.</translation>
+    </message>
+    <message>
+        <source>本机排队文件：%1（工位标识 %2）</source>
+        <translation>Queue file on this PC: %1 (station identity %2)</translation>
+    </message>
+    <message>
+        <source>还没有</source>
+        <translation>none yet</translation>
+    </message>
+    <message>
+        <source>从未送出</source>
+        <translation>never delivered</translation>
+    </message>
+    <message>
+        <source>上次送出 %1</source>
+        <translation>last delivery %1</translation>
+    </message>
+    <message>
+        <source>%1：%2 条等待送出，最早的一条是 %3 写入的设备；%4。</source>
+        <translation>%1: %2 rows waiting, the oldest a device written at %3; %4.</translation>
+    </message>
+    <message>
+        <source>%1：没有等待送出的记录；%2。</source>
+        <translation>%1: no rows waiting; %2.</translation>
+    </message>
+    <message>
+        <source>%1：%2 条记录等待送往一个认不出的地址，没有送出。</source>
+        <translation>%1: %2 rows wait for an address that cannot be read; not sent.</translation>
+    </message>
+    <message>
+        <source>%1：%2 条记录仍在排队，没有送出：%3</source>
+        <translation>%1: %2 rows still queued, not sent: %3</translation>
+    </message>
+    <message>
+        <source>%1：已送出 %2 条，没有等待送出的记录了。</source>
+        <translation>%1: %2 rows sent; none wait any more.</translation>
+    </message>
+    <message>
+        <source>%1：已送出 %2 条，%3 条仍在排队：%4</source>
+        <translation>%1: %2 rows sent, %3 still queued: %4</translation>
+    </message>
+    <message>
+        <source>没有等待送往记录服务器的记录。</source>
+        <translation>No rows wait for a record server.</translation>
+    </message>
+    <message>
+        <source>%1 条记录仍在本机排队：请在记录服务器恢复后再运行 gsmalarmctl record sync。</source>
+        <translation>%1 rows are still queued on this PC: run gsmalarmctl record sync again once the record server is back.</translation>
+    </message>
+    <message>
+        <source>错误：无法写入标准输出。</source>
+        <translation>Error: cannot write to standard output.</translation>
+    </message>
+    <message>
+        <source>错误：写入标准输出失败（%1）：输出不完整。</source>
+        <translation>Error: writing to standard output failed (%1): the output is incomplete.</translation>
+    </message>
+    <message>
+        <source>工位标识文件 %1 的内容不是本程序写的标识：请把它改名保存后再启动（会建立新的标识）。</source>
+        <translation>The station identity file %1 does not hold an identity this program wrote: rename it to keep it, then start again (a new identity is made).</translation>
+    </message>
+    <message>
+        <source>无法读取工位标识文件 %1：%2</source>
+        <translation>Cannot read the station identity file %1: %2</translation>
+    </message>
+    <message>
+        <source>无法建立工位标识文件 %1：%2</source>
+        <translation>Cannot make the station identity file %1: %2</translation>
+    </message>
+    <message>
+        <source>不能建立或升级记录表（数据库用户需要在模式上有 CREATE 权限，或由管理员预先建好表）</source>
+        <translation>cannot make or upgrade the record tables (the database user needs CREATE on the schema, or an administrator makes the tables first)</translation>
+    </message>
+    <message>
+        <source>另一个程序正锁着这个文件，请关闭它</source>
+        <translation>another program holds a lock on the file; close it</translation>
+    </message>
+    <message>
+        <source>磁盘已满，请腾出空间</source>
+        <translation>the disk is full; free some space</translation>
+    </message>
+    <message>
+        <source>没有写权限，请检查文件和文件夹的权限</source>
+        <translation>no permission to write; check the permissions of the file and the folder</translation>
+    </message>
+    <message>
+        <source>请检查磁盘空间和文件夹的权限</source>
+        <translation>check the disk space and the folder&apos;s permissions</translation>
+    </message>
+    <message>
+        <source>本机的记录文件 %1 不能写入（%2）：%3。</source>
+        <translation>The record file %1 on this PC cannot be written (%2): %3.</translation>
+    </message>
+    <message>
+        <source>本机的排队文件 %1 不能读取</source>
+        <translation>the queue file %1 on this PC cannot be read</translation>
+    </message>
+    <message>
+        <source>时间到了</source>
+        <translation>time ran out</translation>
+    </message>
+    <message>
+        <source>无法建立设置文件夹 %1：请检查上级文件夹的权限。</source>
+        <translation>Cannot make the settings folder %1: check the permissions of the folder above it.</translation>
+    </message>
+    <message>
+        <source>设置文件夹 %1 的生产记录正被另一条生产线使用（%2，进程 %3，电脑 %4）：一个设置文件夹同时只能开一条生产线，请先关闭它，或给这条生产线另用一个设置文件夹（--store）。</source>
+        <translation>The production record of the settings folder %1 is in use by another production line (%2, process %3, PC %4): one settings folder serves one line at a time. Close that one first, or give this line its own settings folder (--store).</translation>
+    </message>
+    <message>
+        <source>无法在设置文件夹 %1 中建立锁文件 %2：请检查文件夹是否存在、可写，磁盘是否已满。</source>
+        <translation>Cannot make the lock file %2 in the settings folder %1: check that the folder exists and is writable, and that the disk is not full.</translation>
+    </message>
+    <message>
+        <source>本机的记录文件 %1 已损坏（%2）：还能读出 %3 条等待送出的记录。请把这个文件改名保存（交给管理员，可用 gsmalarmctl record sync 送出还能读出的记录），生产线会建立新的文件。</source>
+        <translation>The record file %1 on this PC is damaged (%2): %3 waiting rows can still be read. Rename the file to keep it (for the administrator; gsmalarmctl record sync sends the rows that can still be read); the line makes a new file.</translation>
+    </message>
+    <message>
+        <source>工位 %1 的设备编号已到最大值，无法继续编号：请给这条生产线另用一个设置文件夹（--store）。</source>
+        <translation>The device numbers of station %1 have reached the largest number: give this line its own settings folder (--store).</translation>
+    </message>
+    <message>
+        <source>%1：离线工作；本机的排队文件 %2 读不出等待的记录，请运行 gsmalarmctl record status 查看。</source>
+        <translation>%1: working offline; the waiting rows of the queue file %2 on this PC cannot be read: run gsmalarmctl record status to see.</translation>
+    </message>
+    <message>
+        <source>
+注意：本机还有 %1 条记录在排队等待送往别的记录服务器（不是这次的 --record）：请运行 gsmalarmctl record status --store %2 查看，gsmalarmctl record sync --store %2 送出。</source>
+        <translation>
+Note: %1 more rows on this PC wait for another record server (not this --record): see them with gsmalarmctl record status --store %2, send them with gsmalarmctl record sync --store %2.</translation>
+    </message>
+    <message>
+        <source>
+注意：工位名称 %1 在记录服务器上已被另一台电脑（%2）使用。两台电脑的记录都会完整保存（按各自的工位标识区分），但按工位名称汇总时会合在一起：请给每台电脑起不同的工位名称（--station）。</source>
+        <translation>
+Note: the station name %1 is already used on the record server by another PC (%2). Every row of both PCs is kept (told apart by their station identities), but a summary by name adds them together: give each PC its own name (--station).</translation>
+    </message>
+    <message>
+        <source>本机的排队文件 %1 不能读取（%2）：排队的记录没有送出。请运行 gsmalarmctl record status --store %3 查看。</source>
+        <translation>The queue file %1 on this PC cannot be read (%2): the queued rows were not sent. Run gsmalarmctl record status --store %3 to see.</translation>
+    </message>
+    <message>
+        <source>生产线结束：%1 条排队的记录，送往记录服务器 %2（最多 %3 秒）。</source>
+        <translation>Line ended: sending %1 queued rows to the record server %2 (%3 s at most).</translation>
+    </message>
+    <message>
+        <source>已全部送出（%1 条）。</source>
+        <translation>All sent (%1 rows).</translation>
+    </message>
+    <message>
+        <source>注意：%1 条记录仍在本机（%2）排队，没有送到记录服务器：%3。服务器恢复后请运行 gsmalarmctl record sync --store %4 送出（下次启动生产线时也会自动送出）。</source>
+        <translation>Note: %1 rows are still queued on this PC (%2), not on the record server: %3. Once the server is back, send them with gsmalarmctl record sync --store %4 (the next start of the line sends them too).</translation>
+    </message>
+    <message>
+        <source>记录服务器 %1 不允许用户 %2 从这台电脑连接数据库 %3（服务器的访问规则 pg_hba.conf，或没有这个用户）。请管理员检查服务器的设置。</source>
+        <translation>The record server %1 does not let user %2 connect to database %3 from this PC (the server&apos;s access rules, pg_hba.conf, or no such user). Ask the administrator to check the server&apos;s settings.</translation>
+    </message>
+    <message>
+        <source>记录服务器 %1 拒绝了连接（SQLSTATE %2：%3）。</source>
+        <translation>The record server %1 refused the connection (SQLSTATE %2: %3).</translation>
     </message>
     <message>
         <source>应为正整数。</source>

@@ -251,20 +251,6 @@ PGPASSWORD 或 ~/.pgpass 提供，不能写在地址中。
         <translation>写完 N 台设备后结束</translation>
     </message>
     <message>
-        <source>read the production record: every device as CSV (export), or
-PASS and FAIL per station and day (summary)</source>
-        <translation>读取生产记录：每台设备一行 CSV（export），或
-每个工位每天的 PASS 和 FAIL 数（summary）</translation>
-    </message>
-    <message>
-        <source>export prints a header line and one row per device, oldest first; summary
-prints station,day,pass,fail per station and UTC day.
-Exit status: 0 printed, 1 the record could not be read, 2 bad usage.</source>
-        <translation>export 先输出标题行，再每台设备一行，从最早的开始；summary 按工位
-和UTC日期输出 station,day,pass,fail。
-退出状态：0 已输出，1 无法读取生产记录，2 用法错误。</translation>
-    </message>
-    <message>
         <source>only devices from this UTC day on (YYYY-MM-DD)</source>
         <translation>只列出从该UTC日期起的设备（YYYY-MM-DD）</translation>
     </message>
@@ -344,8 +330,8 @@ else English.</source>
         <translation>只能给一个 FILE</translation>
     </message>
     <message>
-        <source>export or summary expected</source>
-        <translation>应为 export 或 summary</translation>
+        <source>export, summary, status or sync expected</source>
+        <translation>应为 export、summary、status 或 sync</translation>
     </message>
     <message>
         <source>usage: </source>
@@ -490,6 +476,27 @@ answers nothing</source>
     <message>
         <source>bad value &apos;%1&apos; for --%2</source>
         <translation>--%2 的值“%1”无效</translation>
+    </message>
+    <message>
+        <source>read the production record: every device as CSV (export), or
+PASS and FAIL per station and day (summary);
+this PC&apos;s queue for a record server: what waits (status), send it now (sync)</source>
+        <translation>读取生产记录：每台设备一行 CSV（export），或每个工位每天的
+PASS 和 FAIL 数（summary）；本机送往记录服务器的排队：
+等待的记录（status），立即送出（sync）</translation>
+    </message>
+    <message>
+        <source>export prints a header line and one row per device, oldest first; summary
+prints station,day,pass,fail per station and UTC day. status lists the rows
+of the store folder&apos;s queue that wait, per server; sync sends them to every
+server they wait for (sending twice never doubles a row).
+Exit status: 0 printed (sync: nothing waits any more), 1 the record could
+not be read (sync: rows still wait), 2 bad usage.</source>
+        <translation>export 先输出标题行，再每台设备一行，从最早的开始；summary 按工位
+和UTC日期输出 station,day,pass,fail。status 按服务器列出设置文件夹
+排队中等待送出的记录；sync 把它们送往各自的服务器（送两次也不会重复）。
+退出状态：0 已输出（sync：没有等待的记录了），1 无法读取生产记录
+（sync：仍有记录在排队），2 用法错误。</translation>
     </message>
 </context>
 </TS>

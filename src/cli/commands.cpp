@@ -207,11 +207,15 @@ const std::vector<CliCommand> &cliCommands()
            traceOption(),
            {QStringLiteral("count"), QStringLiteral("N"), Help::english("end after N devices")}}},
          runStation},
-        {{QStringLiteral("record"), QStringLiteral("export|summary"),
-          Help::english("read the production record: every device as CSV (export), or\nPASS and FAIL per station and day (summary)"),
+        {{QStringLiteral("record"), QStringLiteral("export|summary|status|sync"),
+          Help::english("read the production record: every device as CSV (export), or\nPASS and FAIL per station and day (summary);\n"
+                        "this PC's queue for a record server: what waits (status), send it now (sync)"),
           Help::english("export prints a header line and one row per device, oldest first; summary\n"
-                        "prints station,day,pass,fail per station and UTC day.\n"
-                        "Exit status: 0 printed, 1 the record could not be read, 2 bad usage."),
+                        "prints station,day,pass,fail per station and UTC day. status lists the rows\n"
+                        "of the store folder's queue that wait, per server; sync sends them to every\n"
+                        "server they wait for (sending twice never doubles a row).\n"
+                        "Exit status: 0 printed (sync: nothing waits any more), 1 the record could\n"
+                        "not be read (sync: rows still wait), 2 bad usage."),
           {recordOption(),
            {QStringLiteral("since"), QStringLiteral("DATE"), Help::english("only devices from this UTC day on (YYYY-MM-DD)")},
            {QStringLiteral("station"), QStringLiteral("NAME"), Help::english("only this station's devices")},

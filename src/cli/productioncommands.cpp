@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/linkcommands.h"
 #include "cli/renderer.h"
+#include "exchange/csv.h"
 #include "exchange/messages.h"
 #include "exchange/station.h"
 #include "pages/pages.h"
@@ -15,10 +16,15 @@
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 
 namespace gsmalarm {
 
@@ -200,8 +206,6 @@ int runStation(const ParsedCommand &command)
 
     const StationTally &tally = station.tally();
     printLine(Text::tr("结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。").arg(devices).arg(tally.passed).arg(tally.failed));
-    if (const int waiting = station.waitingRows(); waiting > 0)
-        printError(Text::tr("注意：%1 条记录仍在本机（%2）排队，下次启动生产线时送往记录服务器。").arg(waiting).arg(station.queuePath()));
     if (standardOutputLost()) {
         printError(Text::tr("标准输出已关闭（没有程序再读取本程序的输出）：写完并记录了正在写入的设备后，生产线已停止。"));
         return ExitFailed;
@@ -209,18 +213,114 @@ int runStation(const ParsedCommand &command)
     return station.succeeded() && port.traceIntact() ? ExitOk : ExitFailed;
 }
 
+namespace {
+
+// record status and record sync: the store folder's queue of rows for record servers.
+int runQueue(const ParsedCommand &command, bool sync)
+{
+    const QString folder = command.value(QStringLiteral("store")).value_or(SettingsStore::defaultFolder());
+    const QString path = storeQueuePath(folder);
+    if (!QFileInfo::exists(path)) {
+        printLine(Text::tr("本机没有排队文件 %1：没有等待送往记录服务器的记录。").arg(path));
+        return ExitOk;
+    }
+    RecordTarget queueTarget;
+    queueTarget.kind = RecordTarget::Kind::Sqlite;
+    queueTarget.path = path;
+    RecordDatabase queue(queueTarget, true);
+    QString error;
+    if (!queue.open(&error)) {
+        printError(Text::tr("错误：") + error);
+        return ExitFailed;
+    }
+    QString damage;
+    if (!queue.checkIntegrity(&damage)) {
+        printError(Text::tr("错误：本机的排队文件 %1 已损坏（%2）：还能读出 %3 条等待送出的记录。")
+                       .arg(path, damage)
+                       .arg(queue.readableUnsentCount()));
+    }
+    std::vector<RecordDatabase::Waiting> places;
+    if (!queue.waitingByDestination(&places, &error)) {
+        printError(Text::tr("错误：") + error);
+        return ExitFailed;
+    }
+    const QString identity = existingStationIdentity(folder);
+    printLine(Text::tr("本机排队文件：%1（工位标识 %2）").arg(path, identity.isEmpty() ? Text::tr("还没有") : identity));
+    int stillWaiting = 0;
+    bool anyWaiting = false;
+    for (const RecordDatabase::Waiting &place : places) {
+        if (!sync) {
+            const QString last = place.lastDelivery.isEmpty() ? Text::tr("从未送出") : Text::tr("上次送出 %1").arg(place.lastDelivery);
+            printLine(place.rows > 0 ? Text::tr("%1：%2 条等待送出，最早的一条是 %3 写入的设备；%4。").arg(place.destination).arg(place.rows).arg(place.oldest, last)
+                                     : Text::tr("%1：没有等待送出的记录；%2。").arg(place.destination, last));
+            anyWaiting = anyWaiting || place.rows > 0;
+            continue;
+        }
+        if (place.rows == 0)
+            continue;
+        RecordTarget target;
+        QString problem;
+        if (!parseRecordUrl(place.destination, folder, &target, &problem) || !target.isServer()) {
+            printError(Text::tr("%1：%2 条记录等待送往一个认不出的地址，没有送出。").arg(place.destination).arg(place.rows));
+            stillWaiting += place.rows;
+            continue;
+        }
+        RecordDatabase server(target);
+        if (!server.open(&problem)) {
+            printError(Text::tr("%1：%2 条记录仍在排队，没有送出：%3").arg(place.destination).arg(place.rows).arg(problem));
+            stillWaiting += place.rows;
+            continue;
+        }
+        // The server learns which PC goes by which name, as when the station itself connects.
+        std::vector<std::pair<QString, QString>> stations;
+        if (queue.stations(&stations, &problem)) {
+            for (const auto &[id, name] : stations)
+                server.registerStation(id, name, defaultStationName(), &problem);
+        }
+        const DeliveryOutcome outcome = sendWaiting(queue, server, place.destination, QDeadlineTimer(QDeadlineTimer::Forever));
+        if (outcome.waiting == 0) {
+            printLine(Text::tr("%1：已送出 %2 条，没有等待送出的记录了。").arg(place.destination).arg(outcome.sent));
+            continue;
+        }
+        printError(Text::tr("%1：已送出 %2 条，%3 条仍在排队：%4")
+                       .arg(place.destination)
+                       .arg(outcome.sent)
+                       .arg(outcome.waiting < 0 ? QStringLiteral("?") : QString::number(outcome.waiting), outcome.problem));
+        stillWaiting += outcome.waiting < 0 ? place.rows - outcome.sent : outcome.waiting;
+    }
+    if (!sync) {
+        if (!anyWaiting)
+            printLine(Text::tr("没有等待送往记录服务器的记录。"));
+        return damage.isEmpty() ? ExitOk : ExitFailed;
+    }
+    if (stillWaiting > 0) {
+        printError(Text::tr("%1 条记录仍在本机排队：请在记录服务器恢复后再运行 gsmalarmctl record sync。").arg(stillWaiting));
+        return ExitFailed;
+    }
+    if (places.empty() || std::all_of(places.begin(), places.end(), [](const RecordDatabase::Waiting &p) { return p.rows == 0; }))
+        printLine(Text::tr("没有等待送往记录服务器的记录。"));
+    return damage.isEmpty() ? ExitOk : ExitFailed;
+}
+
+} // namespace
+
 int runRecord(const ParsedCommand &command)
 {
     const QStringList arguments = command.positional();
-    if (arguments.size() != 1 || (arguments.first() != QLatin1String("export") && arguments.first() != QLatin1String("summary")))
-        return command.usageError(Help::english("export or summary expected").shown());
+    static const QStringList subcommands = {QStringLiteral("export"), QStringLiteral("summary"), QStringLiteral("status"), QStringLiteral("sync")};
+    if (arguments.size() != 1 || !subcommands.contains(arguments.first()))
+        return command.usageError(Help::english("export, summary, status or sync expected").shown());
+    if (arguments.first() == QLatin1String("status") || arguments.first() == QLatin1String("sync"))
+        return runQueue(command, arguments.first() == QLatin1String("sync"));
     const bool summary = arguments.first() == QLatin1String("summary");
     RecordTarget target;
     RecordFilter filter;
     if (!takeRecordOptions(command, QStringLiteral("record"), &target, &filter.station))
         return ExitUsage;
     if (const std::optional<QString> since = command.value(QStringLiteral("since"))) {
-        filter.since = QDate::fromString(*since, Qt::ISODate);
+        // The day and nothing after it: "2026-12-16x" is a typing error, not a day.
+        static const QRegularExpression day(QStringLiteral(R"(^\d{4}-\d{2}-\d{2}$)"));
+        filter.since = day.match(*since).hasMatch() ? QDate::fromString(*since, Qt::ISODate) : QDate();
         if (!filter.since.isValid()) {
             printError(Text::tr("gsmalarmctl record --since：日期应写成 YYYY-MM-DD（UTC 日期），例如 2026-12-16。"));
             return ExitUsage;
@@ -239,25 +339,36 @@ int runRecord(const ParsedCommand &command)
         printError(Text::tr("错误：") + error);
         return ExitFailed;
     }
+    std::fflush(stdout);
+    QFile output;
+    if (!output.open(fileno(stdout), QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        printError(Text::tr("错误：无法写入标准输出。"));
+        return ExitFailed;
+    }
+    CsvWriter writer(output);
+    bool read = true;
     if (summary) {
         std::vector<DayCount> counts;
-        if (!database.dayCounts(filter, &counts, &error)) {
-            printError(Text::tr("错误：") + error);
-            return ExitFailed;
+        read = database.dayCounts(filter, &counts, &error);
+        if (read) {
+            writer.writeRow({QStringLiteral("station"), QStringLiteral("day_utc"), QStringLiteral("pass"), QStringLiteral("fail")});
+            for (const DayCount &count : counts)
+                writer.writeRow({count.station, count.day, QString::number(count.passed), QString::number(count.failed)});
         }
-        printLine(QStringLiteral("station,day_utc,pass,fail"));
-        for (const DayCount &count : counts)
-            printLine(QStringLiteral("%1,%2,%3,%4").arg(count.station, count.day).arg(count.passed).arg(count.failed));
-        return ExitOk;
+    } else {
+        // Row by row from the database to the output: the same memory for a hundred rows or a million.
+        writer.writeRow(RecordRow::csvHeader().split(QLatin1Char(',')));
+        read = database.forEachRow(filter, [&writer](const RecordRow &row) { return writer.writeRow(row.csvCells()); }, &error);
     }
-    std::vector<RecordRow> rows;
-    if (!database.rows(filter, &rows, &error)) {
+    const bool written = writer.flush();
+    if (!read) {
         printError(Text::tr("错误：") + error);
         return ExitFailed;
     }
-    printLine(RecordRow::csvHeader());
-    for (const RecordRow &row : rows)
-        printLine(row.csvRow());
+    if (!written) {
+        printError(Text::tr("错误：写入标准输出失败（%1）：输出不完整。").arg(output.errorString()));
+        return ExitFailed;
+    }
     return ExitOk;
 }
 

@@ -1,6 +1,7 @@
 #include "exchange/results.h"
 #include "text/text.h"
 
+#include "exchange/csv.h"
 #include "exchange/messages.h"
 #include "frame/identityreply.h"
 #include "port/comportmap.h"
@@ -12,13 +13,6 @@
 namespace gsmalarm {
 
 namespace {
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
 
 // The time with its offset from UTC, so that logs of stations in other zones still sort.
 QString isoTime(const QDateTime &time)
@@ -96,9 +90,8 @@ QString StationRecord::csvRow() const
     QStringList results;
     for (std::size_t i = 0; i < pages.size() && i < outcomes.size(); ++i)
         results << pages.at(i)->id + QLatin1Char(':') + outcomeToken(outcomes.at(i));
-    return QStringList{QString::number(sequence), isoTime(time), imei, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
-                       csvField(pageListText(pages)), results.join(QLatin1Char(' ')), valuesHash}
-        .join(QLatin1Char(','));
+    return csvLine({QString::number(sequence), isoTime(time), imei, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+                    pageListText(pages), results.join(QLatin1Char(' ')), valuesHash});
 }
 
 QString PortCandidate::label() const

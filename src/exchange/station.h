@@ -62,6 +62,14 @@ public:
     // Between devices: sends what waits, if there is somewhere to send it and it is time to try.
     // A line for the operator when the state changed (offline with rows waiting, back online).
     virtual QString deliver(bool force) = 0;
+    // When the station has stopped: tries for at most budget to send what waits, and says how it
+    // went (everything delivered, or how many rows still wait and how to send them). Empty when
+    // nothing was waiting.
+    virtual QString deliverAtEnd(std::chrono::milliseconds budget)
+    {
+        (void)budget;
+        return {};
+    }
 };
 
 struct StationOptions

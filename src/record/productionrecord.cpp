@@ -1,37 +1,52 @@
 #include "record/productionrecord.h"
+#include "record/serverprobe.h"
 #include "text/text.h"
 
+#include "exchange/csv.h"
 #include "exchange/messages.h"
+#include "store/safefile.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSqlRecord>
+#include <QThread>
+#include <QUuid>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSysInfo>
 #include <QVariant>
 
+#include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace gsmalarm {
 
 namespace {
 
-const QString Columns = QStringLiteral(
-    "station, local_no, started_at, finished_at, imei, result, pages, page_results, failure, values_sha256, profile, tool_version");
-constexpr int ColumnCount = 12;
+const QString Columns = QStringLiteral("station_id, station, local_no, started_at, finished_at, imei, result, pages, page_results, "
+                                       "failure, values_sha256, profile, tool_version");
+constexpr int ColumnCount = 13;
+
+// Rows from before station identities were unique by their name: they keep that as their identity.
+QString legacyIdentity(const QString &name)
+{
+    return QStringLiteral("legacy:") + name;
+}
+
+const QString StationIdFile = QStringLiteral("station-id");
+
+// The longest a statement on the record server may take.
+constexpr std::chrono::milliseconds StatementLimit{10000};
+const QString StationLockFile = QStringLiteral("production-station.lock");
 
 QString utcText(const QDateTime &time)
 {
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
-}
-
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 // A password must not reach a message even if a server's text were to carry it.
@@ -49,7 +64,7 @@ QString withoutPassword(QString text)
 
 void bindRow(QSqlQuery &query, const RecordRow &row)
 {
-    const QVariantList values = {row.station, row.localNumber, row.started, row.finished, row.imei, row.result,
+    const QVariantList values = {row.stationId, row.station, row.localNumber, row.started, row.finished, row.imei, row.result,
                                  row.pages, row.pageResults, row.failure, row.valuesHash, row.profile, row.toolVersion};
     // An empty text is stored as one, not as NULL.
     for (const QVariant &value : values)
@@ -59,18 +74,19 @@ void bindRow(QSqlQuery &query, const RecordRow &row)
 RecordRow readRow(const QSqlQuery &query, int first)
 {
     RecordRow row;
-    row.station = query.value(first).toString();
-    row.localNumber = query.value(first + 1).toLongLong();
-    row.started = query.value(first + 2).toString();
-    row.finished = query.value(first + 3).toString();
-    row.imei = query.value(first + 4).toString();
-    row.result = query.value(first + 5).toString();
-    row.pages = query.value(first + 6).toString();
-    row.pageResults = query.value(first + 7).toString();
-    row.failure = query.value(first + 8).toString();
-    row.valuesHash = query.value(first + 9).toString();
-    row.profile = query.value(first + 10).toString();
-    row.toolVersion = query.value(first + 11).toString();
+    row.stationId = query.value(first).toString();
+    row.station = query.value(first + 1).toString();
+    row.localNumber = query.value(first + 2).toLongLong();
+    row.started = query.value(first + 3).toString();
+    row.finished = query.value(first + 4).toString();
+    row.imei = query.value(first + 5).toString();
+    row.result = query.value(first + 6).toString();
+    row.pages = query.value(first + 7).toString();
+    row.pageResults = query.value(first + 8).toString();
+    row.failure = query.value(first + 9).toString();
+    row.valuesHash = query.value(first + 10).toString();
+    row.profile = query.value(first + 11).toString();
+    row.toolVersion = query.value(first + 12).toString();
     return row;
 }
 
@@ -97,9 +113,13 @@ QString whereClause(const RecordFilter &filter, QVariantList *values)
 
 QString RecordTarget::display() const
 {
-    if (kind == Kind::Postgres)
-        return QStringLiteral("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
-    return path;
+    if (kind != Kind::Postgres)
+        return path;
+    const QString name = host.toLower();
+    return QStringLiteral("postgresql://%1@%2:%3/%4")
+        .arg(user, name.contains(QLatin1Char(':')) ? QLatin1Char('[') + name + QLatin1Char(']') : name)
+        .arg(port)
+        .arg(database);
 }
 
 QString storeRecordPath(const QString &storeFolder)
@@ -110,6 +130,42 @@ QString storeRecordPath(const QString &storeFolder)
 QString storeQueuePath(const QString &storeFolder)
 {
     return QFileInfo(QDir(storeFolder).filePath(QStringLiteral("production-queue.sqlite"))).absoluteFilePath();
+}
+
+QString existingStationIdentity(const QString &storeFolder)
+{
+    QByteArray bytes;
+    if (readRegularFile(QDir(storeFolder).filePath(StationIdFile), 256, &bytes, false) != ReadOutcome::Read)
+        return {};
+    const QString id = QString::fromLatin1(bytes).trimmed();
+    static const QRegularExpression shape(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
+    return shape.match(id).hasMatch() ? id : QString();
+}
+
+QString stationIdentity(const QString &storeFolder, QString *error)
+{
+    const QString path = QDir(storeFolder).filePath(StationIdFile);
+    QByteArray bytes;
+    QString reason;
+    const ReadOutcome outcome = readRegularFile(path, 256, &bytes, false, &reason);
+    if (outcome == ReadOutcome::Read) {
+        if (const QString id = existingStationIdentity(storeFolder); !id.isEmpty())
+            return id;
+        // A file that is not an identity is kept for whoever looks: rows must not change owner.
+        *error = Text::tr("工位标识文件 %1 的内容不是本程序写的标识：请把它改名保存后再启动（会建立新的标识）。").arg(path);
+        return {};
+    }
+    if (outcome != ReadOutcome::Missing) {
+        *error = Text::tr("无法读取工位标识文件 %1：%2").arg(path, reason);
+        return {};
+    }
+    // Made once; the store folder's lock keeps two stations from making it at once.
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!replaceFileContent(path, id.toLatin1() + '\n', &reason)) {
+        *error = Text::tr("无法建立工位标识文件 %1：%2").arg(path, reason);
+        return {};
+    }
+    return id;
 }
 
 bool parseRecordUrl(const QString &text, const QString &storeFolder, RecordTarget *target, QString *error)
@@ -171,9 +227,10 @@ bool parseRecordUrl(const QString &text, const QString &storeFolder, RecordTarge
     return true;
 }
 
-RecordRow RecordRow::fromStation(const StationRecord &record, const QString &station)
+RecordRow RecordRow::fromStation(const StationRecord &record, const QString &stationId, const QString &station)
 {
     RecordRow row;
+    row.stationId = stationId;
     row.station = station;
     row.localNumber = record.sequence;
     row.started = utcText(record.time);
@@ -194,14 +251,19 @@ RecordRow RecordRow::fromStation(const StationRecord &record, const QString &sta
 
 QString RecordRow::csvHeader()
 {
-    return QStringLiteral("number,station,station_number,started_utc,finished_utc,imei,result,pages,page_results,failure,values_sha256,profile,tool_version");
+    return QStringLiteral("number,station,station_number,started_utc,finished_utc,imei,result,pages,page_results,failure,values_sha256,profile,"
+                          "tool_version,station_id");
+}
+
+QStringList RecordRow::csvCells() const
+{
+    return {QString::number(number), station, QString::number(localNumber), started, finished, imei, result,
+            pages, pageResults, failure, valuesHash, profile, toolVersion, stationId};
 }
 
 QString RecordRow::csvRow() const
 {
-    return QStringList{QString::number(number), csvField(station), QString::number(localNumber), started, finished, csvField(imei), result,
-                       csvField(pages), csvField(pageResults), csvField(failure), valuesHash, csvField(profile), csvField(toolVersion)}
-        .join(QLatin1Char(','));
+    return csvLine(csvCells());
 }
 
 RecordDatabase::RecordDatabase(RecordTarget target, bool queue)
@@ -278,41 +340,66 @@ bool RecordDatabase::open(QString *error)
             db.setDatabaseName(m_target.path);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         }
-        if (!db.open()) {
-            const QSqlError sqlError = db.lastError();
-            const QString text = sqlError.databaseText() + QLatin1Char(' ') + sqlError.driverText();
-            const QString detail = withoutPassword(sqlError.databaseText().isEmpty() ? sqlError.text() : sqlError.databaseText());
-            if (!server)
-                return fail(Failure::File, Text::tr("无法打开记录文件 %1：%2。请检查文件夹是否存在、可写。").arg(m_target.path, detail), error);
+        if (server) {
+            // Why a server refuses is told by the codes it and libpq give, asked on a connection of
+            // our own first: Qt's driver passes on only the text, which may be in any language.
+            const ServerProbe probe = probeServer(m_target.host, m_target.port, m_target.database, m_target.user, std::chrono::seconds(2));
             const QString where = m_target.display();
-            if (text.contains(QLatin1String("password")) || text.contains(QLatin1String("authentication"))
-                || (text.contains(QLatin1String("role")) && text.contains(QLatin1String("does not exist")))) {
+            const QString detail = withoutPassword(probe.message);
+            switch (probe.outcome) {
+            case ServerProbe::Outcome::Connected:
+                break;
+            case ServerProbe::Outcome::Credentials:
                 return fail(Failure::Credentials,
                             Text::tr("记录服务器 %1 拒绝了用户 %2 的登录（密码不对、没有提供密码或没有这个用户）。请检查环境变量 PGPASSWORD 或 ~/.pgpass 中的密码。")
                                 .arg(where, m_target.user),
                             error);
-            }
-            if (text.contains(QLatin1String("database")) && text.contains(QLatin1String("does not exist"))) {
+            case ServerProbe::Outcome::Rejected:
+                return fail(Failure::Credentials,
+                            Text::tr("记录服务器 %1 不允许用户 %2 从这台电脑连接数据库 %3（服务器的访问规则 pg_hba.conf，或没有这个用户）。请管理员检查服务器的设置。")
+                                .arg(where, m_target.user, m_target.database),
+                            error);
+            case ServerProbe::Outcome::NoDatabase:
                 return fail(Failure::NoDatabase,
                             Text::tr("记录服务器 %1 上没有数据库 %2。请检查 --record 中的数据库名，或请管理员建立这个数据库。")
                                 .arg(where, m_target.database),
                             error);
-            }
-            if (text.contains(QLatin1String("invalid response")) || text.contains(QLatin1String("expected authentication"))
-                || text.contains(QLatin1String("protocol")) || text.contains(QLatin1String("closed the connection"))
-                || text.contains(QLatin1String("invalid"))) {
+            case ServerProbe::Outcome::NotPostgres:
                 return fail(Failure::NotPostgres,
                             Text::tr("%1:%2 上应答的不是 PostgreSQL 数据库服务器（%3）。请检查 --record 中的主机和端口。")
                                 .arg(m_target.host).arg(m_target.port).arg(detail),
                             error);
+            case ServerProbe::Outcome::Refused:
+                return fail(Failure::NoRights, Text::tr("记录服务器 %1 拒绝了连接（SQLSTATE %2：%3）。").arg(where, probe.sqlState, detail), error);
+            case ServerProbe::Outcome::Unreachable:
+                return fail(Failure::Unreachable, Text::tr("无法连接记录服务器 %1（%2）").arg(where, detail), error);
             }
-            return fail(Failure::Unreachable, Text::tr("无法连接记录服务器 %1（%2）").arg(where, detail), error);
         }
+        if (!db.open()) {
+            const QSqlError sqlError = db.lastError();
+            const QString detail = withoutPassword(sqlError.databaseText().isEmpty() ? sqlError.text() : sqlError.databaseText());
+            if (!server)
+                return fail(Failure::File, Text::tr("无法打开记录文件 %1：%2。请检查文件夹是否存在、可写。").arg(m_target.path, detail), error);
+            // It answered a moment ago: gone again, which waiting mends.
+            return fail(Failure::Unreachable, Text::tr("无法连接记录服务器 %1（%2）").arg(m_target.display(), detail), error);
+        }
+    }
+    QSqlQuery setup(QSqlDatabase::database(m_connection, false));
+    if (!server) {
+        // A commit is on the disk when it returns, and stays there through a power cut: the log
+        // written ahead and synced on every commit (the folder too, when the log is made).
+        setup.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+        setup.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        setup.finish();
     }
     if (!createSchema(error)) {
         close();
         return false;
     }
+    // A server that holds a lock or stalls a statement costs seconds, never the line: the statement
+    // ends with an error and the station goes on offline.
+    if (server && !setup.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementLimit.count())))
+        return fail(Failure::NoRights, describe(Text::tr("不能使用"), setup.lastError()), error);
     return true;
 }
 
@@ -321,9 +408,11 @@ bool RecordDatabase::createSchema(QString *error)
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     const bool server = m_target.isServer();
     QSqlQuery query(db);
-    // Several stations starting together: the first makes the tables, the others find them.
-    if (!db.transaction())
-        return fail(Failure::File, describe(Text::tr("无法开始事务"), db.lastError()), error);
+    // Several stations starting together: the first makes or upgrades the tables, the others wait
+    // for it and find them done. SQLite: the write lock from the start, so two never upgrade at once.
+    const bool begun = server ? db.transaction() : query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!begun)
+        return fail(Failure::File, describe(Text::tr("无法开始事务"), server ? db.lastError() : query.lastError()), error);
     const auto rollback = [&](Failure failure, const QString &message) {
         db.rollback();
         return fail(failure, message, error);
@@ -338,7 +427,7 @@ bool RecordDatabase::createSchema(QString *error)
     const bool exists = query.value(0).toBool();
     int version = 0;
     if (exists) {
-        if (!query.exec(QStringLiteral("SELECT MAX(version) FROM record_schema")) || !query.next())
+        if (!query.exec(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM record_schema")) || !query.next())
             return rollback(Failure::NoRights, describe(Text::tr("的版本表不能读取"), query.lastError()));
         version = query.value(0).toInt();
     }
@@ -346,34 +435,117 @@ bool RecordDatabase::createSchema(QString *error)
         return rollback(Failure::Newer, Text::tr("%1 的记录格式（第 %2 版）比本程序（第 %3 版）新：请使用新版本的程序。")
                                             .arg(m_target.display()).arg(version).arg(SchemaVersion));
     }
+    // A statement left open keeps SQLite from dropping the table it reads.
+    query.finish();
     if (version < SchemaVersion) {
-        const QString key = server ? QStringLiteral("number BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")
-                                   : QStringLiteral("number INTEGER PRIMARY KEY AUTOINCREMENT");
-        const QString queueColumns = !server ? QStringLiteral(", destination TEXT NOT NULL DEFAULT '', sent INTEGER NOT NULL DEFAULT 0") : QString();
-        const QStringList statements = {
-            QStringLiteral("CREATE TABLE IF NOT EXISTS record_schema (version INTEGER NOT NULL)"),
-            QStringLiteral("CREATE TABLE IF NOT EXISTS devices (%1, station TEXT NOT NULL, local_no BIGINT NOT NULL, "
-                           "started_at TEXT NOT NULL, finished_at TEXT NOT NULL, imei TEXT NOT NULL, result TEXT NOT NULL, "
-                           "pages TEXT NOT NULL, page_results TEXT NOT NULL, failure TEXT NOT NULL, values_sha256 TEXT NOT NULL, "
-                           "profile TEXT NOT NULL, tool_version TEXT NOT NULL%2, UNIQUE (station, local_no))").arg(key, queueColumns),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS devices_started ON devices (started_at)"),
-            QStringLiteral("INSERT INTO record_schema (version) VALUES (%1)").arg(SchemaVersion),
-        };
-        for (const QString &statement : statements) {
-            if (!query.exec(statement)) {
-                return rollback(Failure::NoRights,
-                                describe(Text::tr("不能建立记录表（数据库用户需要在模式上有 CREATE 权限，或由管理员预先建好表）"), query.lastError()));
-            }
-        }
+        QString problem;
+        if (!migrate(version, &problem))
+            return rollback(Failure::NoRights, problem);
     }
+    query.finish();
     if (!db.commit())
         return rollback(Failure::File, describe(Text::tr("不能提交"), db.lastError()));
     return true;
 }
 
-bool RecordDatabase::rows(const RecordFilter &filter, std::vector<RecordRow> *rows, QString *error)
+// Brings the tables to this version inside the caller's transaction. The devices table of an
+// older version (its rows unique by the station's name, or older still, without every column) is
+// rebuilt with each row kept: its identity becomes "legacy:NAME", which a row queued before the
+// upgrade also gets, so that sending it again still finds it there.
+bool RecordDatabase::migrate(int version, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    const bool server = m_target.isServer();
+    QSqlQuery query(db);
+    const QString key = server ? QStringLiteral("number BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")
+                               : QStringLiteral("number INTEGER PRIMARY KEY AUTOINCREMENT");
+    // The file on this machine is the record or the queue for a server: one shape for both.
+    const QString queueColumns = server ? QString() : QStringLiteral(", destination TEXT NOT NULL DEFAULT '', sent INTEGER NOT NULL DEFAULT 0");
+    const auto devicesTable = [&](const QString &name) {
+        return QStringLiteral("CREATE TABLE %1 (%2, station_id TEXT NOT NULL, station TEXT NOT NULL, local_no BIGINT NOT NULL, "
+                              "started_at TEXT NOT NULL, finished_at TEXT NOT NULL, imei TEXT NOT NULL, result TEXT NOT NULL, "
+                              "pages TEXT NOT NULL, page_results TEXT NOT NULL, failure TEXT NOT NULL, values_sha256 TEXT NOT NULL, "
+                              "profile TEXT NOT NULL, tool_version TEXT NOT NULL%3, UNIQUE (station_id, local_no))")
+            .arg(name, key, queueColumns);
+    };
+    const auto run = [&](const QString &statement) {
+        if (query.exec(statement))
+            return true;
+        *error = describe(Text::tr("不能建立或升级记录表（数据库用户需要在模式上有 CREATE 权限，或由管理员预先建好表）"), query.lastError());
+        return false;
+    };
+
+    const QSqlRecord old = db.record(QStringLiteral("devices"));
+    if (old.isEmpty()) {
+        if (!run(devicesTable(QStringLiteral("devices"))))
+            return false;
+    } else if (!old.contains(QStringLiteral("station_id"))) {
+        QStringList columns = {QStringLiteral("station_id"), QStringLiteral("station"), QStringLiteral("local_no"), QStringLiteral("started_at"),
+                               QStringLiteral("finished_at"), QStringLiteral("imei"), QStringLiteral("result"), QStringLiteral("pages"),
+                               QStringLiteral("page_results"), QStringLiteral("failure"), QStringLiteral("values_sha256"),
+                               QStringLiteral("profile"), QStringLiteral("tool_version")};
+        if (old.contains(QStringLiteral("number")))
+            columns.prepend(QStringLiteral("number"));
+        if (!server)
+            columns << QStringLiteral("destination") << QStringLiteral("sent");
+        QStringList values;
+        for (const QString &column : columns) {
+            if (column == QLatin1String("station_id"))
+                values << (old.contains(QStringLiteral("station")) ? QStringLiteral("'legacy:' || station") : QStringLiteral("'legacy:'"));
+            else if (old.contains(column))
+                values << column;
+            else if (column == QLatin1String("local_no") || column == QLatin1String("sent"))
+                values << (old.contains(QStringLiteral("number")) && column == QLatin1String("local_no") ? QStringLiteral("number") : QStringLiteral("0"));
+            else if (column == QLatin1String("finished_at") && old.contains(QStringLiteral("started_at")))
+                values << QStringLiteral("started_at");
+            else
+                values << QStringLiteral("''");
+        }
+        const QString list = columns.join(QStringLiteral(", "));
+        const QStringList statements = {
+            devicesTable(QStringLiteral("devices_upgrade")),
+            QStringLiteral("INSERT INTO devices_upgrade (%1) %2 SELECT %3 FROM devices ORDER BY %4")
+                .arg(list, server && old.contains(QStringLiteral("number")) ? QStringLiteral("OVERRIDING SYSTEM VALUE") : QString(),
+                     values.join(QStringLiteral(", ")), old.contains(QStringLiteral("number")) ? QStringLiteral("number") : QStringLiteral("1")),
+            QStringLiteral("DROP TABLE devices"),
+            QStringLiteral("ALTER TABLE devices_upgrade RENAME TO devices"),
+        };
+        for (const QString &statement : statements) {
+            if (!run(statement))
+                return false;
+        }
+        // The numbers given from now on follow the rows kept.
+        if (server && !run(QStringLiteral("SELECT setval(pg_get_serial_sequence('devices', 'number'), "
+                                          "COALESCE((SELECT MAX(number) FROM devices), 0) + 1, false)")))
+            return false;
+    }
+    QStringList statements = {
+        QStringLiteral("CREATE INDEX IF NOT EXISTS devices_started ON devices (started_at)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS stations (station_id TEXT PRIMARY KEY, name TEXT NOT NULL, host TEXT NOT NULL, "
+                       "last_seen TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS record_schema (version INTEGER NOT NULL)"),
+        QStringLiteral("DELETE FROM record_schema"),
+        QStringLiteral("INSERT INTO record_schema (version) VALUES (%1)").arg(SchemaVersion),
+    };
+    if (!server) {
+        // What waits is found by an index, however many sent rows the file holds.
+        statements << QStringLiteral("CREATE INDEX IF NOT EXISTS devices_waiting ON devices (destination, number) WHERE sent = 0")
+                   << QStringLiteral("CREATE TABLE IF NOT EXISTS deliveries (destination TEXT PRIMARY KEY, last_at TEXT NOT NULL, "
+                                     "total BIGINT NOT NULL)");
+    }
+    (void)version;
+    for (const QString &statement : statements) {
+        if (!run(statement))
+            return false;
+    }
+    return true;
+}
+
+bool RecordDatabase::forEachRow(const RecordFilter &filter, const std::function<bool(const RecordRow &)> &callback, QString *error)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    // Forward only: the driver keeps one row at a time, not the whole answer.
+    query.setForwardOnly(true);
     QVariantList values;
     query.prepare(QStringLiteral("SELECT number, %1 FROM devices%2 ORDER BY started_at, number").arg(Columns, whereClause(filter, &values)));
     for (const QVariant &value : values)
@@ -385,14 +557,29 @@ bool RecordDatabase::rows(const RecordFilter &filter, std::vector<RecordRow> *ro
     while (query.next()) {
         RecordRow row = readRow(query, 1);
         row.number = query.value(0).toLongLong();
-        rows->push_back(row);
+        if (!callback(row))
+            return true;
+    }
+    // next() is false at the end and at a row that cannot be read: only the error tells them apart.
+    if (query.lastError().isValid()) {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
     }
     return true;
+}
+
+bool RecordDatabase::rows(const RecordFilter &filter, std::vector<RecordRow> *rows, QString *error)
+{
+    return forEachRow(filter, [rows](const RecordRow &row) {
+        rows->push_back(row);
+        return true;
+    }, error);
 }
 
 bool RecordDatabase::dayCounts(const RecordFilter &filter, std::vector<DayCount> *counts, QString *error)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
     QVariantList values;
     query.prepare(QStringLiteral("SELECT station, substr(started_at, 1, 10) AS day, "
                                  "SUM(CASE WHEN result = 'PASS' THEN 1 ELSE 0 END), SUM(CASE WHEN result = 'PASS' THEN 0 ELSE 1 END) "
@@ -406,12 +593,19 @@ bool RecordDatabase::dayCounts(const RecordFilter &filter, std::vector<DayCount>
     }
     while (query.next())
         counts->push_back({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt(), query.value(3).toInt()});
+    if (query.lastError().isValid()) {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    }
     return true;
 }
 
 bool RecordDatabase::insert(const std::vector<RecordRow> &rows, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    // The server's statement timeout ends a statement that waits for a lock; this ends one the
+    // server no longer answers at all, a little later.
+    const StallGuard guard(m_target.isServer() ? postgresSocket(db.driver()->handle()) : -1, StatementLimit + std::chrono::seconds(2));
     if (!db.transaction()) {
         *error = describe(Text::tr("不能写入（连接已断开或服务器拒绝）"), db.lastError());
         return false;
@@ -420,9 +614,9 @@ bool RecordDatabase::insert(const std::vector<RecordRow> &rows, QString *error)
     QStringList marks;
     for (int i = 0; i < ColumnCount; ++i)
         marks << QStringLiteral("?");
-    // The station and its number are the row's key: a row sent twice (the answer to the first
-    // send lost) goes in once.
-    query.prepare(QStringLiteral("INSERT INTO devices (%1) VALUES (%2) ON CONFLICT (station, local_no) DO NOTHING")
+    // The station's identity and its number are the row's key: a row sent twice (the answer to the
+    // first send lost) goes in once, and two PCs that go by one name keep every row.
+    query.prepare(QStringLiteral("INSERT INTO devices (%1) VALUES (%2) ON CONFLICT (station_id, local_no) DO NOTHING")
                       .arg(Columns, marks.join(QStringLiteral(", "))));
     for (const RecordRow &row : rows) {
         bindRow(query, row);
@@ -440,14 +634,75 @@ bool RecordDatabase::insert(const std::vector<RecordRow> &rows, QString *error)
     return true;
 }
 
-qint64 RecordDatabase::highestLocalNumber(const QString &station)
+bool RecordDatabase::highestLocalNumber(const QString &stationId, const QString &name, qint64 *highest, QString *error)
+{
+    *highest = 0;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT COALESCE(MAX(local_no), 0) FROM devices WHERE station_id = ?"));
+    for (const QString &id : {stationId, legacyIdentity(name)}) {
+        query.addBindValue(id);
+        if (!query.exec() || !query.next()) {
+            *error = describe(Text::tr("不能读取"), query.lastError());
+            return false;
+        }
+        *highest = std::max(*highest, query.value(0).toLongLong());
+    }
+    return true;
+}
+
+bool RecordDatabase::registerStation(const QString &stationId, const QString &name, const QString &host, QString *error)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.prepare(QStringLiteral("SELECT MAX(local_no) FROM devices WHERE station = ?"));
-    query.addBindValue(station);
-    if (!query.exec() || !query.next())
-        return -1;
-    return query.value(0).toLongLong();
+    query.prepare(QStringLiteral("INSERT INTO stations (station_id, name, host, last_seen) VALUES (?, ?, ?, ?) "
+                                 "ON CONFLICT (station_id) DO UPDATE SET name = excluded.name, host = excluded.host, last_seen = excluded.last_seen"));
+    query.addBindValue(stationId);
+    query.addBindValue(name);
+    query.addBindValue(host);
+    query.addBindValue(utcText(QDateTime::currentDateTimeUtc()));
+    if (!query.exec()) {
+        *error = describe(Text::tr("不能写入"), query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool RecordDatabase::otherHostsNamed(const QString &stationId, const QString &name, QStringList *hosts, QString *error)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("SELECT host FROM stations WHERE name = ? AND station_id <> ? ORDER BY last_seen DESC"));
+    query.addBindValue(name);
+    query.addBindValue(stationId);
+    if (!query.exec()) {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    }
+    while (query.next())
+        *hosts << query.value(0).toString();
+    if (query.lastError().isValid()) {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool RecordDatabase::checkIntegrity(QString *problem)
+{
+    if (m_target.isServer())
+        return true;
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
+        *problem = withoutPassword(query.lastError().text());
+        return false;
+    }
+    QStringList found;
+    while (query.next())
+        found << query.value(0).toString();
+    if (query.lastError().isValid())
+        found << query.lastError().text();
+    if (found == QStringList{QStringLiteral("ok")})
+        return true;
+    *problem = withoutPassword(found.mid(0, 3).join(QStringLiteral("; ")));
+    return false;
 }
 
 bool RecordDatabase::insertQueued(const RecordRow &row, const QString &destination, bool sent, QString *error)
@@ -462,41 +717,75 @@ bool RecordDatabase::insertQueued(const RecordRow &row, const QString &destinati
     query.addBindValue(sent ? 1 : 0);
     // One statement, committed by SQLite before it returns: on the disk when this returns true.
     if (!query.exec()) {
-        *error = Text::tr("本机的记录文件 %1 不能写入（%2）：请检查磁盘空间和文件夹的权限。")
-                     .arg(m_target.path, withoutPassword(query.lastError().text()));
+        // SQLite's result code says what to do: a lock, a full disk, no permission.
+        const int code = query.lastError().nativeErrorCode().toInt() & 0xff;
+        const QString advice = code == 5 || code == 6 ? Text::tr("另一个程序正锁着这个文件，请关闭它")
+                             : code == 13           ? Text::tr("磁盘已满，请腾出空间")
+                             : code == 8 || code == 3 ? Text::tr("没有写权限，请检查文件和文件夹的权限")
+                                                      : Text::tr("请检查磁盘空间和文件夹的权限");
+        *error = Text::tr("本机的记录文件 %1 不能写入（%2）：%3。").arg(m_target.path, withoutPassword(query.lastError().text()), advice);
         return false;
     }
     return true;
 }
 
-bool RecordDatabase::unsent(const QString &destination, int limit, std::vector<RecordRow> *rows)
+bool RecordDatabase::unsent(const QString &destination, int limit, std::vector<RecordRow> *rows, QString *error)
 {
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT %1 FROM devices WHERE sent = 0 AND destination = ? ORDER BY number LIMIT %2").arg(Columns).arg(limit));
     query.addBindValue(destination);
-    if (!query.exec())
+    if (!query.exec()) {
+        *error = describe(Text::tr("不能读取"), query.lastError());
         return false;
+    }
     while (query.next())
         rows->push_back(readRow(query, 0));
+    if (query.lastError().isValid()) {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    }
     return true;
 }
 
-bool RecordDatabase::markSent(const std::vector<RecordRow> &rows)
+bool RecordDatabase::markSent(const std::vector<RecordRow> &rows, const QString &destination, QString *error)
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction())
+    if (!db.transaction()) {
+        *error = describe(Text::tr("无法开始事务"), db.lastError());
         return false;
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE devices SET sent = 1 WHERE station = ? AND local_no = ?"));
-    for (const RecordRow &row : rows) {
-        query.addBindValue(row.station);
-        query.addBindValue(row.localNumber);
-        if (!query.exec()) {
-            db.rollback();
-            return false;
-        }
     }
-    return db.commit();
+    QSqlQuery query(db);
+    const auto failed = [&](const QSqlError &sqlError) {
+        *error = describe(Text::tr("不能写入"), sqlError);
+        db.rollback();
+        return false;
+    };
+    query.prepare(QStringLiteral("UPDATE devices SET sent = 1 WHERE station_id = ? AND local_no = ? AND destination = ?"));
+    for (const RecordRow &row : rows) {
+        query.addBindValue(row.stationId);
+        query.addBindValue(row.localNumber);
+        query.addBindValue(destination);
+        if (!query.exec())
+            return failed(query.lastError());
+    }
+    query.prepare(QStringLiteral("INSERT INTO deliveries (destination, last_at, total) VALUES (?, ?, ?) "
+                                 "ON CONFLICT (destination) DO UPDATE SET last_at = excluded.last_at, total = deliveries.total + excluded.total"));
+    query.addBindValue(destination);
+    query.addBindValue(utcText(QDateTime::currentDateTimeUtc()));
+    query.addBindValue(qint64(rows.size()));
+    if (!query.exec())
+        return failed(query.lastError());
+    // Delivered rows are on the server: the queue keeps only each identity's newest row, which
+    // carries its numbering on.
+    query.prepare(QStringLiteral("DELETE FROM devices WHERE sent = 1 AND destination = ? AND local_no < "
+                                 "(SELECT MAX(newest.local_no) FROM devices AS newest WHERE newest.station_id = devices.station_id)"));
+    query.addBindValue(destination);
+    if (!query.exec())
+        return failed(query.lastError());
+    if (!db.commit())
+        return failed(db.lastError());
+    return true;
 }
 
 int RecordDatabase::unsentCount(const QString &destination)
@@ -509,6 +798,93 @@ int RecordDatabase::unsentCount(const QString &destination)
     return query.value(0).toInt();
 }
 
+int RecordDatabase::readableUnsentCount()
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    int count = 0;
+    if (!query.exec(QStringLiteral("SELECT sent FROM devices")))
+        return 0;
+    while (query.next()) {
+        if (query.value(0).toInt() == 0)
+            ++count;
+    }
+    return count;
+}
+
+bool RecordDatabase::waitingByDestination(std::vector<Waiting> *waiting, QString *error)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    const auto readFailed = [&] {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    };
+    if (!query.exec(QStringLiteral("SELECT destination, COUNT(*), MIN(started_at) FROM devices WHERE sent = 0 GROUP BY destination ORDER BY destination")))
+        return readFailed();
+    while (query.next())
+        waiting->push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toString(), {}});
+    if (query.lastError().isValid())
+        return readFailed();
+    if (!query.exec(QStringLiteral("SELECT destination, last_at FROM deliveries ORDER BY destination")))
+        return readFailed();
+    while (query.next()) {
+        const QString destination = query.value(0).toString();
+        auto it = std::find_if(waiting->begin(), waiting->end(), [&](const Waiting &w) { return w.destination == destination; });
+        if (it == waiting->end())
+            it = waiting->insert(waiting->end(), Waiting{destination, 0, {}, {}});
+        it->lastDelivery = query.value(1).toString();
+    }
+    if (query.lastError().isValid())
+        return readFailed();
+    return true;
+}
+
+bool RecordDatabase::stations(std::vector<std::pair<QString, QString>> *idAndName, QString *error)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("SELECT station_id, name FROM stations"))) {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    }
+    while (query.next())
+        idAndName->emplace_back(query.value(0).toString(), query.value(1).toString());
+    if (query.lastError().isValid()) {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    }
+    return true;
+}
+
+DeliveryOutcome sendWaiting(RecordDatabase &queue, RecordDatabase &server, const QString &destination, const QDeadlineTimer &deadline)
+{
+    DeliveryOutcome outcome;
+    while (!deadline.hasExpired()) {
+        std::vector<RecordRow> rows;
+        QString problem;
+        if (!queue.unsent(destination, 100, &rows, &problem)) {
+            outcome.problem = problem;
+            break;
+        }
+        if (rows.empty())
+            break;
+        if (!server.insert(rows, &problem)) {
+            outcome.problem = problem;
+            outcome.serverFailed = true;
+            break;
+        }
+        // Sent, then marked: a station that dies in between sends them again, and the server keeps one.
+        if (!queue.markSent(rows, destination, &problem)) {
+            outcome.problem = problem;
+            break;
+        }
+        outcome.sent += int(rows.size());
+    }
+    outcome.waiting = queue.unsentCount(destination);
+    if (outcome.waiting != 0 && outcome.problem.isEmpty())
+        outcome.problem = outcome.waiting < 0 ? Text::tr("本机的排队文件 %1 不能读取").arg(queue.target().path) : Text::tr("时间到了");
+    return outcome;
+}
+
 ProductionRecord::ProductionRecord(RecordTarget target, QString storeFolder, QString station)
     : m_target(std::move(target))
     , m_storeFolder(std::move(storeFolder))
@@ -518,30 +894,103 @@ ProductionRecord::ProductionRecord(RecordTarget target, QString storeFolder, QSt
 
 ProductionRecord::~ProductionRecord() = default;
 
-bool ProductionRecord::open(QString *error)
+bool ProductionRecord::openLocal(QString *error)
 {
+    // One station per store folder: its identity numbers the devices, and two processes giving
+    // out numbers from it would give the same one twice.
+    if (!QDir().mkpath(m_storeFolder)) {
+        *error = Text::tr("无法建立设置文件夹 %1：请检查上级文件夹的权限。").arg(m_storeFolder);
+        return false;
+    }
+    const QString lockPath = QDir(m_storeFolder).filePath(StationLockFile);
+    m_lock = std::make_unique<QLockFile>(lockPath);
+    // Never stale by age (a shift is long); a lock whose process is gone is taken over.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(0)) {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (m_lock->error() == QLockFile::LockFailedError && m_lock->getLockInfo(&pid, &host, &application)) {
+            *error = Text::tr("设置文件夹 %1 的生产记录正被另一条生产线使用（%2，进程 %3，电脑 %4）：一个设置文件夹同时只能开一条生产线，"
+                              "请先关闭它，或给这条生产线另用一个设置文件夹（--store）。")
+                         .arg(m_storeFolder, application)
+                         .arg(pid)
+                         .arg(host);
+        } else {
+            *error = Text::tr("无法在设置文件夹 %1 中建立锁文件 %2：请检查文件夹是否存在、可写，磁盘是否已满。").arg(m_storeFolder, lockPath);
+        }
+        m_lock.reset();
+        return false;
+    }
+    m_stationId = stationIdentity(m_storeFolder, error);
+    if (m_stationId.isEmpty())
+        return false;
+
     RecordTarget local;
     local.kind = RecordTarget::Kind::Sqlite;
     local.path = m_target.isServer() ? storeQueuePath(m_storeFolder) : m_target.path;
     m_local = std::make_unique<RecordDatabase>(local, true);
     if (!m_local->open(error))
         return false;
-    if (!m_target.isServer())
-        return true;
-    m_server = std::make_unique<RecordDatabase>(m_target);
     QString problem;
-    m_sinceAttempt.start();
-    if (m_server->open(&problem)) {
-        m_offline = false;
-        return true;
+    if (!m_local->checkIntegrity(&problem)) {
+        *error = Text::tr("本机的记录文件 %1 已损坏（%2）：还能读出 %3 条等待送出的记录。请把这个文件改名保存（交给管理员，"
+                          "可用 gsmalarmctl record sync 送出还能读出的记录），生产线会建立新的文件。")
+                     .arg(local.path, problem)
+                     .arg(m_local->readableUnsentCount());
+        return false;
     }
-    if (m_server->failure() == RecordDatabase::Failure::Unreachable) {
-        m_offline = true;
-        m_offlineReason = problem;
-        return true;
+    // A real write before the first device: a file that cannot take a row says so now, not after
+    // the first PASS.
+    if (!m_local->registerStation(m_stationId, m_station, QSysInfo::machineHostName(), error))
+        return false;
+    qint64 highest = 0;
+    if (!m_local->highestLocalNumber(m_stationId, m_station, &highest, error))
+        return false;
+    m_next = highest + 1;
+    std::vector<RecordDatabase::Waiting> waiting;
+    if (!m_local->waitingByDestination(&waiting, error))
+        return false;
+    for (const RecordDatabase::Waiting &place : waiting) {
+        if (place.destination != m_target.display())
+            m_waitingElsewhere += place.rows;
     }
-    *error = problem;
-    return false;
+    return true;
+}
+
+bool ProductionRecord::open(QString *error)
+{
+    if (!openLocal(error))
+        return false;
+    if (m_target.isServer()) {
+        m_server = std::make_unique<RecordDatabase>(m_target);
+        QString problem;
+        m_sinceAttempt.start();
+        if (!m_server->open(&problem)) {
+            if (m_server->failure() != RecordDatabase::Failure::Unreachable) {
+                *error = problem;
+                return false;
+            }
+            m_offline = true;
+            m_offlineReason = problem;
+        } else {
+            // The server's rows of this identity count too: a queue lost with its file must not
+            // give a number the server has already.
+            qint64 highest = 0;
+            if (!m_server->registerStation(m_stationId, m_station, QSysInfo::machineHostName(), &problem)
+                || !m_server->otherHostsNamed(m_stationId, m_station, &m_nameClash, &problem)
+                || !m_server->highestLocalNumber(m_stationId, m_station, &highest, &problem)) {
+                *error = problem;
+                return false;
+            }
+            m_next = std::max(m_next, highest + 1);
+        }
+    }
+    if (m_next <= 0 || m_next == std::numeric_limits<qint64>::max()) {
+        *error = Text::tr("工位 %1 的设备编号已到最大值，无法继续编号：请给这条生产线另用一个设置文件夹（--store）。").arg(m_station);
+        return false;
+    }
+    return true;
 }
 
 int ProductionRecord::waiting()
@@ -551,6 +1000,9 @@ int ProductionRecord::waiting()
 
 QString ProductionRecord::offlineNotice(int waiting) const
 {
+    if (waiting < 0)
+        return Text::tr("%1：离线工作；本机的排队文件 %2 读不出等待的记录，请运行 gsmalarmctl record status 查看。")
+            .arg(m_offlineReason, storeQueuePath(m_storeFolder));
     return Text::tr("%1：离线工作，%2 条记录在本机（%3）排队，服务器恢复后自动送出。")
         .arg(m_offlineReason)
         .arg(waiting)
@@ -559,23 +1011,34 @@ QString ProductionRecord::offlineNotice(int waiting) const
 
 QString ProductionRecord::startNotice() const
 {
-    if (!m_target.isServer())
-        return Text::tr("生产记录：%1（工位 %2）。").arg(m_target.path, m_station);
-    const int count = m_local ? m_local->unsentCount(m_target.display()) : 0;
-    if (m_offline)
-        return Text::tr("生产记录：%1（工位 %2）。").arg(m_target.display(), m_station) + offlineNotice(count);
-    return Text::tr("生产记录：%1（工位 %2）%3。")
-        .arg(m_target.display(), m_station, count > 0 ? Text::tr("，%1 条排队的记录将在设备之间送出").arg(count) : QString());
+    QString text;
+    if (!m_target.isServer()) {
+        text = Text::tr("生产记录：%1（工位 %2）。").arg(m_target.path, m_station);
+    } else {
+        const int count = m_local ? m_local->unsentCount(m_target.display()) : 0;
+        if (m_offline)
+            text = Text::tr("生产记录：%1（工位 %2）。").arg(m_target.display(), m_station) + offlineNotice(count);
+        else
+            text = Text::tr("生产记录：%1（工位 %2）%3。")
+                       .arg(m_target.display(), m_station, count > 0 ? Text::tr("，%1 条排队的记录将在设备之间送出").arg(count) : QString());
+    }
+    if (m_waitingElsewhere > 0) {
+        text += Text::tr("\n注意：本机还有 %1 条记录在排队等待送往别的记录服务器（不是这次的 --record）：请运行 gsmalarmctl record status "
+                         "--store %2 查看，gsmalarmctl record sync --store %2 送出。")
+                    .arg(m_waitingElsewhere)
+                    .arg(m_storeFolder);
+    }
+    if (!m_nameClash.isEmpty()) {
+        text += Text::tr("\n注意：工位名称 %1 在记录服务器上已被另一台电脑（%2）使用。两台电脑的记录都会完整保存（按各自的工位标识区分），"
+                         "但按工位名称汇总时会合在一起：请给每台电脑起不同的工位名称（--station）。")
+                    .arg(m_station, m_nameClash.join(Text::tr("、")));
+    }
+    return text;
 }
 
 qint64 ProductionRecord::nextSequence()
 {
-    qint64 highest = m_local ? std::max<qint64>(m_local->highestLocalNumber(m_station), 0) : 0;
-    // A queue lost with its machine must not give numbers the server has: they would be dropped
-    // there as sent already.
-    if (m_server && m_server->isOpen())
-        highest = std::max(highest, m_server->highestLocalNumber(m_station));
-    return highest + 1;
+    return m_next;
 }
 
 bool ProductionRecord::keep(const StationRecord &record, QString *error)
@@ -584,7 +1047,18 @@ bool ProductionRecord::keep(const StationRecord &record, QString *error)
         *error = Text::tr("生产记录没有打开。");
         return false;
     }
-    return m_local->insertQueued(RecordRow::fromStation(record, m_station), m_target.display(), !m_target.isServer(), error);
+    if (!m_local->insertQueued(RecordRow::fromStation(record, m_stationId, m_station), m_target.display(), !m_target.isServer(), error))
+        return false;
+    m_next = std::max(m_next, record.sequence + 1);
+    return true;
+}
+
+void ProductionRecord::goOffline(const QString &problem)
+{
+    m_server->close();
+    m_sinceAttempt.start();
+    m_offline = true;
+    m_offlineReason = problem;
 }
 
 QString ProductionRecord::deliver(bool force)
@@ -610,32 +1084,68 @@ QString ProductionRecord::deliver(bool force)
             return offlineNotice(m_noticedWaiting);
         }
     }
-    int sent = 0;
-    for (;;) {
-        std::vector<RecordRow> rows;
-        if (!m_local->unsent(destination, 100, &rows) || rows.empty())
-            break;
-        QString problem;
-        if (!m_server->insert(rows, &problem)) {
-            // The server went away under the connection: ask again after the interval.
-            m_server->close();
-            m_sinceAttempt.start();
-            m_offline = true;
-            m_offlineReason = problem;
-            m_noticedWaiting = m_local->unsentCount(destination);
-            return offlineNotice(m_noticedWaiting);
-        }
-        // Sent, then marked: a station that dies in between sends them again, and the server keeps one.
-        if (!m_local->markSent(rows))
-            break;
-        sent += int(rows.size());
+    // A few seconds at most between two devices; what is left goes next time.
+    const DeliveryOutcome outcome = sendWaiting(*m_local, *m_server, destination, QDeadlineTimer(std::chrono::seconds(2)));
+    if (outcome.serverFailed) {
+        // The server went away under the connection: ask again after the interval.
+        goOffline(outcome.problem);
+        m_noticedWaiting = outcome.waiting;
+        return offlineNotice(m_noticedWaiting);
+    }
+    if (outcome.waiting < 0) {
+        if (m_noticedWaiting == -2)
+            return {};
+        m_noticedWaiting = -2;
+        return Text::tr("本机的排队文件 %1 不能读取（%2）：排队的记录没有送出。请运行 gsmalarmctl record status --store %3 查看。")
+            .arg(storeQueuePath(m_storeFolder), outcome.problem, m_storeFolder);
     }
     if (m_offline) {
         m_offline = false;
         m_noticedWaiting = -1;
-        return Text::tr("记录服务器 %1 又连上了：%2 条排队的记录已送出。").arg(destination).arg(sent);
+        return Text::tr("记录服务器 %1 又连上了：%2 条排队的记录已送出。").arg(destination).arg(outcome.sent);
     }
     return {};
+}
+
+QString ProductionRecord::deliverAtEnd(std::chrono::milliseconds budget)
+{
+    if (!m_server || !m_local)
+        return {};
+    const QString destination = m_target.display();
+    const int before = m_local->unsentCount(destination);
+    if (before == 0)
+        return {};
+    const QDeadlineTimer deadline(budget);
+    QString problem;
+    int sent = 0;
+    while (!deadline.hasExpired()) {
+        if (!m_server->isOpen() && !m_server->open(&problem)) {
+            if (m_server->failure() != RecordDatabase::Failure::Unreachable)
+                break;
+            QThread::msleep(std::min<qint64>(250, deadline.remainingTime()));
+            continue;
+        }
+        const DeliveryOutcome outcome = sendWaiting(*m_local, *m_server, destination, deadline);
+        sent += outcome.sent;
+        problem = outcome.problem;
+        if (outcome.waiting == 0)
+            break;
+        // A server restarted since the last device: the old connection is dead, a new one may work.
+        if (outcome.serverFailed)
+            m_server->close();
+        else
+            break;
+    }
+    const int waiting = m_local->unsentCount(destination);
+    QString text = Text::tr("生产线结束：%1 条排队的记录，送往记录服务器 %2（最多 %3 秒）。")
+                       .arg(before < 0 ? QStringLiteral("?") : QString::number(before), destination)
+                       .arg(std::chrono::duration_cast<std::chrono::seconds>(budget).count());
+    if (waiting == 0)
+        return text + QLatin1Char('\n') + Text::tr("已全部送出（%1 条）。").arg(sent);
+    return text + QLatin1Char('\n')
+        + Text::tr("注意：%1 条记录仍在本机（%2）排队，没有送到记录服务器：%3。服务器恢复后请运行 gsmalarmctl record sync --store %4 "
+                   "送出（下次启动生产线时也会自动送出）。")
+              .arg(waiting < 0 ? QStringLiteral("?") : QString::number(waiting), storeQueuePath(m_storeFolder), problem, m_storeFolder);
 }
 
 } // namespace gsmalarm

@@ -88,22 +88,21 @@ bool StationSession::recordOffline() const
 
 int StationSession::run()
 {
-    return m_station && !m_stop.load() ? m_station->run() : 0;
+    if (!m_station || m_stop.load())
+        return 0;
+    const int devices = m_station->run();
+    // What waits for the record's server gets a few more seconds; what is still left is said, with
+    // the way to send it.
+    for (DeviceRecorder *recorder : m_station->options().recorders) {
+        if (const QString delivered = recorder->deliverAtEnd(DeliveryAtEnd); !delivered.isEmpty())
+            m_events.report(event::LineNotice{delivered});
+    }
+    return devices;
 }
 
 void StationSession::requestStop()
 {
     m_stop.store(true);
-}
-
-int StationSession::waitingRows()
-{
-    return m_record ? m_record->waiting() : 0;
-}
-
-QString StationSession::queuePath() const
-{
-    return storeQueuePath(m_store.folder());
 }
 
 bool StationSession::succeeded() const

@@ -84,17 +84,16 @@ public:
     QString recordNotice() const;
     bool recordOffline() const;
 
-    // Until stopped or the device limit; returns the devices written.
+    // Until stopped or the device limit, then a few seconds (DeliveryAtEnd) to send what waits
+    // for the record's server; returns the devices written.
     int run();
+    static constexpr std::chrono::seconds DeliveryAtEnd{5};
     void requestStop();
 
     const StationPlan &plan() const { return m_plan; }
     const StationTally &tally() const { return m_tally; }
     // Between a device's DeviceFound and its DeviceDone.
     bool deviceInProgress() const { return m_deviceInProgress; }
-    // Rows that wait on this machine for the record's server, and where they wait.
-    int waitingRows();
-    QString queuePath() const;
     // Every device passed, and every row went into the log and the record.
     bool succeeded() const;
 
