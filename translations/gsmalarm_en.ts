@@ -2691,5 +2691,9 @@ At the next start this value is still the one saved before. Writing the page aga
         <source>请检查磁盘空间和文件夹权限，然后再保存一次。</source>
         <translation> Check the disk space and the folder&apos;s permissions, then save again.</translation>
     </message>
+    <message>
+        <source>错误：打印使用卡的程序 %1 无法启动（%2）。</source>
+        <translation>Error: %1, the program that prints the owner&apos;s card, cannot be started (%2).</translation>
+    </message>
 </context>
 </TS>
