@@ -48,7 +48,7 @@ for _ in $(seq 50); do [ -e "$scratch/tty" ] && break; sleep 0.1; done
 # the command line itself does not load Qt's GUI library.
 /usr/bin/gsmalarmctl card --out "$scratch/card.pdf" --store "$scratch/store" --lang en | grep -q "Owner's card saved"
 head -c 5 "$scratch/card.pdf" | grep -q '%PDF-'
-! ldd /usr/bin/gsmalarmctl | grep -q libQt6Gui
+if ldd /usr/bin/gsmalarmctl | grep -q libQt6Gui; then echo "gsmalarmctl loads Qt Gui" >&2; exit 1; fi
 
 # The installed window starts and keeps running (no display here: offscreen).
 status=0
