@@ -188,6 +188,7 @@ std::vector<Row> runPeerBench(const Options &options)
     const QString errors = folder + QStringLiteral("/errors.txt");
     Sample peer;
     Sample ours;
+    int oursFaster = 0;
     bool ok = !script.isEmpty();
     for (int run = 0; run < options.runs && ok; ++run) {
         progress(QStringLiteral("peer: run %1 of %2").arg(run + 1).arg(options.runs));
@@ -200,6 +201,7 @@ std::vector<Row> runPeerBench(const Options &options)
             {}, {}, errors);
         ok = ok && batch.exitCode == 0;
         ours.add(batch.wallMs);
+        oursFaster += batch.wallMs < shell.wallMs ? 1 : 0;
     }
     line.stop();
     if (!ok)
@@ -212,7 +214,27 @@ std::vector<Row> runPeerBench(const Options &options)
                        spreadSeconds(ours), floorText, ratioText(ours.median(), floor.ms)));
     rows.push_back(row(QStringLiteral("Batch pages 2-7, `gsmalarmctl batch` to the shell peer"), {}, {},
                        QStringLiteral("target < 1"), ratioText(ours.median(), peer.median())));
+    rows.push_back(row(QStringLiteral("Batch pages 2-7, runs in which `gsmalarmctl batch` was faster than the peer"),
+                       QStringLiteral("%1 of %2").arg(oursFaster).arg(ours.count()), {}, QStringLiteral("target: every run")));
     return rows;
+}
+
+// gsmalarmctl's own start-up: `--version` against a program on Qt Core alone that answers it
+// too, started in turn, three of each a run.
+std::vector<Row> runVersionBench(const Options &options)
+{
+    Sample ours;
+    Sample hello;
+    for (int start = 0; start < 3 * options.runs; ++start) {
+        progress(QStringLiteral("--version: start %1 of %2").arg(start + 1).arg(3 * options.runs));
+        ours.add(runProcess(options.ctlPath, {QStringLiteral("--version")}).wallMs);
+        hello.add(runProcess(QStringLiteral(GSMALARM_BENCH_HELLO_PATH), {QStringLiteral("--version")}).wallMs);
+    }
+    return {row(QStringLiteral("`gsmalarmctl --version` (whole process)"), formatMilliseconds(ours), spreadMilliseconds(ours), {}),
+            row(QStringLiteral("`--version` of a program on Qt Core alone (whole process)"), formatMilliseconds(hello),
+                spreadMilliseconds(hello), {}),
+            row(QStringLiteral("`gsmalarmctl --version` to the Qt Core program"), {}, {}, QStringLiteral("target <= 1.3"),
+                ratioText(ours.median(), hello.median()))};
 }
 
 std::vector<Row> runFinderBench(const Options &options)
@@ -369,6 +391,7 @@ std::vector<Row> runSpeedBench(const Options &options)
 {
     std::vector<Row> rows;
     const auto append = [&rows](std::vector<Row> more) { rows.insert(rows.end(), more.begin(), more.end()); };
+    append(runVersionBench(options));
     append(runPeerBench(options));
     append(runFinderBench(options));
     append(runWindowIdleBench(options));

@@ -26,11 +26,35 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 using namespace gsmalarm;
 
 namespace {
+
+// A profile's export or import to its end, waited for as the buttons wait for it (on the window's
+// events): nothing when it did not start.
+std::optional<ProfileResult> toItsEnd(const std::function<bool(ProductionControls::ProfileDone)> &start)
+{
+    auto result = std::make_shared<std::optional<ProfileResult>>();
+    if (!start([result](const ProfileResult &done) { *result = done; }))
+        return std::nullopt;
+    EXPECT_TRUE(waitUntil([&result] { return result->has_value(); }, 60000));
+    return *result;
+}
+
+ProfileResult exported(ProductionControls *controls, const QString &profile)
+{
+    const std::optional<ProfileResult> result = toItsEnd([&](ProductionControls::ProfileDone done) { return controls->exportProfileTo(profile, done); });
+    EXPECT_TRUE(result.has_value()) << "the export did not start";
+    return result.value_or(ProfileResult{});
+}
+
+std::optional<ProfileResult> imported(ProductionControls *controls, const QString &profile)
+{
+    return toItsEnd([&](ProductionControls::ProfileDone done) { return controls->importProfileFrom(profile, done); });
+}
 
 using ProductionWindowTest = WindowFixture<>;
 
@@ -55,7 +79,7 @@ TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages
     }
 
     ProductionControls *controls = form1.productionControls();
-    ASSERT_TRUE(controls->exportProfileTo(path(QStringLiteral("profile.txt"))).ok);
+    ASSERT_TRUE(exported(controls, path(QStringLiteral("profile.txt"))).ok);
     QString text = readTextFile(path(QStringLiteral("profile.txt")));
     text.replace(QRegularExpression(QStringLiteral("\nText47 = \"[^\"]*\"")), QStringLiteral("\nText47 = \"13800138000\""));
     // Another PC's COM choice, as an older export carried it: not this PC's.
@@ -65,7 +89,7 @@ TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages
     file.write(text.toUtf8());
     file.close();
 
-    const std::optional<ProfileResult> result = controls->importProfileFrom(path(QStringLiteral("profile.txt")));
+    const std::optional<ProfileResult> result = imported(controls, path(QStringLiteral("profile.txt")));
     ASSERT_TRUE(result && result->ok) << qPrintable(result ? result->message : QStringLiteral("asked"));
     EXPECT_EQ(form1.panel(6)->findChild<QLineEdit *>(QStringLiteral("Text47"))->text(), QStringLiteral("13800138000"));
     EXPECT_TRUE(result->message.contains(QStringLiteral("没有导入：这台电脑的COM口设置保持不变"))) << qPrintable(result->message);
@@ -101,7 +125,7 @@ TEST_F(ProductionWindowTest, ExportHoldsWhatThePagesShowSavedFirst)
     page8Text->setPlainText(QStringLiteral("窗户"));
 
     const QString profile = path(QStringLiteral("profile.txt"));
-    const ProfileResult result = controls->exportProfileTo(profile);
+    const ProfileResult result = exported(controls, profile);
     ASSERT_TRUE(result.ok) << qPrintable(result.message);
     const QString text = readTextFile(profile);
     EXPECT_TRUE(text.contains(QStringLiteral("\nText47 = \"13912345678\""))) << qPrintable(text);
@@ -114,7 +138,7 @@ TEST_F(ProductionWindowTest, ExportHoldsWhatThePagesShowSavedFirst)
     EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
 
     // Nothing typed since: nothing to save first, and the message does not claim it.
-    const ProfileResult again = controls->exportProfileTo(profile);
+    const ProfileResult again = exported(controls, profile);
     ASSERT_TRUE(again.ok) << qPrintable(again.message);
     EXPECT_FALSE(again.message.contains(pageDisplayName(smsDataTransferPage()))) << qPrintable(again.message);
     EXPECT_EQ(readTextFile(profile), text);
@@ -144,7 +168,7 @@ TEST_P(ExportThatCannotSave, SaysWhyAndExportsNothing)
     text47(form1)->setText(QStringLiteral("13912345678"));
 
     const QString profile = path(QStringLiteral("profile.txt"));
-    const ProfileResult result = form1.productionControls()->exportProfileTo(profile);
+    const ProfileResult result = exported(form1.productionControls(), profile);
     EXPECT_FALSE(result.ok);
     EXPECT_TRUE(result.message.contains(GetParam().says)) << qPrintable(result.message);
     EXPECT_TRUE(result.message.contains(QStringLiteral("没有导出任何设置"))) << qPrintable(result.message);
@@ -187,7 +211,7 @@ TEST_F(ProductionWindowTest, ImportAsksBeforeReplacingValuesNotYetSaved)
 
     MessageCatcher asked;
     asked.answer = QMessageBox::No;
-    EXPECT_FALSE(controls->importProfileFrom(profile).has_value());
+    EXPECT_FALSE(imported(controls, profile).has_value());
     ASSERT_EQ(asked.messages.size(), 1u);
     EXPECT_TRUE(asked.messages.front().text.contains(QStringLiteral("尚未保存的改动"))) << qPrintable(asked.messages.front().text);
     EXPECT_TRUE(asked.messages.front().text.contains(pageDisplayName(smsDataTransferPage()))) << qPrintable(asked.messages.front().text);
@@ -196,13 +220,13 @@ TEST_F(ProductionWindowTest, ImportAsksBeforeReplacingValuesNotYetSaved)
     EXPECT_EQ(SettingsStore(storeDir).load(QStringLiteral("Text47"), ValueKind::Text, {}), QString());
 
     asked.answer = QMessageBox::Yes;
-    std::optional<ProfileResult> result = controls->importProfileFrom(profile);
+    std::optional<ProfileResult> result = imported(controls, profile);
     ASSERT_TRUE(result && result->ok) << qPrintable(result ? result->message : QStringLiteral("not imported"));
     EXPECT_EQ(asked.messages.size(), 2u);
     EXPECT_EQ(text47(form1)->text(), QStringLiteral("13800138000"));
 
     // The pages now show what the store holds: nothing to ask about.
-    result = controls->importProfileFrom(profile);
+    result = imported(controls, profile);
     ASSERT_TRUE(result && result->ok);
     EXPECT_EQ(asked.messages.size(), 2u);
 }
@@ -264,9 +288,16 @@ TEST_F(ProductionWindowTest, ALargeProfileIsReadBesideTheWindow)
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
     timer.start();
-    const std::optional<ProfileResult> result = form1.productionControls()->importProfileFrom(profile);
-    ASSERT_TRUE(result && result->ok) << qPrintable(result ? result->message : QStringLiteral("not imported"));
+    ProductionControls *controls = form1.productionControls();
+    std::optional<ProfileResult> result;
+    ASSERT_TRUE(controls->importProfileFrom(profile, [&result](const ProfileResult &done) { result = done; }));
+    // Nothing starts beside it.
+    EXPECT_TRUE(controls->isProfileBusy());
+    EXPECT_FALSE(controls->exportProfileTo(path(QStringLiteral("again.txt")), [](const ProfileResult &) { ADD_FAILURE() << "a second one ran"; }));
+    ASSERT_TRUE(waitUntil([&result] { return result.has_value(); }, 60000));
+    ASSERT_TRUE(result->ok) << qPrintable(result->message);
     EXPECT_GT(ticks, 0) << "the window's thread read the file";
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("again.txt"))));
     EXPECT_EQ(text47(form1)->text(), QStringLiteral("13800138000"));
 }
 
@@ -281,7 +312,7 @@ TEST_F(ProductionWindowTest, ImportGoesAheadAfterAnotherProgramChangedTheStore)
 
     MessageCatcher asked;
     asked.answer = QMessageBox::Yes;
-    const std::optional<ProfileResult> result = form1.productionControls()->importProfileFrom(profile);
+    const std::optional<ProfileResult> result = imported(form1.productionControls(), profile);
     ASSERT_TRUE(result && result->ok) << qPrintable(result ? result->message : QStringLiteral("not imported"));
     EXPECT_EQ(text47(form1)->text(), QStringLiteral("13800138000"));
     EXPECT_EQ(form1.panel(2)->findChild<QLineEdit *>(QStringLiteral("Text5"))->text(), QStringLiteral("打开第一路")) << "the profile's value";

@@ -44,6 +44,12 @@ for _ in $(seq 50); do [ -e "$scratch/tty" ] && break; sleep 0.1; done
 /usr/bin/gsmalarmctl query --port "$scratch/tty" --store "$scratch/store" --lang zh_CN | grep -q 'IMEI：123456789055559999'
 /usr/bin/gsmalarmctl query --port "$scratch/tty" --store "$scratch/store" --lang en | grep -q 'IMEI: 123456789055559999'
 
+# The owner's card is printed by a program of its own, which the installed command line finds;
+# the command line itself does not load Qt's GUI library.
+/usr/bin/gsmalarmctl card --out "$scratch/card.pdf" --store "$scratch/store" --lang en | grep -q "Owner's card saved"
+head -c 5 "$scratch/card.pdf" | grep -q '%PDF-'
+if ldd /usr/bin/gsmalarmctl | grep -q libQt6Gui; then echo "gsmalarmctl loads Qt Gui" >&2; exit 1; fi
+
 # The installed window starts and keeps running (no display here: offscreen).
 status=0
 QT_QPA_PLATFORM=offscreen GSMALARM_STORE_DIR="$scratch/store" timeout 3 /usr/bin/gsmalarm >/dev/null 2>&1 || status=$?

@@ -2848,6 +2848,10 @@ Note: the station name %1 is already used on the record server by another PC (%2
         <translation>The record server %1 refused the connection (SQLSTATE %2: %3).</translation>
     </message>
     <message>
+        <source>错误：打印使用卡的程序 %1 无法启动（%2）。</source>
+        <translation>Error: %1, the program that prints the owner&apos;s card, cannot be started (%2).</translation>
+    </message>
+    <message>
         <source>应为正整数。</source>
         <translation>must be a positive whole number.</translation>
     </message>

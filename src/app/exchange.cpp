@@ -2,19 +2,18 @@
 
 #include "port/stoppable.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 
 namespace gsmalarm {
 
 ExchangeRunner::ExchangeRunner(SerialPortFactory factory, QObject *parent)
     : QObject(parent), m_factory(std::move(factory))
 {
+    connect(&m_worker, &Worker::finished, this, &ExchangeRunner::finished);
 }
 
 ExchangeRunner::~ExchangeRunner()
 {
-    if (m_thread) {
+    if (isBusy()) {
         requestStop();
         waitForFinished();
     }
@@ -22,12 +21,10 @@ ExchangeRunner::~ExchangeRunner()
 
 bool ExchangeRunner::start(Job job)
 {
-    if (m_thread)
+    if (isBusy())
         return false;
     m_stop = false;
-    SerialPortFactory factory = m_factory;
-    std::atomic<bool> *stop = &m_stop;
-    m_thread = QThread::create([job = std::move(job), factory, stop] {
+    return m_worker.start([job = std::move(job), factory = m_factory, stop = &m_stop] {
         // Made here, so that it belongs to this thread.
         std::unique_ptr<SerialPort> port = factory();
         StoppablePort stoppablePort(*port, *stop);
@@ -36,17 +33,6 @@ bool ExchangeRunner::start(Job job)
         job(stoppablePort, clock);
         port->close();
     });
-    m_thread->setObjectName(QStringLiteral("exchange"));
-    const quint64 generation = ++m_generation;
-    connect(m_thread, &QThread::finished, this, [this, generation] {
-        if (!m_thread || generation != m_generation)
-            return; // already handled by waitForFinished
-        m_thread->deleteLater();
-        m_thread = nullptr;
-        Q_EMIT finished();
-    });
-    m_thread->start();
-    return true;
 }
 
 void ExchangeRunner::requestStop()
@@ -56,18 +42,8 @@ void ExchangeRunner::requestStop()
 
 void ExchangeRunner::waitForFinished()
 {
-    QThread *thread = m_thread;
-    if (!thread)
-        return;
     // The job may be waiting for this thread to render one of its events.
-    while (!thread->wait(QDeadlineTimer(5)))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    // Deliver the finished signal now rather than whenever the loop next turns.
-    if (m_thread == thread) {
-        m_thread->deleteLater();
-        m_thread = nullptr;
-        Q_EMIT finished();
-    }
+    m_worker.waitForFinished(QDeadlineTimer(QDeadlineTimer::Forever), Worker::Events::Handle);
 }
 
 } // namespace gsmalarm

@@ -2,6 +2,7 @@
 
 #include "exchange/events.h"
 #include "port/serialport.h"
+#include "work/worker.h"
 
 #include <QObject>
 #include <QPointer>
@@ -29,7 +30,7 @@ public:
     explicit ExchangeRunner(SerialPortFactory factory, QObject *parent = nullptr);
     ~ExchangeRunner() override;
 
-    bool isBusy() const { return m_thread != nullptr; }
+    bool isBusy() const { return m_worker.isBusy(); }
     // Makes a port as each exchange gets it, before the stop: for a job that asks several ports at
     // once, each from its own thread (the factory may be called from any thread).
     const SerialPortFactory &portFactory() const { return m_factory; }
@@ -45,8 +46,7 @@ Q_SIGNALS:
 
 private:
     SerialPortFactory m_factory;
-    QThread *m_thread = nullptr;
-    quint64 m_generation = 0;
+    Worker m_worker{QStringLiteral("exchange")};
     std::atomic<bool> m_stop{false};
 };
 

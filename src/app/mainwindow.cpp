@@ -13,6 +13,7 @@
 #include "app/exchangecontroller.h"
 #include "app/progresswindow.h"
 #include "app/valuesahead.h"
+#include "work/worker.h"
 #include "exchange/identityquery.h"
 #include "port/qtserialport.h"
 #include "port/tracingport.h"
@@ -33,7 +34,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <future>
 #include <optional>
 #include <vector>
 
@@ -102,7 +102,8 @@ MainWindow::MainWindow(std::vector<WindowTab> tabs, QWidget *parent)
         std::vector<ValueSet> values;
         std::optional<SettingsStore::Failure> readFailure;
     };
-    std::future<StoredPanels> stored = std::async(std::launch::async, [folder = m_store.folder(), pages = m_panelPages] {
+    ResultWorker<StoredPanels> stored(QStringLiteral("stored values"));
+    stored.start([folder = m_store.folder(), pages = m_panelPages] {
         SettingsStore store(folder);
         StoredPanels panels;
         for (const PageSpec *page : pages)
@@ -149,7 +150,7 @@ MainWindow::MainWindow(std::vector<WindowTab> tabs, QWidget *parent)
     closePageWindows();
     m_document.choosePort(page1->values());
     {
-        StoredPanels panels = stored.get();
+        StoredPanels panels = *stored.take();
         showValues(page1, *m_panelPages.front(), panels.values.front());
         for (std::size_t index = 1; index < m_panelPages.size(); ++index) {
             const PageSpec &page = *m_panelPages.at(index);

@@ -6,7 +6,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QThread>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +43,8 @@ PortMapPanel::PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops
     : QWidget(parent), m_map(map)
 {
     setObjectName(QStringLiteral("PortMap"));
+    m_lister = new ResultWorker<std::vector<SerialPortDescription>>(QStringLiteral("port list"), this);
+    connect(m_lister, &Worker::finished, this, &PortMapPanel::portsListed);
     const int top = optionTops.front() - 4;
     for (int index = 0; index < 6; ++index) {
         auto *label = new QLabel(this);
@@ -106,14 +107,8 @@ PortMapPanel::PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops
     connect(m_poll, &QTimer::timeout, this, &PortMapPanel::followCables);
 }
 
-PortMapPanel::~PortMapPanel()
-{
-    // A reading still running writes into this panel: let it end (it takes a few milliseconds).
-    if (m_lister) {
-        m_lister->wait();
-        delete m_lister;
-    }
-}
+// A reading still running ends with its worker, a child (it takes a few milliseconds).
+PortMapPanel::~PortMapPanel() = default;
 
 void PortMapPanel::showEvent(QShowEvent *event)
 {
@@ -152,25 +147,17 @@ void PortMapPanel::followCables()
 
 void PortMapPanel::listPorts()
 {
-    if (m_lister) {
+    if (m_lister->isBusy()) {
         m_listAgain = true;
         return;
     }
     m_listedStamp = serialPortListStamp();
-    m_lister = QThread::create([this] { m_listed = presentSerialPorts(); });
-    m_lister->setObjectName(QStringLiteral("port list"));
-    connect(m_lister, &QThread::finished, this, &PortMapPanel::portsListed);
-    m_lister->start();
+    m_lister->start(&presentSerialPorts);
 }
 
 void PortMapPanel::portsListed()
 {
-    QThread *lister = std::exchange(m_lister, nullptr);
-    if (!lister)
-        return;
-    lister->wait();
-    delete lister;
-    m_presentPorts = std::exchange(m_listed, {});
+    m_presentPorts = m_lister->take().value_or(std::vector<SerialPortDescription>{});
     showPorts(std::exchange(m_rebuild, false));
     if (std::exchange(m_listAgain, false))
         listPorts();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "port/comportmap.h"
+#include "work/worker.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -11,7 +12,6 @@
 
 class QComboBox;
 class QLabel;
-class QThread;
 class QTimer;
 
 namespace gsmalarm {
@@ -49,7 +49,7 @@ protected:
 
 private:
     void commitPath(const QString &path);
-    // Starts reading the list on a thread of its own; one reading at a time.
+    // Starts reading the list off the window's thread; one reading at a time.
     void listPorts();
     // On the window's thread, when a reading has ended.
     void portsListed();
@@ -63,8 +63,7 @@ private:
     QStringList m_present; // the summaries of the ports listed
     std::vector<SerialPortDescription> m_presentPorts; // the last list read
     QTimer *m_poll = nullptr;
-    QThread *m_lister = nullptr; // while a list is read
-    std::vector<SerialPortDescription> m_listed; // written by m_lister, read once it has ended
+    ResultWorker<std::vector<SerialPortDescription>> *m_lister = nullptr;
     QByteArray m_listedStamp; // the devices' stamp the last list was read at
     bool m_listAgain = false; // asked for while a list was read
     bool m_rebuild = false;   // the next list rebuilds the editor's list even if unchanged

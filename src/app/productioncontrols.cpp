@@ -8,13 +8,12 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
-#include <QThread>
 
 namespace gsmalarm {
 
@@ -33,29 +32,53 @@ QPushButton *makeButton(QWidget *page, const QString &name, const QString &capti
     return button;
 }
 
-// Runs work on a thread of its own and returns its result; meanwhile the window paints and its
-// timers tick (a profile of many megabytes takes a while to read), while clicks and keys wait until
-// the work is done, so that nothing else starts beside it.
-template<typename Work>
-auto offTheWindowsThread(Work work) -> decltype(work())
+// While it lives, the application's clicks, keys and shortcuts go nowhere, and the pointer shows
+// that the program is busy: the window goes on painting and its timers tick, but nothing can start
+// beside the work under way. Closing the window is not held back: the work is waited for then.
+class InputHold : public QObject
 {
-    decltype(work()) result{};
-    QEventLoop loop;
-    QThread *thread = QThread::create([&result, &work] { result = work(); });
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    delete thread;
-    return result;
-}
+public:
+    InputHold()
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~InputHold() override { QGuiApplication::restoreOverrideCursor(); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 } // namespace
 
 ProductionControls::ProductionControls(MainWindow *window, QWidget *page1)
     : QObject(window)
     , m_window(window)
+    , m_profileWork(new ResultWorker<ProfileResult>(QStringLiteral("profile"), this))
 {
+    connect(m_profileWork, &Worker::finished, this, &ProductionControls::profileWorkEnded);
     // Below the instructions, on the row of the batch button.
     m_traceSwitch = new QCheckBox(Text::tr("记录串口通信"), page1);
     m_traceSwitch->setObjectName(QStringLiteral("traceSwitch"));
@@ -118,32 +141,40 @@ CardDialog *ProductionControls::openCardDialog()
     return m_card;
 }
 
-ProfileResult ProductionControls::exportProfileTo(const QString &path)
+bool ProductionControls::exportProfileTo(const QString &path, ProfileDone done)
 {
+    if (isProfileBusy())
+        return false;
     QString problem;
     QStringList saved;
     if (!m_window->saveShownValues(&problem, &saved)) {
         ProfileResult result;
         result.message = problem + Text::tr("\n没有导出任何设置。");
-        return result;
+        done(result);
+        return true;
     }
+    auto said = [path, saved, done = std::move(done)](ProfileResult result) {
+        if (result.ok) {
+            // What the file holds in the user's terms: the pages, and what was saved first.
+            result.message = Text::tr("已将第2-9页和振铃遥控窗口的 %1 项设置导出到 %2。").arg(result.valueCount).arg(QDir::toNativeSeparators(path));
+            if (!saved.isEmpty())
+                result.message += Text::tr("\n页面上尚未保存的改动已先保存并一起导出：%1。").arg(saved.join(Text::tr("、")));
+        }
+        done(result);
+    };
     // Read by a store of its own, so that the window's is used by the window alone.
-    const QString folder = m_window->store().folder();
-    ProfileResult result = offTheWindowsThread([&folder, &path] {
+    auto work = [folder = m_window->store().folder(), path] {
         SettingsStore store(folder);
         return exportProfile(store, path);
-    });
-    if (!result.ok)
-        return result;
-    // What the file holds in the user's terms: the pages, and what was saved first.
-    result.message = Text::tr("已将第2-9页和振铃遥控窗口的 %1 项设置导出到 %2。").arg(result.valueCount).arg(QDir::toNativeSeparators(path));
-    if (!saved.isEmpty())
-        result.message += Text::tr("\n页面上尚未保存的改动已先保存并一起导出：%1。").arg(saved.join(Text::tr("、")));
-    return result;
+    };
+    startProfileWork(std::move(work), std::move(said));
+    return true;
 }
 
-std::optional<ProfileResult> ProductionControls::importProfileFrom(const QString &path)
+bool ProductionControls::importProfileFrom(const QString &path, ProfileDone done)
 {
+    if (isProfileBusy())
+        return false;
     const QStringList unsaved = m_window->pagesWithUnsavedValues();
     if (!unsaved.isEmpty()) {
         QMessageBox box(QMessageBox::Question, Text::tr("导入设置"),
@@ -151,19 +182,36 @@ std::optional<ProfileResult> ProductionControls::importProfileFrom(const QString
                         QMessageBox::Yes | QMessageBox::No, m_window);
         box.setObjectName(QStringLiteral("importOverUnsavedValues"));
         box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes)
-            return std::nullopt;
+        if (box.exec() != QMessageBox::Yes || isProfileBusy())
+            return false;
     }
     // Not through the window's store, which refuses saves once another program has changed the
     // folder: that guards values read before the change, and the profile's were not.
-    const QString folder = m_window->store().folder();
-    const ProfileResult result = offTheWindowsThread([&folder, &path] {
+    auto work = [folder = m_window->store().folder(), path] {
         SettingsStore store(folder);
         return importProfile(store, path);
+    };
+    startProfileWork(std::move(work), [this, done = std::move(done)](const ProfileResult &result) {
+        if (result.ok)
+            m_window->reloadFromStore();
+        done(result);
     });
-    if (result.ok)
-        m_window->reloadFromStore();
-    return result;
+    return true;
+}
+
+void ProductionControls::startProfileWork(std::function<ProfileResult()> work, std::function<void(const ProfileResult &)> finish)
+{
+    m_profileFinish = std::move(finish);
+    m_inputHold = std::make_unique<InputHold>();
+    m_profileWork->start(std::move(work));
+}
+
+void ProductionControls::profileWorkEnded()
+{
+    m_inputHold.reset();
+    const ProfileResult result = m_profileWork->take().value_or(ProfileResult{});
+    if (auto finish = std::exchange(m_profileFinish, nullptr))
+        finish(result);
 }
 
 bool ProductionControls::startTrace(const QString &path, QString *error)
@@ -224,7 +272,7 @@ void ProductionControls::chooseExport()
                                                       QDir::home().filePath(Text::tr("gsmalarm-设置.txt")),
                                                       Text::tr("设置档案 (*.txt);;所有文件 (*)"));
     if (!path.isEmpty())
-        showResult(Text::tr("导出设置"), exportProfileTo(path));
+        exportProfileTo(path, [this](const ProfileResult &result) { showResult(Text::tr("导出设置"), result); });
 }
 
 void ProductionControls::chooseImport()
@@ -233,8 +281,7 @@ void ProductionControls::chooseImport()
                                                       Text::tr("设置档案 (*.txt);;所有文件 (*)"));
     if (path.isEmpty())
         return;
-    if (const std::optional<ProfileResult> result = importProfileFrom(path))
-        showResult(Text::tr("导入设置"), *result);
+    importProfileFrom(path, [this](const ProfileResult &result) { showResult(Text::tr("导入设置"), result); });
 }
 
 void ProductionControls::traceSwitched(bool on)

@@ -13,12 +13,6 @@
 
 namespace gsmalarm {
 
-ValuesAhead::~ValuesAhead()
-{
-    if (m_reading.valid())
-        m_reading.wait();
-}
-
 QByteArray ValuesAhead::folderStamp(const QString &folder)
 {
     QByteArray stamp;
@@ -67,21 +61,19 @@ std::optional<ValuesAhead::Kept> ValuesAhead::read(const PageSpec &page, const Q
 
 void ValuesAhead::settle()
 {
-    if (m_reading.valid())
-        m_kept = m_reading.get();
+    if (std::optional<std::optional<Kept>> read = m_reading.take())
+        m_kept = std::move(*read);
 }
 
 void ValuesAhead::readAhead(const QString &folder)
 {
-    if (m_reading.valid()) {
-        if (m_reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
-        settle();
-    }
+    if (!m_reading.waitForFinished(QDeadlineTimer(0)))
+        return;
+    settle();
     if (m_kept && m_kept->stamp == folderStamp(folder))
         return;
     m_kept.reset();
-    m_reading = std::async(std::launch::async, [&page = m_page, folder] { return read(page, folder); });
+    m_reading.start([&page = m_page, folder] { return read(page, folder); });
 }
 
 std::optional<ValueSet> ValuesAhead::take(const QString &folder)

@@ -2,11 +2,11 @@
 
 #include "store/settingsstore.h"
 #include "store/values.h"
+#include "work/worker.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <future>
 #include <optional>
 
 namespace gsmalarm {
@@ -22,7 +22,6 @@ class ValuesAhead
 {
 public:
     explicit ValuesAhead(const PageSpec &page) : m_page(page) {}
-    ~ValuesAhead();
     ValuesAhead(const ValuesAhead &) = delete;
     ValuesAhead &operator=(const ValuesAhead &) = delete;
 
@@ -48,7 +47,7 @@ private:
     void settle();
 
     const PageSpec &m_page;
-    std::future<std::optional<Kept>> m_reading;
+    ResultWorker<std::optional<Kept>> m_reading{QStringLiteral("values ahead")};
     std::optional<Kept> m_kept;
 };
 

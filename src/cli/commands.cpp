@@ -10,17 +10,11 @@
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 
 namespace gsmalarm {
 
 namespace {
-
-std::atomic<bool> outputLost{false};
 
 // A frame as `frames` prints it: hexadecimal pairs, each byte of a secret field (page 7's
 // passphrase) as "**", as the traffic trace shows it.
@@ -36,57 +30,11 @@ QString maskedHex(const QByteArray &bytes, const std::vector<std::pair<int, int>
 
 } // namespace
 
-void printLine(const QString &line)
-{
-    // A closed pipe (the terminal of `| tee` gone) must not end a command before its work is
-    // safe: SIGPIPE is ignored, and a failed write only means that nobody is reading.
-    if (std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout) < 0 || std::fflush(stdout) != 0)
-        outputLost = true;
-}
-
-bool standardOutputLost()
-{
-    return outputLost;
-}
-
-void printError(const QString &line)
-{
-    std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stderr);
-}
-
-SettingsStore openStore(const std::optional<QString> &folder, StoreAccess access)
-{
-    SettingsStore store(folder.value_or(SettingsStore::defaultFolder()));
-    store.setReadOnly(access == StoreAccess::ReadOnly);
-    if (!store.prepare()) {
-        if (store.isReadOnly() && !QFileInfo::exists(store.folder()))
-            printError(Text::tr("警告：设置文件夹 %1 不存在，以下使用出厂默认值。").arg(store.folder()));
-        else
-            printError(Text::tr("警告：设置文件夹 %1 无法使用，以下使用出厂默认值，设置不能保存。").arg(store.folder()));
-    }
-    return store;
-}
-
-bool storedValuesRead(const SettingsStore &store)
-{
-    if (!store.readFailure())
-        return true;
-    printError(Text::tr("错误：") + SettingsStore::readFailureMessage(*store.readFailure()));
-    return false;
-}
-
 OptionSpec portOption()
 {
     return {QStringLiteral("port"), QStringLiteral("PORT"),
             Help::english("the device: COM1-COM6 (through the map that `ports` shows)\n"
                           "or a device path; default: the COM port chosen on page 1")};
-}
-
-OptionSpec storeOption()
-{
-    return {QStringLiteral("store"), QStringLiteral("DIR"),
-            Help::english("the settings folder (default: $GSMALARM_STORE_DIR, else\n"
-                          "$XDG_DATA_HOME/woclc8g66, usually ~/.local/share/woclc8g66)")};
 }
 
 OptionSpec traceOption()

@@ -3,10 +3,8 @@
 #include "cli/commands.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 #include <csignal>
-#include <memory>
 
 using namespace gsmalarm;
 
@@ -16,21 +14,8 @@ int main(int argc, char *argv[])
     // Writing to a pipe nobody reads fails as an error instead of ending the program mid-device.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // The card lays out text and so needs fonts, which come with a GUI application; it shows no
-    // window, so it needs no display either.
-    std::unique_ptr<QCoreApplication> app;
-    QStringList words;
-    for (int i = 1; i < argc; ++i)
-        words << QString::fromLocal8Bit(argv[i]);
-    if (commandNeedsGui(words)) {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-#endif
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    keepProgramArguments(argv);
+    QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gsmalarmctl"));
     QCoreApplication::setApplicationVersion(programVersion());
     const ProgramSpec &program = cliProgram();
