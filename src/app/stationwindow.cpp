@@ -9,6 +9,7 @@
 #include "pages/pages.h"
 #include "record/productionrecord.h"
 
+#include <QStandardPaths>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -33,6 +34,14 @@
 namespace gsmalarm {
 
 namespace {
+
+// Where the station's CSV files go unless chosen: the user's documents folder (the home folder
+// where the system has none).
+QString csvFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
 
 const QString WaitingText = Text::tr("等待设备");
 
@@ -59,8 +68,9 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     m_pages = new QLineEdit(QStringLiteral("2-7"), this);
     m_pages->setObjectName(QStringLiteral("stationPages"));
     m_pages->setToolTip(Text::tr("例如 2-7（批量写入的各页）、2,3,7 或 2-9,ring"));
-    m_log = new QLineEdit(QDir::home().filePath(Text::tr("gsmalarm-生产记录.csv")), this);
+    m_log = new QLineEdit(QDir(csvFolder()).filePath(Text::tr("gsmalarm-生产记录.csv")), this);
     m_log->setObjectName(QStringLiteral("stationLog"));
+    m_log->setToolTip(Text::tr("CSV 记录文件，每台设备一行；默认在文档文件夹 %1 中").arg(QDir::toNativeSeparators(csvFolder())));
     m_chooseLog = new QPushButton(Text::tr("选择…"), this);
     connect(m_chooseLog, &QPushButton::clicked, this, &StationWindow::chooseLog);
     m_port = new QLabel(this);
@@ -319,7 +329,7 @@ void StationWindow::exportDayAsked()
     const QDate day = QDate::currentDate();
     const QString path = QFileDialog::getSaveFileName(
         this, Text::tr("导出当天的生产记录"),
-        QDir::home().filePath(Text::tr("gsmalarm-生产记录-%1.csv").arg(day.toString(Qt::ISODate))),
+        QDir(csvFolder()).filePath(Text::tr("gsmalarm-生产记录-%1.csv").arg(day.toString(Qt::ISODate))),
         Text::tr("CSV 文件 (*.csv);;所有文件 (*)"));
     if (path.isEmpty())
         return;
@@ -491,7 +501,7 @@ void StationWindow::onDeviceFinished(const StationRecord &record)
         QStringList failed;
         for (std::size_t i = 0; i < record.pages.size() && i < record.outcomes.size(); ++i) {
             if (record.outcomes.at(i) != WriteOutcome::Answered)
-                failed << Text::tr("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
+                failed << pageOutcomeText(*record.pages.at(i), record.outcomes.at(i));
         }
         m_warning->setText(Text::tr("第 %1 台未全部写入：%2").arg(record.sequence).arg(failed.join(Text::tr("，"))));
     }

@@ -18,6 +18,7 @@ int main(int argc, char *argv[])
 #endif
     // The card lays out text and so needs fonts, which come with a GUI application; it shows no
     // window, so it needs no display either.
+    keepQtMessagesToItself();
     std::unique_ptr<QCoreApplication> app;
     QStringList words;
     for (int i = 1; i < argc; ++i)

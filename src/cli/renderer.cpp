@@ -47,7 +47,7 @@ void TerminalRenderer::report(const ExchangeEvent &event)
             else
                 box(identityFailureTitle(), identityFailureText(advice));
         },
-        [&](const event::PackFailed &e) { box(packFailureTitle(), e.message); },
+        [&](const event::PackFailed &e) { box(packFailureTitle(), refusalsMessage(e.refusals)); },
         [&](const event::PageDone &e) {
             printLine(Text::tr("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(), pageDisplayName(*e.page),
                                                     outcomeText(e.result)));
@@ -81,7 +81,7 @@ void TerminalRenderer::report(const ExchangeEvent &event)
             QStringList failed;
             for (std::size_t i = 0; i < record.pages.size(); ++i) {
                 if (record.outcomes.at(i) != WriteOutcome::Answered)
-                    failed << Text::tr("第%1页%2").arg(record.pages.at(i)->id, shortOutcomeText(record.outcomes.at(i)));
+                    failed << pageOutcomeText(*record.pages.at(i), record.outcomes.at(i));
             }
             const QString pages = Text::tr("第%1页").arg(pageListText(record.pages));
             if (record.passed()) {
