@@ -493,7 +493,7 @@ answers nothing</source>
         <translation>--%2 的值“%1”无效</translation>
     </message>
     <message>
-        <source>the language of this run; without it, the one chosen on page 1
+        <source>the language of this run; without it, page 1&apos;s choice
 (Chinese until English is chosen)</source>
         <translation>本次运行的界面语言；不给出时用第1页选定的语言
 （选英文之前是中文）</translation>

@@ -22,7 +22,7 @@ const gsmalarm::ProgramSpec &windowProgram()
                                 "See also gsmalarmctl(1) and gsmalarm-sim(1)."),
         {{{}, {}, {}, {},
           {{QStringLiteral("lang"), QStringLiteral("zh_CN|en"),
-            gsmalarm::Help::english("the language of this run; without it, the one chosen on page 1\n"
+            gsmalarm::Help::english("the language of this run; without it, page 1's choice\n"
                                     "(Chinese until English is chosen)")}}}}};
     return program;
 }
