@@ -275,11 +275,11 @@ The settings files stay as they are; writing or saving the page saves what the p
     </message>
     <message>
         <source>已停止：问了 %1 个串口，</source>
-        <translation>Stopped: asked %1 ports, </translation>
+        <translation>Stopped: ports asked: %1; </translation>
     </message>
     <message>
         <source>问了 %1 个串口，</source>
-        <translation>Asked %1 ports, </translation>
+        <translation>Ports asked: %1; </translation>
     </message>
     <message>
         <source>没有找到报警器：请检查报警器已起动、电缆已接好。</source>
@@ -387,7 +387,7 @@ No settings were exported.</translation>
     </message>
     <message>
         <source>已将第2-9页和振铃遥控窗口的 %1 项设置导出到 %2。</source>
-        <translation>Exported %1 settings of pages 2-9 and the ring control window to %2.</translation>
+        <translation>Settings of pages 2-9 and the ring control window exported to %2: %1.</translation>
     </message>
     <message>
         <source>
@@ -547,7 +547,7 @@ Continue?</translation>
     </message>
     <message>
         <source>已导出 %1 的 %2 台设备到 %3。</source>
-        <translation>Exported %2 devices of %1 to %3.</translation>
+        <translation>Devices of %1 exported to %3: %2.</translation>
     </message>
     <message>
         <source>导出当天的生产记录</source>
@@ -675,7 +675,7 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>已停止：问了 %1 个串口（共 %2 个），没有选用任何串口。</source>
-        <translation>Stopped: asked %1 of %2 ports; no port chosen.</translation>
+        <translation>Stopped: ports asked: %1 of %2; no port chosen.</translation>
     </message>
     <message>
         <source>没有找到报警器。请检查报警器已起动（LED0亮）、串口电缆已接好，USB转串口线插上后再试。</source>
@@ -775,7 +775,7 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。</source>
-        <translation>Finished: %1 devices written, %2 PASS, %3 FAIL.</translation>
+        <translation>Finished: devices written: %1 (PASS %2, FAIL %3).</translation>
     </message>
     <message>
         <source>注意：%1 条记录仍在本机（%2）排队，下次启动生产线时送往记录服务器。</source>
@@ -1131,7 +1131,7 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>已将 %1 项设置导出到 %2。</source>
-        <translation>Exported %1 settings to %2.</translation>
+        <translation>Settings exported to %2: %1.</translation>
     </message>
     <message>
         <source>设置未作任何改动。</source>
@@ -1169,11 +1169,11 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>已从 %1 导入 %2 项设置。</source>
-        <translation>Imported %2 settings from %1.</translation>
+        <translation>Settings imported from %1: %2.</translation>
     </message>
     <message>
         <source>已从 %1 导入 %2 项设置（档案由 %3 版写出）。</source>
-        <translation>Imported %2 settings from %1 (profile written by version %3).</translation>
+        <translation>Settings imported from %1 (profile written by version %3): %2.</translation>
     </message>
     <message>
         <source>
