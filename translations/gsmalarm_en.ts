@@ -2685,10 +2685,6 @@ With the same number in a relay&apos;s on box and off box, the relay changes ove
 Relay 7 has the most: several callers can switch it on or off. Put your mobile in the boxes above that switch relay 7 on, and the phones of places you often are in the boxes below that switch it off. Relay 7 can also change over and switch on/off at once: the same number in an on box and an off box changes it over at each call, and two other numbers in the on and off boxes switch it on and off. Press &quot;Write&quot; to write this page, &quot;Close&quot; to go back to the main window.</translation>
     </message>
     <message>
-        <source>设置较多，这张使用卡要印 %1 页。选 A4 纸可以印在一页上。</source>
-        <translation>With this many settings the card takes %1 sheets. On A4 paper it fits on one.</translation>
-    </message>
-    <message>
         <source>设置较多，这张使用卡要印 %1 页。</source>
         <translation>With this many settings the card takes %1 sheets.</translation>
     </message>

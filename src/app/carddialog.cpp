@@ -105,12 +105,8 @@ void CardDialog::paintOn(QPrinter *printer)
     // The type shrinks until the card fits one sheet, but not below what can be read: a card with
     // very many settings goes on over a second one.
     const int sheets = paintOwnerCard(*printer, card());
-    m_sheetsNote->setText(Text::tr("设置较多，这张使用卡要印 %1 页。选 A4 纸可以印在一页上。").arg(sheets));
-    m_sheetsNote->setVisible(sheets > 1 && paper() == CardPaper::A5);
-    if (sheets > 1 && paper() == CardPaper::A4) {
-        m_sheetsNote->setText(Text::tr("设置较多，这张使用卡要印 %1 页。").arg(sheets));
-        m_sheetsNote->show();
-    }
+    m_sheetsNote->setText(Text::tr("设置较多，这张使用卡要印 %1 页。").arg(sheets));
+    m_sheetsNote->setVisible(sheets > 1);
 }
 
 void CardDialog::refresh()
