@@ -455,7 +455,7 @@ Continue?</translation>
     </message>
     <message>
         <source>通信等待,请稍后....</source>
-        <translation>Talking to the device, please wait....</translation>
+        <translation>Talking to the device, please wait...</translation>
     </message>
     <message>
         <source>等待设备</source>
