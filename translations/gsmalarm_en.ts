@@ -2692,5 +2692,9 @@ Relay 7 has the most: several callers can switch it on or off. Put your mobile i
         <source>CSV 记录文件，每台设备一行；默认在文档文件夹 %1 中</source>
         <translation>The CSV log, one line per device; by default in the documents folder %1</translation>
     </message>
+    <message>
+        <source>生产线没有开始：请先改正这些项。</source>
+        <translation> The production line has not started: correct these values first.</translation>
+    </message>
 </context>
 </TS>
