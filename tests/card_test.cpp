@@ -136,6 +136,23 @@ TEST(OwnerCard, PassphraseOnlyWhenAskedForAndBlankTextsLeftOut)
     EXPECT_TRUE(hidden.contains(QStringLiteral("12脚报警短信内容=第一行\n第二行")));
 }
 
+// The card lists what the device got: a stored text longer than its frame is cut where the write
+// cuts it (the alarm text at 60 characters, the passphrase at 4).
+TEST(OwnerCard, ListsWhatTheDeviceGotOfALongerStoredText)
+{
+    const auto pages = defaultsWith([](const QString &id, ValueSet &values, const PageSpec &page) {
+        if (id == QStringLiteral("7")) {
+            values.setText(QStringLiteral("Text48"), QString(85, QChar(u'甲')));
+            values.setText(QStringLiteral("Text61"), QStringLiteral("天王盖虎青松明月"));
+            ASSERT_EQ(textCapacity(page, QStringLiteral("Text48")), 60);
+            ASSERT_EQ(textCapacity(page, QStringLiteral("Text61")), 4);
+        }
+    });
+    const QStringList listed = entries(cardSections(pages, Passphrase::Shown));
+    EXPECT_TRUE(listed.contains(QStringLiteral("12脚报警短信内容=") + QString(60, QChar(u'甲')))) << qPrintable(listed.join(u'\n'));
+    EXPECT_TRUE(listed.contains(QStringLiteral("安全密语=天王盖虎"))) << qPrintable(listed.join(u'\n'));
+}
+
 // gsmalarmctl card on a store with values, read back as text.
 class CardPdf : public ::testing::Test
 {
@@ -206,6 +223,16 @@ TEST_F(CardPdf, HoldsTheWrittenValuesInBothSizesAndThePassphraseOnlyWhenAsked)
                 << info.out.toStdString();
         }
     }
+}
+
+// A card that holds the passphrase is its owner's alone, even written over a card others could read.
+TEST_F(CardPdf, ACardWithThePassphraseIsTheOwnersAlone)
+{
+    const QString pdf = m_dir.filePath(QStringLiteral("card.pdf"));
+    ASSERT_EQ(card({QStringLiteral("--out"), pdf}).exitCode, 0);
+    ASSERT_TRUE(QFile::setPermissions(pdf, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_EQ(card({QStringLiteral("--out"), pdf, QStringLiteral("--with-passphrase")}).exitCode, 0);
+    EXPECT_EQ(QFile::permissions(pdf) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
 }
 
 TEST_F(CardPdf, FileThatCannotBeWrittenIsLeftAsItWasWithAChineseReason)

@@ -78,6 +78,25 @@ TEST(CliFrames, BadUsage)
     }
 }
 
+// What reaches the terminal is ours: a long --lang value is not echoed back whole, and Qt's own
+// warnings (a card made as root, without a runtime folder) stay out of it.
+TEST(CliFrames, TheTerminalGetsOurWordsOnly)
+{
+    const ProcessRun lang = ctl({QStringLiteral("query"), QStringLiteral("--lang"), QString(5000, QLatin1Char('x'))});
+    EXPECT_EQ(lang.exitCode, 2);
+    EXPECT_LT(lang.err.size(), 200) << lang.err.left(300).toStdString();
+
+    QTemporaryDir dir;
+    QProcessEnvironment environment = programEnvironment(QStringLiteral("C.UTF-8"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const ProcessRun card = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+                                       {QStringLiteral("card"), QStringLiteral("--out"), dir.filePath(QStringLiteral("card.pdf")),
+                                        QStringLiteral("--store"), dir.filePath(QStringLiteral("store"))},
+                                       30000, {}, environment);
+    EXPECT_EQ(card.exitCode, 0) << card.err.toStdString();
+    EXPECT_FALSE(card.err.contains(QStringLiteral("QStandardPaths"))) << card.err.toStdString();
+}
+
 // Port messages of the command line point to its own remedies, never to the window's page.
 // A station name the record cannot carry is refused before anything is opened, by the same rule
 // as the window's; a good one is taken.

@@ -587,6 +587,7 @@ TEST_F(WindowTest, InputIsTakenAsItCanBeSent)
 
     form1.tabBar()->setCurrentIndex(4);
     auto *seconds = find<QLineEdit>(form1.panel(5), "Text46");
+    find<QAbstractButton>(form1.panel(5), "Option24")->click(); // relay 8 timed: its seconds are sent
     EXPECT_TRUE(seconds->toolTip().contains(QStringLiteral("1-65535")));
     // Every keystroke stays; what breaks the rule is marked and said, never changed.
     const struct { QString keys; QString text; bool refused; } typed[] = {
@@ -1052,7 +1053,8 @@ TEST_F(WindowTest, BadInputNamesTheFieldAndSendsNothing)
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(messages.messages.front().text.contains(QStringLiteral("“默认的目的手机号”"))) << qPrintable(messages.messages.front().text);
     EXPECT_FALSE(messages.messages.front().text.contains(QStringLiteral("Text47"))) << qPrintable(messages.messages.front().text);
-    EXPECT_FALSE(messages.messages.front().text.contains(QStringLiteral("十六进制"))) << qPrintable(messages.messages.front().text);
+    // The rule in the same words as the command line's (letters A-F are taken).
+    EXPECT_TRUE(messages.messages.front().text.contains(QStringLiteral("（或十六进制字母A-F）"))) << qPrintable(messages.messages.front().text);
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第6页 短信数传设置"));
     EXPECT_TRUE(messages.messages.front().text.contains(QStringLiteral("“-”"))) << qPrintable(messages.messages.front().text);
     EXPECT_TRUE(received().empty());
@@ -1085,6 +1087,49 @@ TEST_F(WindowTest, SecondsOutOfRangeAreShownAndRefusedNotCut)
         EXPECT_TRUE(text.contains(part)) << qPrintable(text) << " lacks " << qPrintable(part);
     EXPECT_TRUE(received().empty());
     EXPECT_EQ(seconds->text(), QStringLiteral("70000"));
+}
+
+// One rule marks a box while it is typed and refuses it at the write: a phone with a sign or a
+// blank is marked at once, a seconds box that switch output leaves unsent is not, and a write names
+// every bad box of the page in one message.
+TEST_F(WindowTest, TheWritesRuleMarksTheBoxesAndNamesThemAll)
+{
+    startSimulator();
+    MainWindow &form1 = open();
+    form1.tabBar()->setCurrentIndex(5);
+    auto *phone = find<QLineEdit>(form1.panel(6), "Text47");
+    phone->setText(QStringLiteral("+86 139-1234"));
+    EXPECT_TRUE(phone->property("inputRefused").toBool());
+    phone->setText(QStringLiteral("1391234ABCD"));
+    EXPECT_FALSE(phone->property("inputRefused").toBool()) << "A-F are taken";
+
+    form1.tabBar()->setCurrentIndex(4);
+    auto *seconds = find<QLineEdit>(form1.panel(5), "Text39");
+    find<QAbstractButton>(form1.panel(5), "Option9")->click(); // switch output: the seconds are not sent
+    seconds->setText(QStringLiteral("abc"));
+    EXPECT_FALSE(seconds->property("inputRefused").toBool());
+    find<QAbstractButton>(form1.panel(5), "Option10")->click();
+    EXPECT_TRUE(seconds->property("inputRefused").toBool());
+    find<QAbstractButton>(form1.panel(5), "Option12")->click();
+    find<QLineEdit>(form1.panel(5), "Text40")->setText(QStringLiteral("0"));
+
+    MessageCatcher messages;
+    find<QAbstractButton>(form1.panel(5), "Command13")->click();
+    ASSERT_TRUE(waitForExchange());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    const QString text = messages.messages.front().text;
+    for (const QString &part : {QStringLiteral("“第一路继电器延时秒数”"), QStringLiteral("“第二路继电器延时秒数”")})
+        EXPECT_TRUE(text.contains(part)) << qPrintable(text) << " lacks " << qPrintable(part);
+    EXPECT_FALSE(text.contains(QStringLiteral("Text39"))) << qPrintable(text);
+    EXPECT_TRUE(received().empty());
+
+    messages.messages.clear();
+    find<QAbstractButton>(form1.panel(5), "Option9")->click();
+    find<QAbstractButton>(form1.panel(5), "Option11")->click();
+    find<QAbstractButton>(form1.panel(5), "Command13")->click();
+    ASSERT_TRUE(waitForExchange());
+    EXPECT_TRUE(messages.messages.empty()) << "the write does not look at unsent seconds either";
+    EXPECT_FALSE(received().empty());
 }
 
 TEST_F(WindowTest, EventLoopKeepsTurningDuringAPage9Exchange)

@@ -15,10 +15,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -157,6 +160,76 @@ void expectCaptionsFit(QWidget *page, const QString &where)
     }
 }
 
+// Where a caption's text is drawn, line by line, in the page's coordinates: a label's lines, an
+// option's or check box's lines beside its indicator, a button's whole face; nothing for a widget
+// without a caption.
+QList<QRect> drawnCaption(QWidget *widget, QWidget *page)
+{
+    QList<QRect> lines;
+    if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        if (!button->text().isEmpty())
+            lines << button->rect();
+    } else if (auto *label = qobject_cast<CaptionLabel *>(widget)) {
+        if (!label->text().isEmpty())
+            layoutCaption(nullptr, label->contentsRect(), label->text(), label->font(), label->alignment(), &lines);
+    } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (!label->text().isEmpty()) {
+            const QRect box = label->contentsRect();
+            const QSize size = label->wordWrap() ? QSize(box.width(), label->heightForWidth(box.width()))
+                                                 : label->fontMetrics().size(0, label->text());
+            lines << QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, box);
+        }
+    } else if (qobject_cast<WrappingRadioButton *>(widget) || qobject_cast<WrappingCheckBox *>(widget)) {
+        auto *button = static_cast<QAbstractButton *>(widget);
+        if (!button->text().isEmpty()) {
+            const bool radio = qobject_cast<WrappingRadioButton *>(widget);
+            QStyleOptionButton option;
+            option.initFrom(button);
+            QStyle *style = button->style();
+            const int indent = style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, &option, button)
+                + style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, &option, button) + 1;
+            // Centred in the box when it fits, from the top when it does not (as it is painted).
+            layoutCaption(nullptr, button->rect().adjusted(indent, 0, 0, 0), button->text(), button->font(),
+                          Qt::AlignLeft | Qt::AlignVCenter, &lines);
+        }
+    }
+    for (QRect &line : lines)
+        line.moveTopLeft(widget->mapTo(page, line.topLeft()));
+    return lines;
+}
+
+// No two captions or buttons of a page are drawn over each other, and each caption lies inside its
+// own box and inside the page.
+void expectNothingOverlaps(QWidget *page, const QString &where)
+{
+    ASSERT_NE(page, nullptr) << qPrintable(where);
+    std::vector<std::pair<QWidget *, QList<QRect>>> captions;
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(page))
+            continue;
+        const QList<QRect> lines = drawnCaption(widget, page);
+        if (lines.isEmpty())
+            continue;
+        QRect drawn;
+        for (const QRect &line : lines)
+            drawn = drawn.united(line);
+        const QRect box(widget->mapTo(page, QPoint(0, 0)), widget->size());
+        const QString name = where + QLatin1Char('/') + widget->objectName();
+        EXPECT_TRUE(box.contains(drawn)) << qPrintable(name) << " is cut: its text takes " << drawn.width() << "x"
+                                         << drawn.height() << ", its box is " << box.width() << "x" << box.height();
+        EXPECT_TRUE(page->rect().contains(box.intersected(drawn))) << qPrintable(name) << " runs out of the window";
+        for (const auto &[other, otherLines] : captions) {
+            if (other->isAncestorOf(widget) || widget->isAncestorOf(other))
+                continue;
+            const bool overlap = std::any_of(lines.begin(), lines.end(), [&otherLines = otherLines](const QRect &line) {
+                return std::any_of(otherLines.begin(), otherLines.end(), [&line](const QRect &o) { return o.intersects(line); });
+            });
+            EXPECT_FALSE(overlap) << qPrintable(name) << " and " << qPrintable(other->objectName()) << " overlap";
+        }
+        captions.emplace_back(widget, lines);
+    }
+}
+
 TEST_P(LanguageLayoutTest, CaptionsShowWholeOnEveryPageAndWindow)
 {
     InLanguage inLanguage(GetParam());
@@ -169,18 +242,86 @@ TEST_P(LanguageLayoutTest, CaptionsShowWholeOnEveryPageAndWindow)
     for (int page = 1; page <= 7; ++page) {
         tabs->setCurrentIndex(page - 1);
         expectCaptionsFit(form1.panel(page), QStringLiteral("page %1").arg(page));
+        expectNothingOverlaps(form1.panel(page), QStringLiteral("page %1").arg(page));
     }
     tabs->setCurrentIndex(7);
     expectCaptionsFit(form1.alarm2Window(), QStringLiteral("page 8"));
+    expectNothingOverlaps(form1.alarm2Window(), QStringLiteral("page 8"));
     tabs->setCurrentIndex(8);
     expectCaptionsFit(form1.adBoardWindow(), QStringLiteral("page 9"));
+    expectNothingOverlaps(form1.adBoardWindow(), QStringLiteral("page 9"));
     tabs->setCurrentIndex(3);
     form1.panel(4)->findChild<QAbstractButton *>(QStringLiteral("Command4"))->click();
     expectCaptionsFit(form1.ringWindow(), QStringLiteral("ring window"));
+    expectNothingOverlaps(form1.ringWindow(), QStringLiteral("ring window"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LanguageLayoutTest, ::testing::ValuesIn(languages),
                          [](const ::testing::TestParamInfo<Language> &info) { return nameOf(info.param); });
+
+bool hasChinese(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF; });
+}
+
+// What a person reads of the page tables has its English under English, including texts a table
+// composes at run time (a help text glued from paragraphs is one text that lupdate never saw whole,
+// and would stay Chinese). A text box's preset text is data (a command the device understands).
+// The translations test sees the texts lupdate finds; this one sees what the tables hold.
+TEST(LanguageData, EveryTableTextAPersonReadsHasItsEnglish)
+{
+    InLanguage inLanguage(Language::English);
+    std::vector<const PageSpec *> pages = writablePages();
+    pages.insert(pages.begin(), &portPage());
+    for (const PageSpec *page : pages) {
+        for (const QString &text : {page->title, page->displayName})
+            EXPECT_FALSE(hasChinese(shown(text))) << qPrintable(page->id) << ": " << qPrintable(text);
+        for (const Control &control : page->controls()) {
+            QStringList texts{control.label};
+            if (control.kind != WidgetKind::TextBox && control.kind != WidgetKind::MultiLineTextBox)
+                texts << control.caption;
+            // A caption may end in data (page 2's "状态查询" is the command the device takes), but
+            // its words are translated.
+            for (const QString &text : texts) {
+                EXPECT_TRUE(!hasChinese(text) || shown(text) != text) << qPrintable(page->id) << "/" << qPrintable(control.name)
+                                                                      << ": " << qPrintable(text.left(60));
+            }
+        }
+    }
+}
+
+// The English of what a person reads about several pages and several refusals: the page and its
+// result apart, each refusal on its own line and the sentences apart.
+TEST(LanguageData, EnglishResultLinesKeepTheirWordsApart)
+{
+    InLanguage inLanguage(Language::English);
+    const struct { WriteOutcome outcome; const char *line; } results[] = {
+        {WriteOutcome::Answered, "Page 2: OK"},
+        {WriteOutcome::Unanswered, "Page 2: no answer"},
+        {WriteOutcome::PortError, "Page 2: port error"},
+        {WriteOutcome::PackError, "Page 2: invalid, not sent"},
+        {WriteOutcome::NotSent, "Page 2: not written"},
+    };
+    for (const auto &result : results)
+        EXPECT_EQ(pageOutcomeText(smsCommandsPage(), result.outcome), QString::fromUtf8(result.line));
+
+    ValueSet values = ValueSet::defaults(relayOutputsPage().settings);
+    for (const QString &timed : {QStringLiteral("Option10"), QStringLiteral("Option12")})
+        values.setChosen(timed, true, relayOutputsPage().settings);
+    values.setText(QStringLiteral("Text39"), QStringLiteral("0"));
+    values.setText(QStringLiteral("Text40"), QStringLiteral("abc"));
+    std::vector<CommandFrame> frames;
+    const PackRefusals refusals = packPageRefusals(relayOutputsPage(), values, &frames);
+    ASSERT_EQ(refusals.size(), 2u);
+    const QString message = refusalsMessage(refusals, FieldNaming::CaptionOnly);
+    EXPECT_EQ(message.count(QLatin1Char('\n')), 1) << qPrintable(message);
+    EXPECT_TRUE(message.endsWith(QStringLiteral(". This page was not written."))) << qPrintable(message);
+    EXPECT_FALSE(message.contains(QStringLiteral("Text39"))) << qPrintable(message);
+    EXPECT_TRUE(refusalsMessage(refusals).contains(QStringLiteral("(Text39)"))) << "the command line names the control";
+    // No sentence glued to the next: a full stop is followed by a blank or a line's end.
+    static const QRegularExpression glued(QStringLiteral("[a-z)][.;][A-Z]"));
+    EXPECT_FALSE(message.contains(glued)) << qPrintable(message);
+}
 
 // A settings profile and the production record's words do not change with the language.
 TEST(LanguageData, ProfilesAndTheRecordKeepTheSourceText)

@@ -152,7 +152,7 @@ public:
             [&](const event::LineLost &) { m_events->append(QStringLiteral("error ") + lineLostTitle()); },
             [&](const event::PackFailed &e) {
                 m_events->append(QStringLiteral("error ") + packFailureTitle());
-                errorText = e.message;
+                errorText = refusalsMessage(e.refusals);
             },
             [&](const event::PageDone &) { m_events->append(QStringLiteral("done")); },
             [&](const event::ValuesSaved &) { m_events->append(QStringLiteral("saved")); },

@@ -265,8 +265,6 @@ TEST_F(StationTest, NumbersGoOnInTheSameLogAndTheHashLeavesOutThePassphrase)
     EXPECT_EQ(rows.at(1).section(QLatin1Char(','), 6), rows.at(2).section(QLatin1Char(','), 6));
 }
 
-// A stored value that breaks its field's rule would fail every device alike: the station does not
-// start, and says which field of which page and what it may hold.
 // The station keeps time by the clock it is given: a counting clock that only moves when waited on
 // runs a whole device at once, and the row's times and duration are that clock's.
 TEST_F(StationTest, TheRowsTimesComeFromTheStationsClock)
@@ -315,6 +313,8 @@ TEST_F(StationTest, TheRowsTimesComeFromTheStationsClock)
     EXPECT_EQ(row.finished, row.time.addMSecs(row.duration.count()));
 }
 
+// A stored value that breaks its field's rule would fail every device alike: the station does not
+// start, and says which fields of which page and what they may hold.
 TEST_F(StationTest, AValueThatBreaksItsRuleKeepsTheStationFromStarting)
 {
     {
@@ -322,14 +322,18 @@ TEST_F(StationTest, AValueThatBreaksItsRuleKeepsTheStationFromStarting)
         ASSERT_TRUE(store.save(QStringLiteral("Option9"), ValueKind::Option, QStringLiteral("False")));
         ASSERT_TRUE(store.save(QStringLiteral("Option10"), ValueKind::Option, QStringLiteral("True")));
         ASSERT_TRUE(store.save(QStringLiteral("Text39"), ValueKind::Text, QStringLiteral("70000")));
+        ASSERT_TRUE(store.save(QStringLiteral("Option11"), ValueKind::Option, QStringLiteral("False")));
+        ASSERT_TRUE(store.save(QStringLiteral("Option12"), ValueKind::Option, QStringLiteral("True")));
+        ASSERT_TRUE(store.save(QStringLiteral("Text40"), ValueKind::Text, QStringLiteral("0")));
     }
     InProcessStation line(storeDir, logPath);
     Station &station = line.station;
     const sim::SimulatedPort &port = line.port;
     QString error;
     EXPECT_FALSE(station.prepare(&error));
+    // Every bad value of the page at once.
     for (const QString &part : {QStringLiteral("第5页 输出设置"), QStringLiteral("第一路继电器延时秒数"), QStringLiteral("70000"),
-                                QStringLiteral("1-65535"), QStringLiteral("生产线没有开始")})
+                                QStringLiteral("第二路继电器延时秒数"), QStringLiteral("1-65535"), QStringLiteral("生产线没有开始")})
         EXPECT_TRUE(error.contains(part)) << qPrintable(error) << " lacks " << qPrintable(part);
     EXPECT_TRUE(port.framesReceived().isEmpty());
     EXPECT_FALSE(port.isOpen());

@@ -4,10 +4,6 @@
 <context>
     <name>gsmalarm</name>
     <message>
-        <source>（或十六进制字母A-F）</source>
-        <translation> (or the hex letters A-F)</translation>
-    </message>
-    <message>
         <source>版本查询</source>
         <translation>Identity</translation>
     </message>
@@ -25,7 +21,7 @@
     </message>
     <message>
         <source>第%1页%2</source>
-        <translation>Page %1%2</translation>
+        <translation>Page %1: %2</translation>
     </message>
     <message>
         <source>写入2-7页：</source>
@@ -175,7 +171,7 @@ The window has read them again; nothing was written to the device or saved this 
     </message>
     <message>
         <source>（出厂密语）</source>
-        <translation>(factory passphrase)</translation>
+        <translation>(factory)</translation>
     </message>
     <message>
         <source>这是出厂时的安全密语。写入第7页时，设备的密语会被改成它。</source>
@@ -275,11 +271,11 @@ The settings files stay as they are; writing or saving the page saves what the p
     </message>
     <message>
         <source>已停止：问了 %1 个串口，</source>
-        <translation>Stopped: asked %1 ports, </translation>
+        <translation>Stopped: ports asked: %1; </translation>
     </message>
     <message>
         <source>问了 %1 个串口，</source>
-        <translation>Asked %1 ports, </translation>
+        <translation>Ports asked: %1; </translation>
     </message>
     <message>
         <source>没有找到报警器：请检查报警器已起动、电缆已接好。</source>
@@ -387,7 +383,7 @@ No settings were exported.</translation>
     </message>
     <message>
         <source>已将第2-9页和振铃遥控窗口的 %1 项设置导出到 %2。</source>
-        <translation>Exported %1 settings of pages 2-9 and the ring control window to %2.</translation>
+        <translation>Settings of pages 2-9 and the ring control window exported to %2: %1.</translation>
     </message>
     <message>
         <source>
@@ -455,7 +451,7 @@ Continue?</translation>
     </message>
     <message>
         <source>通信等待,请稍后....</source>
-        <translation>Talking to the device, please wait....</translation>
+        <translation>Talking to the device, please wait...</translation>
     </message>
     <message>
         <source>等待设备</source>
@@ -547,7 +543,7 @@ Continue?</translation>
     </message>
     <message>
         <source>已导出 %1 的 %2 台设备到 %3。</source>
-        <translation>Exported %2 devices of %1 to %3.</translation>
+        <translation>Devices of %1 exported to %3: %2.</translation>
     </message>
     <message>
         <source>导出当天的生产记录</source>
@@ -583,7 +579,7 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>生产线没有开始。</source>
-        <translation>The production line has not started.</translation>
+        <translation> The production line has not started.</translation>
     </message>
     <message>
         <source>不能开始</source>
@@ -675,7 +671,7 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>已停止：问了 %1 个串口（共 %2 个），没有选用任何串口。</source>
-        <translation>Stopped: asked %1 of %2 ports; no port chosen.</translation>
+        <translation>Stopped: ports asked: %1 of %2; no port chosen.</translation>
     </message>
     <message>
         <source>没有找到报警器。请检查报警器已起动（LED0亮）、串口电缆已接好，USB转串口线插上后再试。</source>
@@ -695,7 +691,7 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>找到 1 台报警器：%1。用 gsmalarmctl ports --find --use 选用 %2。</source>
-        <translation>Found 1 alarm: %1. Choose it with gsmalarmctl ports --find --use %2.</translation>
+        <translation>Found 1 alarm: %1. To choose it as %2, run gsmalarmctl ports --find --use.</translation>
     </message>
     <message>
         <source>无法保存串口选择：%1</source>
@@ -763,7 +759,7 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>结束：共写入 %1 台设备，PASS %2 台，FAIL %3 台。</source>
-        <translation>Finished: %1 devices written, %2 PASS, %3 FAIL.</translation>
+        <translation>Finished: devices written: %1 (PASS %2, FAIL %3).</translation>
     </message>
     <message>
         <source>标准输出已关闭（没有程序再读取本程序的输出）：写完并记录了正在写入的设备后，生产线已停止。</source>
@@ -1074,10 +1070,6 @@ The production line has not started.</translation>
         <translation>the format version must be a positive whole number, not &quot;%1&quot;.</translation>
     </message>
     <message>
-        <source>档案的格式版本是 %1，本程序只认识到版本 %2。请用更新版本的设置工具导入它；设置未作任何改动。</source>
-        <translation>the profile&apos;s format version is %1; this program knows versions up to %2. Import it with a newer version of the settings tool; no settings were changed.</translation>
-    </message>
-    <message>
         <source>格式版本只能写一次。</source>
         <translation>the format version may be given only once.</translation>
     </message>
@@ -1115,11 +1107,11 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>没有导出任何设置。</source>
-        <translation>No settings were exported.</translation>
+        <translation> No settings were exported.</translation>
     </message>
     <message>
         <source>已将 %1 项设置导出到 %2。</source>
-        <translation>Exported %1 settings to %2.</translation>
+        <translation>Settings exported to %2: %1.</translation>
     </message>
     <message>
         <source>设置未作任何改动。</source>
@@ -1136,7 +1128,7 @@ The production line has not started.</translation>
     <message>
         <source>设置档案 %1 有错误，%2
 </source>
-        <translation>The settings profile %1 has errors; %2
+        <translation>The settings profile %1 has errors. %2
 </translation>
     </message>
     <message>
@@ -1157,11 +1149,11 @@ The production line has not started.</translation>
     </message>
     <message>
         <source>已从 %1 导入 %2 项设置。</source>
-        <translation>Imported %2 settings from %1.</translation>
+        <translation>Settings imported from %1: %2.</translation>
     </message>
     <message>
         <source>已从 %1 导入 %2 项设置（档案由 %3 版写出）。</source>
-        <translation>Imported %2 settings from %1 (profile written by version %3).</translation>
+        <translation>Settings imported from %1 (profile written by version %3): %2.</translation>
     </message>
     <message>
         <source>
@@ -1275,7 +1267,7 @@ The profile&apos;s COM port settings (%1) belong to the PC that exported it and 
     </message>
     <message>
         <source>这台设备没有写入，生产线已停止。</source>
-        <translation>This device was not written; the production line stopped.</translation>
+        <translation> This device was not written; the production line stopped.</translation>
     </message>
     <message>
         <source>写入第 %1 台设备时，设置被另一个程序改动了（例如导入了设置档案）：这台设备用的是开始写入时的设置，下一台设备起使用新的设置。</source>
@@ -1283,7 +1275,7 @@ The profile&apos;s COM port settings (%1) belong to the PC that exported it and 
     </message>
     <message>
         <source>第 %1 台设备（IMEI %2）没有记入，生产线已停止。</source>
-        <translation>Device no. %1 (IMEI %2) was not recorded; the production line stopped.</translation>
+        <translation> Device no. %1 (IMEI %2) was not recorded; the production line stopped.</translation>
     </message>
     <message>
         <source>记录文件 %1 已不在，已重新建立（含表头）；之前的记录不在新文件中。</source>
@@ -1291,7 +1283,7 @@ The profile&apos;s COM port settings (%1) belong to the PC that exported it and 
     </message>
     <message>
         <source>%1第 %2 台设备（IMEI %3）没有记入生产记录，生产线已停止。</source>
-        <translation>%1Device no. %2 (IMEI %3) was not entered in the production record; the production line stopped.</translation>
+        <translation>%1 Device no. %2 (IMEI %3) was not entered in the production record; the production line stopped.</translation>
     </message>
     <message>
         <source>串口出错，已停止</source>
@@ -1451,7 +1443,7 @@ The profile&apos;s COM port settings (%1) belong to the PC that exported it and 
     </message>
     <message>
         <source>本页内容输入完成后，按“立即写入本页设置”按钮，写入GSM报警器。需要本页帮助，请点击帮助按钮。</source>
-        <translation>When this page is filled in, press &quot;Write this page&quot; to write it to the alarm. For help on this page, press Help.</translation>
+        <translation>Fill in this page and press &quot;Write this page&quot; to write it to the alarm. For help, press Help.</translation>
     </message>
     <message>
         <source>帮 助</source>
@@ -1463,11 +1455,11 @@ The profile&apos;s COM port settings (%1) belong to the PC that exported it and 
     </message>
     <message>
         <source>本页的短信指令，所有手机号码或网络号码发来，都有效。</source>
-        <translation>Commands on this page are valid from every phone or network number.</translation>
+        <translation>Valid from every phone or network number.</translation>
     </message>
     <message>
         <source>本页的短信指令，只有以下1-6个手机和12个报警号码发送来，才有效。</source>
-        <translation>Commands on this page are valid only from the 1-6 phones below and the 12 alarm numbers.</translation>
+        <translation>Valid only from the 1-6 phones below and the 12 alarm numbers.</translation>
     </message>
     <message>
         <source>注意！</source>
@@ -1888,30 +1880,6 @@ The first option turns ring control off for every caller; the second allows it f
         <translation>Page 9 A/D board</translation>
     </message>
     <message>
-        <source>具体操作：用打开继电器的电话拨打本机号码，拨通后听到1-2声回铃音后再挂断，就能使某路继电器打开。（原来打开的，仍保持打开；原来关闭的，将打开。）</source>
-        <translation>How to: call the alarm from the phone that switches a relay on, let it ring 1-2 times, then hang up: the relay switches on (on stays on, off becomes on).</translation>
-    </message>
-    <message>
-        <source>如果超过4-5声回铃音后，无论挂断或不挂断，都将作为放弃振铃遥控，继电器状态保持不变。用关闭继电器的电话拨打本机号码，拨通后听到1-2声回铃音后再挂断，就能使某路继电器关闭。（原来关闭的，仍保持关闭；原来打开的，将关闭。）</source>
-        <translation>After 4-5 rings, hung up or not, the ring counts as given up and the relay stays as it is. Call from the phone that switches a relay off, let it ring 1-2 times, then hang up: the relay switches off (off stays off, on becomes off).</translation>
-    </message>
-    <message>
-        <source>如果超过4-5声回铃音后，无论挂断或不挂断，都将作为放弃振铃遥控，继电器状态保持不变。</source>
-        <translation>After 4-5 rings, hung up or not, the ring counts as given up and the relay stays as it is.</translation>
-    </message>
-    <message>
-        <source>在本页设置中，只要在某路继电器控制来电栏中输入电话号码，此路继电器的振铃遥控功能将有效。如果想禁止某路继电器的振铃遥控功能，只要把电话栏中的电话清空即可。</source>
-        <translation>A relay is ring-controlled as soon as a caller number is entered for it on this page. To turn ring control of a relay off, empty its number boxes.</translation>
-    </message>
-    <message>
-        <source>如果在某路继电器的打开电话栏和关闭电话栏，输入同一个电话号码，此路继电器将变成翻转型遥控方式。（翻转型遥控方式请参考第八路继电器的振铃遥控。）</source>
-        <translation>With the same number in a relay&apos;s on box and off box, the relay changes over at each call (as relay 8 does).</translation>
-    </message>
-    <message>
-        <source>第七路继电器的振铃遥控功能最强，它可以设置多个来电打开或关闭继电器，你可以把你的手机号码写入上面的打开第七路继电器栏；把你经常活动场所的多个电话写入下面的关闭第七路继电器栏，便于你随时遥控。此外，第七路继电器的振铃遥控，可以同时具有翻转型和开关型两种功能于一体，你只要在第七路继电器的打开栏和关闭栏输入同一个电话号码，以后使用中，只要这个电话拨打，就能以翻转型的方式遥控第七路；如果又在第七路的打开栏和关闭栏写入另外两个不同号码，那么用这两个电话又能以开关型方式分别控制第七路的开、关。最后按“立即写入本页”按钮，写入本页设置，按“退出本页”按钮，回到主界面。</source>
-        <translation>Relay 7 has the most: several callers can switch it on or off. Put your mobile in the boxes above that switch relay 7 on, and the phones of places you often are in the boxes below that switch it off. Relay 7 can also change over and switch on/off at once: the same number in an on box and an off box changes it over at each call, and two other numbers in the on and off boxes switch it on and off. Press &quot;Write&quot; to write this page, &quot;Close&quot; to go back to the main window.</translation>
-    </message>
-    <message>
         <source>打开第一路继电器的来电号码</source>
         <translation>Relay 1 on, caller</translation>
     </message>
@@ -2033,7 +2001,7 @@ The first option turns ring control off for every caller; the second allows it f
     </message>
     <message>
         <source>记录文件 %1 %2：%3</source>
-        <translation>log file %1 %2: %3</translation>
+        <translation>record file %1 %2: %3</translation>
     </message>
     <message>
         <source>无法使用记录服务器 %1：本机缺少 Qt 的 PostgreSQL 驱动（Debian 软件包 libqt6sql6-psql），请先安装它。</source>
@@ -2041,11 +2009,11 @@ The first option turns ring control off for every caller; the second allows it f
     </message>
     <message>
         <source>无法使用记录文件 %1：本机缺少 Qt 的 SQLite 驱动（Debian 软件包 libqt6sql6-sqlite），请先安装它。</source>
-        <translation>Cannot use the log file %1: Qt&apos;s SQLite driver is missing (Debian package libqt6sql6-sqlite); install it first.</translation>
+        <translation>Cannot use the record file %1: Qt&apos;s SQLite driver is missing (Debian package libqt6sql6-sqlite); install it first.</translation>
     </message>
     <message>
         <source>无法打开记录文件 %1：%2。请检查文件夹是否存在、可写。</source>
-        <translation>Cannot open the log file %1: %2. Check that the folder exists and can be written.</translation>
+        <translation>Cannot open the record file %1: %2. Check that the folder exists and can be written.</translation>
     </message>
     <message>
         <source>记录服务器 %1 拒绝了用户 %2 的登录（密码不对、没有提供密码或没有这个用户）。请检查环境变量 PGPASSWORD 或 ~/.pgpass 中的密码。</source>
@@ -2097,7 +2065,7 @@ The first option turns ring control off for every caller; the second allows it f
     </message>
     <message>
         <source>%1：离线工作，%2 条记录在本机（%3）排队，服务器恢复后自动送出。</source>
-        <translation>%1: working offline, %2 records queued on this PC (%3); they are sent when the server is back.</translation>
+        <translation>%1: working offline; records queued on this PC (%3): %2. They are sent when the server is back.</translation>
     </message>
     <message>
         <source>生产记录：%1（工位 %2）。</source>
@@ -2109,7 +2077,7 @@ The first option turns ring control off for every caller; the second allows it f
     </message>
     <message>
         <source>，%1 条排队的记录将在设备之间送出</source>
-        <translation>, %1 queued records go out between devices</translation>
+        <translation>; queued records to send between devices: %1</translation>
     </message>
     <message>
         <source>生产记录没有打开。</source>
@@ -2117,7 +2085,7 @@ The first option turns ring control off for every caller; the second allows it f
     </message>
     <message>
         <source>记录服务器 %1 又连上了：%2 条排队的记录已送出。</source>
-        <translation>The record server %1 is back: %2 queued records sent.</translation>
+        <translation>The record server %1 is back; queued records sent: %2.</translation>
     </message>
     <message>
         <source>磁盘已满</source>
@@ -2549,7 +2517,7 @@ The first option turns ring control off for every caller; the second allows it f
     </message>
     <message>
         <source>制卡日期：%1</source>
-        <translation>Card made on %1</translation>
+        <translation>Card made on %1.</translation>
     </message>
     <message>
         <source>以下是写入本机的设置，请与设备一起妥善保管。</source>
@@ -2850,6 +2818,43 @@ Note: the station name %1 is already used on the record server by another PC (%2
     <message>
         <source>错误：打印使用卡的程序 %1 无法启动（%2）。</source>
         <translation>Error: %1, the program that prints the owner&apos;s card, cannot be started (%2).</translation>
+    </message>
+    <message>
+        <source>只能是数字0-9（或A-F）</source>
+        <translation>digits 0-9 (or A-F) only</translation>
+    </message>
+    <message>
+        <source>与串口 %1 的连接中断（串口设备可能已被拔出）。请检查串口电缆后重新写入2-7页设置。</source>
+        <translation>The link to serial port %1 was lost (the device may have been unplugged). Check the serial cable and write pages 2-7 again.</translation>
+    </message>
+    <message>
+        <source>档案的格式版本是 %1，本程序只认识到版本 %2。请用更新版本的设置工具导入它。</source>
+        <translation>the profile&apos;s format version is %1; this program knows versions up to %2. Import it with a newer version of the settings tool.</translation>
+    </message>
+    <message>
+        <source>“%1”</source>
+        <translation>&quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>具体操作：用打开继电器的电话拨打本机号码，拨通后听到1-2声回铃音后再挂断，就能使某路继电器打开。（原来打开的，仍保持打开；原来关闭的，将打开。）   如果超过4-5声回铃音后，无论挂断或不挂断，都将作为放弃振铃遥控，继电器状态保持不变。用关闭继电器的电话拨打本机号码，拨通后听到1-2声回铃音后再挂断，就能使某路继电器关闭。（原来关闭的，仍保持关闭；原来打开的，将关闭。）   如果超过4-5声回铃音后，无论挂断或不挂断，都将作为放弃振铃遥控，继电器状态保持不变。     在本页设置中，只要在某路继电器控制来电栏中输入电话号码，此路继电器的振铃遥控功能将有效。如果想禁止某路继电器的振铃遥控功能，只要把电话栏中的电话清空即可。                                      如果在某路继电器的打开电话栏和关闭电话栏，输入同一个电话号码，此路继电器将变成翻转型遥控方式。（翻转型遥控方式请参考第八路继电器的振铃遥控。）                                                    第七路继电器的振铃遥控功能最强，它可以设置多个来电打开或关闭继电器，你可以把你的手机号码写入上面的打开第七路继电器栏；把你经常活动场所的多个电话写入下面的关闭第七路继电器栏，便于你随时遥控。此外，第七路继电器的振铃遥控，可以同时具有翻转型和开关型两种功能于一体，你只要在第七路继电器的打开栏和关闭栏输入同一个电话号码，以后使用中，只要这个电话拨打，就能以翻转型的方式遥控第七路；如果又在第七路的打开栏和关闭栏写入另外两个不同号码，那么用这两个电话又能以开关型方式分别控制第七路的开、关。最后按“立即写入本页”按钮，写入本页设置，按“退出本页”按钮，回到主界面。</source>
+        <translation>How to: call the alarm from the phone that switches a relay on, let it ring 1-2 times, then hang up: the relay switches on (on stays on, off becomes on).
+After 4-5 rings, hung up or not, the ring counts as given up and the relay stays as it is. Call from the phone that switches a relay off, let it ring 1-2 times, then hang up: the relay switches off (off stays off, on becomes off).
+After 4-5 rings, hung up or not, the ring counts as given up and the relay stays as it is.
+A relay is ring-controlled as soon as a caller number is entered for it on this page. To turn ring control of a relay off, empty its number boxes.
+With the same number in a relay&apos;s on box and off box, the relay changes over at each call (as relay 8 does).
+Relay 7 has the most: several callers can switch it on or off. Put your mobile in the boxes above that switch relay 7 on, and the phones of places you often are in the boxes below that switch it off. Relay 7 can also change over and switch on/off at once: the same number in an on box and an off box changes it over at each call, and two other numbers in the on and off boxes switch it on and off. Press &quot;Write&quot; to write this page, &quot;Close&quot; to go back to the main window.</translation>
+    </message>
+    <message>
+        <source>设置较多，这张使用卡要印 %1 页。</source>
+        <translation>With this many settings the card takes %1 sheets.</translation>
+    </message>
+    <message>
+        <source>CSV 记录文件，每台设备一行；默认在文档文件夹 %1 中</source>
+        <translation>The CSV log, one line per device; by default in the documents folder %1</translation>
+    </message>
+    <message>
+        <source>生产线没有开始：请先改正这些项。</source>
+        <translation> The production line has not started: correct these values first.</translation>
     </message>
     <message>
         <source>应为正整数。</source>

@@ -186,20 +186,21 @@ that cannot be sent.</source>
     </message>
     <message>
         <source>Example: gsmalarmctl ports --set COM1 /dev/ttyUSB0
---find asks every serial port present and every path COM1-COM6 lead to, one
-after another, for the device&apos;s identity (nothing else is sent; a port another
-program holds is left alone), and prints one line per port.
+--find asks every serial port present and every path COM1-COM6 lead to, all
+at the same time (about a second in all), for the device&apos;s identity (nothing
+else is sent; a port another program holds is left alone), and prints one line
+per port.
 Exit status: 0 shown (--find: exactly one device answered), 1 the map could not
 be saved (--find: no device answered), 2 bad usage, 3 (--find) several devices
-answered: nothing is chosen; 130 (--find) stopped by Ctrl-C after the port
-being asked: nothing is chosen.</source>
+answered: nothing is chosen; 130 (--find) stopped by Ctrl-C: every port
+closed, nothing is chosen.</source>
         <translation>例如：gsmalarmctl ports --set COM1 /dev/ttyUSB0
---find 向现有的每个串口和 COM1-COM6 对应的每个路径逐个查询报警器的
-型号和IMEI号（不发送别的数据；别的程序占用的串口不碰），每个串口
-显示一行。
+--find 向现有的每个串口和 COM1-COM6 对应的每个路径同时查询报警器的
+型号和IMEI号（共约一秒；不发送别的数据；别的程序占用的串口不碰），
+每个串口显示一行。
 退出状态：0 已显示（--find：正好一台报警器应答），1 对应关系无法保存
 （--find：没有报警器应答），2 用法错误，3（--find）有多台报警器应答：
-不作选择；130（--find）问完当前串口后被 Ctrl-C 停止：不作选择。</translation>
+不作选择；130（--find）被 Ctrl-C 停止：所有串口已关闭，不作选择。</translation>
     </message>
     <message>
         <source>let COMn (COM1-COM6) lead to the device PATH</source>
@@ -486,6 +487,12 @@ PASS 和 FAIL 数（summary）；本机送往记录服务器的排队：
 等待的记录（status），立即送出（sync）</translation>
     </message>
     <message>
+        <source>the language of this run; without it, page 1&apos;s choice
+(Chinese until English is chosen)</source>
+        <translation>本次运行的界面语言；不给出时用第1页选定的语言
+（选英文之前是中文）</translation>
+    </message>
+    <message>
         <source>export prints a header line and one row per device, oldest first; summary
 prints station,day,pass,fail per station and UTC day. status lists the rows
 of the store folder&apos;s queue that wait, per server; sync sends them to every
@@ -493,10 +500,10 @@ server they wait for (sending twice never doubles a row).
 Exit status: 0 printed (sync: nothing waits any more), 1 the record could
 not be read (sync: rows still wait), 2 bad usage.</source>
         <translation>export 先输出标题行，再每台设备一行，从最早的开始；summary 按工位
-和UTC日期输出 station,day,pass,fail。status 按服务器列出设置文件夹
-排队中等待送出的记录；sync 把它们送往各自的服务器（送两次也不会重复）。
-退出状态：0 已输出（sync：没有等待的记录了），1 无法读取生产记录
-（sync：仍有记录在排队），2 用法错误。</translation>
+和UTC日期输出 station,day,pass,fail。status 按服务器列出设置文件夹中
+排队等待送出的记录；sync 把它们送往各自的服务器（送两次也不会重复）。
+退出状态：0 已输出（sync：已没有等待的记录），1 无法读取生产记录
+（sync：仍有记录等待），2 用法错误。</translation>
     </message>
 </context>
 </TS>

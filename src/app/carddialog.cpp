@@ -55,6 +55,12 @@ CardDialog::CardDialog(const QString &model, std::vector<CardPageValues> values,
     choices->addWidget(m_passphrase);
     choices->addStretch();
     layout->addLayout(choices);
+    m_sheetsNote = new QLabel(this);
+    m_sheetsNote->setObjectName(QStringLiteral("cardSheets"));
+    m_sheetsNote->setWordWrap(true);
+    m_sheetsNote->setStyleSheet(QStringLiteral("color: #c00000"));
+    m_sheetsNote->hide();
+    layout->addWidget(m_sheetsNote);
 
     m_preview = new QPrintPreviewWidget(&m_printer, this);
     m_preview->setObjectName(QStringLiteral("cardPreview"));
@@ -96,7 +102,11 @@ OwnerCard CardDialog::card() const
 
 void CardDialog::paintOn(QPrinter *printer)
 {
-    paintOwnerCard(*printer, card());
+    // The type shrinks until the card fits one sheet, but not below what can be read: a card with
+    // very many settings goes on over a second one.
+    const int sheets = paintOwnerCard(*printer, card());
+    m_sheetsNote->setText(Text::tr("设置较多，这张使用卡要印 %1 页。").arg(sheets));
+    m_sheetsNote->setVisible(sheets > 1);
 }
 
 void CardDialog::refresh()

@@ -44,6 +44,7 @@ private:
     QCheckBox *m_passphrase = nullptr;
     QComboBox *m_paper = nullptr;
     QPrintPreviewWidget *m_preview = nullptr;
+    QLabel *m_sheetsNote = nullptr; // said when the card runs onto a second sheet
 };
 
 } // namespace gsmalarm

@@ -26,7 +26,8 @@ int captionLinePitch(const QFont &font)
     return pixels > 0 ? pixels : QFontMetrics(font).height();
 }
 
-QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, const QFont &font, Qt::Alignment alignment)
+QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, const QFont &font, Qt::Alignment alignment,
+                    QList<QRect> *lines)
 {
     QFont face = font;
     const QFontMetricsF plain(face);
@@ -86,16 +87,17 @@ QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, c
     else if (alignment & Qt::AlignBottom)
         top += qMax(0, area.height() - height);
     QRect used(area.left(), top, int(std::ceil(widest)), height);
-    if (painter) {
-        for (int index = 0; index < layout.lineCount(); ++index) {
-            QTextLine line = layout.lineAt(index);
-            qreal left = 0;
-            if (alignment & Qt::AlignHCenter)
-                left = (area.width() - line.naturalTextWidth()) / 2.0;
-            else if (alignment & Qt::AlignRight)
-                left = area.width() - line.naturalTextWidth();
+    for (int index = 0; index < layout.lineCount(); ++index) {
+        QTextLine line = layout.lineAt(index);
+        qreal left = 0;
+        if (alignment & Qt::AlignHCenter)
+            left = (area.width() - line.naturalTextWidth()) / 2.0;
+        else if (alignment & Qt::AlignRight)
+            left = area.width() - line.naturalTextWidth();
+        if (painter)
             line.draw(painter, QPointF(area.left() + left, top));
-        }
+        if (lines)
+            lines->append(QRect(area.left() + int(left), top + index * pitch, int(std::ceil(line.naturalTextWidth())), pitch));
     }
     if (alignment & Qt::AlignHCenter)
         used.moveLeft(area.left() + (area.width() - used.width()) / 2);

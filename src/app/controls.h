@@ -14,8 +14,10 @@ int twipsToPixels(int twips);
 
 // Caption text as the pages were laid out for it: wrapped at word boundaries (anywhere in a
 // run of Chinese), one line every pixel-size of the font, spaces half a Chinese character wide.
-// Returns the rectangle the text takes; draws only when painter is given.
-QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, const QFont &font, Qt::Alignment alignment);
+// Returns the rectangle the text takes; draws only when painter is given. lines, when given, gets
+// each line's own rectangle (where its glyphs are), for a check that nothing is drawn over it.
+QRect layoutCaption(QPainter *painter, const QRect &area, const QString &text, const QFont &font, Qt::Alignment alignment,
+                    QList<QRect> *lines = nullptr);
 int captionLinePitch(const QFont &font);
 
 // The height a label, option button or check box needs to show its whole caption at its width;

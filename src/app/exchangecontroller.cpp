@@ -11,7 +11,6 @@
 #include "store/settingsstore.h"
 
 #include <QMessageBox>
-#include <QRegularExpression>
 #include <QWidget>
 
 namespace gsmalarm {
@@ -19,18 +18,6 @@ namespace gsmalarm {
 namespace {
 
 constexpr int ProgressStepMs = 90;
-
-// A message as the window's user reads it: the field by its caption only (the control name in
-// brackets after it is for the command line), and a phone number made of digits.
-QString forTheUser(const QString &text)
-{
-    // “label”（Text27） in Chinese, "label" (Text27) in English.
-    static const QRegularExpression controlName(QStringLiteral("([”\"]) ?[（(][A-Za-z]+[0-9]+[）)]"));
-    QString result = text;
-    result.replace(controlName, QStringLiteral("\\1"));
-    result.remove(Text::tr("（或十六进制字母A-F）"));
-    return result;
-}
 
 // Under a message box: the page it is about, or the identity query.
 QString exchangeName(const PageSpec *page)
@@ -162,14 +149,16 @@ void ExchangeController::render(const ExchangeEvent &event, Kind kind)
                 Q_EMIT identityCleared();
         },
         [this](const event::PackFailed &failed) {
-            showMessage(packFailureTitle(), forTheUser(failed.message), exchangeName(failed.page));
+            // The window names a field by the caption beside it; the control name is for the command line.
+            showMessage(packFailureTitle(), refusalsMessage(failed.refusals, FieldNaming::CaptionOnly), exchangeName(failed.page));
         },
         [this](const event::PortFailed &failed) {
             showMessage(portOpenFailureTitle(), portOpenErrorMessage(failed.error, failed.port, failed.detail, PortAdvice::Window),
                         exchangeName(failed.page));
         },
-        [this](const event::LineLost &lost) {
-            showMessage(lineLostTitle(), lineLostMessage(lost.port, lost.page == nullptr), exchangeName(lost.page));
+        [this, kind](const event::LineLost &lost) {
+            const QString text = kind == Kind::Batch ? batchLineLostMessage(lost.port) : lineLostMessage(lost.port, lost.page == nullptr);
+            showMessage(lineLostTitle(), text, exchangeName(lost.page));
         },
         [this, progressUp](const event::FrameSent &) {
             if (!progressUp())

@@ -5,6 +5,7 @@
 #include "pages/page.h"
 #include "pages/pages.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QHash>
 #include <QLineEdit>
@@ -17,7 +18,8 @@ namespace gsmalarm {
 
 namespace {
 
-// Takes full-width digits as digits; anything else is left to the write's own check.
+// Takes full-width digits as digits and no more than a phone number's places; what else breaks the
+// rule stays and is marked (markRefused).
 class PhoneValidator : public QValidator
 {
 public:
@@ -29,46 +31,72 @@ public:
     }
 };
 
+// The write's own rule for a box's text, with the page's option that keeps it from being sent (a
+// seconds box on a relay set to switch output is not looked at).
+class BoxRule
+{
+public:
+    BoxRule(PageWidget *widget, const PageSpec &page, const QString &control)
+        : m_page(page), m_control(control), m_unlessChosen(unsentWhenChosen(page, control))
+        , m_option(m_unlessChosen.isEmpty() ? nullptr : widget->control<QAbstractButton>(m_unlessChosen))
+    {
+    }
+    PackResult refusal(const QString &text) const
+    {
+        ValueSet values;
+        values.setText(m_control, text);
+        if (m_option && m_option->isChecked())
+            values.setChosen(m_unlessChosen, true, {});
+        return checkInput(m_page, m_control, values);
+    }
+    QAbstractButton *option() const { return m_option; }
+
+private:
+    const PageSpec &m_page;
+    QString m_control;
+    QString m_unlessChosen;
+    QAbstractButton *m_option;
+};
+
 // A box with an input rule (seconds, A/D numbers): full-width digits count as digits, and every
 // keystroke stays. What breaks the rule is Intermediate, never dropped: the box is marked and says
 // why (see markRefused), and the write refuses it with the same words.
 class RuleValidator : public QValidator
 {
 public:
-    RuleValidator(const PageSpec &page, const QString &control, QObject *parent)
-        : QValidator(parent), m_page(page), m_control(control)
-    {
-    }
+    RuleValidator(BoxRule rule, QObject *parent) : QValidator(parent), m_rule(std::move(rule)) {}
     State validate(QString &input, int &) const override
     {
         input = withAsciiDigits(input);
-        return checkInput(m_page, m_control, input) ? Intermediate : Acceptable;
+        return m_rule.refusal(input) ? Intermediate : Acceptable;
     }
 
 private:
-    const PageSpec &m_page;
-    QString m_control;
+    BoxRule m_rule;
 };
 
 // Marks a box whose text breaks its rule (a pale red ground, the rule's words in its tooltip) and,
 // while it is typed in, says the words in the hint. Stored texts are shown as they are and marked.
-void markRefused(QLineEdit *line, const PageSpec &page, const QString &control, const std::function<void(const QString &)> &hint)
+// The rule is the write's: a box the write would refuse is marked, and one it does not look at is not.
+void markRefused(QLineEdit *line, const BoxRule &boxRule, const QString &rule, const std::function<void(const QString &)> &hint)
 {
-    const QString rule = inputRuleText(page, control);
     const QPalette plain = line->palette();
-    const auto update = [line, &page, control, rule, plain, hint](bool typed) {
-        const PackResult refused = checkInput(page, control, line->text());
+    const auto update = [line, boxRule, rule, plain, hint](bool typed) {
+        const PackResult refused = boxRule.refusal(line->text());
         QPalette palette = plain;
         if (refused)
             palette.setColor(QPalette::Base, QColor(0xFF, 0xE0, 0xE0));
         line->setPalette(palette);
         line->setProperty("inputRefused", bool(refused));
-        line->setToolTip(refused ? rule + QLatin1Char('\n') + refused->problem() : rule);
+        line->setToolTip(refused ? rule + QLatin1Char('\n') + refused->problem(FieldNaming::CaptionOnly) : rule);
         if (typed && refused && line->hasFocus()) {
             // Short, so that the hint's line holds it: the page is the one shown, the box the one typed in.
             const QString field = refused->label.isEmpty() ? refused->control : shown(refused->label);
             QString what;
             switch (refused->error.reason) {
+            case EncodingError::Reason::NotHexDigit:
+                what = Text::tr("只能是数字0-9（或A-F）");
+                break;
             case EncodingError::Reason::NotNumber:
                 what = Text::tr("只能是数字、小数点、负号");
                 break;
@@ -84,6 +112,8 @@ void markRefused(QLineEdit *line, const PageSpec &page, const QString &control, 
     };
     QObject::connect(line, &QLineEdit::textChanged, line, [update] { update(false); });
     QObject::connect(line, &QLineEdit::textEdited, line, [update] { update(true); });
+    if (QAbstractButton *option = boxRule.option())
+        QObject::connect(option, &QAbstractButton::toggled, line, [update] { update(false); });
     update(false);
 }
 
@@ -200,7 +230,7 @@ void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<voi
         widget->setTextLimit(box.control, box.characters);
         watchLength(edit, shown(captionOf(page, *box.item)), box.characters, hint);
     }
-    // Phone boxes take full-width digits; seconds and number boxes besides keep their rule in view.
+    // Phone, seconds and number boxes take full-width digits and keep their rule in view.
     for (const ViewItem &item : page.view.items) {
         auto *line = item.kind == WidgetKind::TextBox ? widget->control<QLineEdit>(item.name) : nullptr;
         if (!line)
@@ -213,13 +243,12 @@ void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<voi
             for (const Field &field : frame.fields)
                 phone = phone || (field.source == item.name && field.encoding == Encoding::PackedPhone);
         }
-        if (phone) {
+        const BoxRule boxRule(widget, page, item.name);
+        if (phone)
             line->setValidator(new PhoneValidator(line));
-            line->setToolTip(rule);
-        } else {
-            line->setValidator(new RuleValidator(page, item.name, line));
-            markRefused(line, page, item.name, hint);
-        }
+        else
+            line->setValidator(new RuleValidator(boxRule, line));
+        markRefused(line, boxRule, rule, hint);
     }
 }
 

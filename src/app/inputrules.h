@@ -16,10 +16,11 @@ class PageWidget;
 // What each text box of a page accepts, from the fields its frames fill: every box takes no more
 // characters than its frames carry (textCapacity: 16 for a phone, 8 for a 16-byte text, a line
 // break in a multi-line box counting two) and reports, while typed, how many are left (through
-// hint); phone, seconds and number boxes take full-width digits as digits. Seconds and number boxes
-// keep the page's input rule (checkInput) without dropping a keystroke: a text that breaks it is
-// marked, its tooltip and the hint say why, and the write refuses it. The widget keeps each box's
-// limit for values it is given.
+// hint); phone, seconds and number boxes take full-width digits as digits. Phone, seconds and number
+// boxes keep the page's input rule (checkInput, with the page's options: a seconds box that switch
+// output leaves unsent is not looked at) without dropping a keystroke: a text that breaks it is
+// marked, its tooltip and the hint say why, and the write refuses it in the same words. The widget
+// keeps each box's limit for values it is given.
 void applyInputRules(PageWidget *widget, const PageSpec &page, std::function<void(const QString &)> hint);
 
 // A page's text boxes that its frames fill, in the page's order, with the most each takes

@@ -56,9 +56,13 @@ void addLanguageChoice(QWidget *page1)
             QMessageBox::warning(choice->window(), Text::tr("界面语言"), Text::tr("无法保存界面语言的选择。"));
             return;
         }
-        QMessageBox::information(choice->window(), Text::tr("界面语言"),
-                                 *language == languageInUse() ? Text::tr("下次启动时仍使用这个界面语言。")
-                                                              : Text::tr("界面语言将在下次启动本程序时改变。"));
+        // Said in the language chosen: the one its reader asked for.
+        const Language inUse = languageInUse();
+        useLanguage(*language);
+        const QString title = Text::tr("界面语言");
+        const QString note = *language == inUse ? Text::tr("下次启动时仍使用这个界面语言。") : Text::tr("界面语言将在下次启动本程序时改变。");
+        useLanguage(inUse);
+        QMessageBox::information(choice->window(), title, note);
     });
 }
 

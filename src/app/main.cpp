@@ -20,7 +20,10 @@ const gsmalarm::ProgramSpec &windowProgram()
                                 "start on); --lang zh_CN|en chooses the language of one run.\n"
                                 "The Qt options (-platform, -style, ...) are accepted as well.\n"
                                 "See also gsmalarmctl(1) and gsmalarm-sim(1)."),
-        {{{}, {}, {}, {}, {}}}};
+        {{{}, {}, {}, {},
+          {{QStringLiteral("lang"), QStringLiteral("zh_CN|en"),
+            gsmalarm::Help::english("the language of this run; without it, page 1's choice\n"
+                                    "(Chinese until English is chosen)")}}}}};
     return program;
 }
 
@@ -56,6 +59,7 @@ int main(int argc, char *argv[])
         }
     }
 
+    gsmalarm::keepQtMessagesToItself();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("gsmalarm"));
     QApplication::setApplicationVersion(gsmalarm::programVersion());

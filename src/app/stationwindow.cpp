@@ -10,6 +10,7 @@
 #include "record/productionrecord.h"
 #include "session/stationsession.h"
 
+#include <QStandardPaths>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QChart>
@@ -36,6 +37,14 @@ namespace gsmalarm {
 
 namespace {
 
+// Where the station's CSV files go unless chosen: the user's documents folder (the home folder
+// where the system has none).
+QString csvFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
 const QString WaitingText = Text::tr("等待设备");
 
 QFont pixelFont(const QFont &base, int pixels, bool bold)
@@ -61,8 +70,9 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     m_pages = new QLineEdit(QStringLiteral("2-7"), this);
     m_pages->setObjectName(QStringLiteral("stationPages"));
     m_pages->setToolTip(Text::tr("例如 2-7（批量写入的各页）、2,3,7 或 2-9,ring"));
-    m_log = new QLineEdit(QDir::home().filePath(Text::tr("gsmalarm-生产记录.csv")), this);
+    m_log = new QLineEdit(QDir(csvFolder()).filePath(Text::tr("gsmalarm-生产记录.csv")), this);
     m_log->setObjectName(QStringLiteral("stationLog"));
+    m_log->setToolTip(Text::tr("CSV 记录文件，每台设备一行；默认在文档文件夹 %1 中").arg(QDir::toNativeSeparators(csvFolder())));
     m_chooseLog = new QPushButton(Text::tr("选择…"), this);
     connect(m_chooseLog, &QPushButton::clicked, this, &StationWindow::chooseLog);
     m_port = new QLabel(this);
@@ -321,7 +331,7 @@ void StationWindow::exportDayAsked()
     const QDate day = QDate::currentDate();
     const QString path = QFileDialog::getSaveFileName(
         this, Text::tr("导出当天的生产记录"),
-        QDir::home().filePath(Text::tr("gsmalarm-生产记录-%1.csv").arg(day.toString(Qt::ISODate))),
+        QDir(csvFolder()).filePath(Text::tr("gsmalarm-生产记录-%1.csv").arg(day.toString(Qt::ISODate))),
         Text::tr("CSV 文件 (*.csv);;所有文件 (*)"));
     if (path.isEmpty())
         return;

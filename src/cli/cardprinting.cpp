@@ -60,6 +60,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
+    keepQtMessagesToItself();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("gsmalarmctl"));
     QCoreApplication::setApplicationVersion(programVersion());

@@ -78,8 +78,8 @@ int runFrames(const ParsedCommand &command)
     if (!storedValuesRead(store))
         return ExitFailed;
     std::vector<CommandFrame> frames;
-    if (const PackResult error = packPage(*page, values, &frames)) {
-        printError(error->message());
+    if (const PackRefusals refusals = packPageRefusals(*page, values, &frames); !refusals.empty()) {
+        printError(refusalsMessage(refusals));
         return ExitUsage;
     }
     const bool showSecrets = command.isSet(QStringLiteral("show-passphrase"));
@@ -124,13 +124,14 @@ const std::vector<CliCommand> &cliCommands()
          runBatch},
         {{QStringLiteral("ports"), {}, Help::english("show where COM1-COM6 lead and the serial ports present;\n--set changes the map, --find looks for the device"),
           Help::english("Example: gsmalarmctl ports --set COM1 /dev/ttyUSB0\n"
-                        "--find asks every serial port present and every path COM1-COM6 lead to, one\n"
-                        "after another, for the device's identity (nothing else is sent; a port another\n"
-                        "program holds is left alone), and prints one line per port.\n"
+                        "--find asks every serial port present and every path COM1-COM6 lead to, all\n"
+                        "at the same time (about a second in all), for the device's identity (nothing\n"
+                        "else is sent; a port another program holds is left alone), and prints one line\n"
+                        "per port.\n"
                         "Exit status: 0 shown (--find: exactly one device answered), 1 the map could not\n"
                         "be saved (--find: no device answered), 2 bad usage, 3 (--find) several devices\n"
-                        "answered: nothing is chosen; 130 (--find) stopped by Ctrl-C after the port\n"
-                        "being asked: nothing is chosen."),
+                        "answered: nothing is chosen; 130 (--find) stopped by Ctrl-C: every port\n"
+                        "closed, nothing is chosen."),
           {storeOption(), {QStringLiteral("set"), QStringLiteral("COMn PATH"), Help::english("let COMn (COM1-COM6) lead to the device PATH")},
            {QStringLiteral("find"), {}, Help::english("look for the device on every port")},
            {QStringLiteral("use"), {}, Help::english("with --find: choose the one device found as page 1's COM port\n"

@@ -47,7 +47,7 @@ void TerminalRenderer::report(const ExchangeEvent &event)
             else
                 box(identityFailureTitle(), identityFailureText(advice));
         },
-        [&](const event::PackFailed &e) { box(packFailureTitle(), e.message); },
+        [&](const event::PackFailed &e) { box(packFailureTitle(), refusalsMessage(e.refusals)); },
         [&](const event::PageDone &e) {
             printLine(Text::tr("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(), pageDisplayName(*e.page),
                                                     outcomeText(e.result)));

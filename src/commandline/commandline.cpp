@@ -1,5 +1,6 @@
 #include "commandline/commandline.h"
 
+#include <QLoggingCategory>
 #include <cstdio>
 
 namespace gsmalarm {
@@ -332,7 +333,10 @@ std::optional<int> chooseLanguage(const ProgramSpec &program, QStringList *argum
         if (!language) {
             // Said in the language the program would have used without --lang.
             useLanguage(fallback.value_or(languageOfEnvironment()));
-            writeErr(Help::english("%1: unknown language '%2' (zh_CN or en)").shown().arg(program.name, *named) + QLatin1Char('\n')
+            // A value is echoed only as far as a person reads it (a pasted file can come in as one).
+            constexpr int Echoed = 20;
+            const QString echoed = named->size() > Echoed ? named->left(Echoed) + QStringLiteral("...") : *named;
+            writeErr(Help::english("%1: unknown language '%2' (zh_CN or en)").shown().arg(program.name, echoed) + QLatin1Char('\n')
                      + tryHelp(program.name));
             return CommandLineUsage;
         }
@@ -391,6 +395,11 @@ CommandChoice chooseCommand(const ProgramSpec &program, const QStringList &argum
     }
     choice.arguments = rest;
     return choice;
+}
+
+void keepQtMessagesToItself()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false\n*.warning=false"));
 }
 
 } // namespace gsmalarm

@@ -138,6 +138,11 @@ CommandChoice chooseCommand(const ProgramSpec &program, const QStringList &argum
 std::optional<int> chooseLanguage(const ProgramSpec &program, QStringList *arguments, std::optional<Language> fallback = std::nullopt);
 
 // Output as UTF-8, whatever the locale.
+// Keeps Qt's own warnings and debug lines (a missing runtime folder, a font the platform lacks) off
+// the user's terminal: our programs say what a user needs themselves. QT_LOGGING_RULES still turns
+// them on for a developer. Call before the application object is made.
+void keepQtMessagesToItself();
+
 void writeOut(const QString &text);
 void writeErr(const QString &text);
 

@@ -15,8 +15,9 @@ namespace event {
 
 // A page write begins. A page whose table says so empties page 1's model and IMEI fields.
 struct PageStarted { const PageSpec *page; };
-// A value cannot be packed: nothing of the page is sent.
-struct PackFailed { const PageSpec *page; QString message; };
+// Values cannot be packed: nothing of the page is sent. Every refusal of the page at once, each
+// with its control and rule; the front ends word them (refusalsMessage).
+struct PackFailed { const PageSpec *page; PackRefusals refusals; };
 // The port could not be opened; page is null for an identity query.
 struct PortFailed { const PageSpec *page; QString port; PortOpenError error; QString detail; };
 // The line went away in the middle of an exchange (a pulled adapter).

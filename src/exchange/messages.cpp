@@ -70,6 +70,11 @@ QString lineLostMessage(const QString &portName, bool identityQuery)
     return Text::tr("与串口 %1 的连接中断（串口设备可能已被拔出）。请检查串口电缆后重新写入本页设置。").arg(portName);
 }
 
+QString batchLineLostMessage(const QString &portName)
+{
+    return Text::tr("与串口 %1 的连接中断（串口设备可能已被拔出）。请检查串口电缆后重新写入2-7页设置。").arg(portName);
+}
+
 QString portOpenFailureTitle()
 {
     return Text::tr("串口打开失败！");

@@ -19,6 +19,8 @@ QString choosePortAdvice(PortAdvice advice);
 QString portOpenErrorMessage(PortOpenError error, const QString &portName, const QString &detail, PortAdvice advice);
 // The line went away during a page write or an identity query.
 QString lineLostMessage(const QString &portName, bool identityQuery);
+// The line went away during the batch: the pages to write again are the batch's.
+QString batchLineLostMessage(const QString &portName);
 
 // Message box titles.
 QString portOpenFailureTitle();  // "串口打开失败！"
@@ -40,7 +42,7 @@ enum class Wording { Shown, Recorded };
 QString outcomeText(const WriteResult &result, Wording wording = Wording::Shown);
 // A page's outcome in a few characters, for a summary: "成功", "无应答", "串口错误", ...
 QString shortOutcomeText(WriteOutcome outcome);
-// "第2页成功": a page and its outcome in a few characters, for a result line.
+// A page and its outcome in a summary of several pages: "第2页成功" ("Page 2: OK").
 QString pageOutcomeText(const PageSpec &page, WriteOutcome outcome);
 // The pages of a station's device that were not answered, "第2页无应答，第5页未发送"; empty for a PASS.
 QString failedPagesText(const StationRecord &record);

@@ -417,7 +417,7 @@ ProfileParse parseProfile(const QByteArray &bytes)
             }
             result.formatVersion = version;
             if (version > ProfileFormatVersion) {
-                errors.add(lineNumber, Text::tr("档案的格式版本是 %1，本程序只认识到版本 %2。请用更新版本的设置工具导入它；设置未作任何改动。")
+                errors.add(lineNumber, Text::tr("档案的格式版本是 %1，本程序只认识到版本 %2。请用更新版本的设置工具导入它。")
                                            .arg(version)
                                            .arg(ProfileFormatVersion));
                 return result;

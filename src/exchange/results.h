@@ -29,7 +29,8 @@ struct WriteResult
     int framesTotal = 0; // the page's frames
     int framesSent = 0;
     int framesAnswered = 0;
-    QString message;     // the pack error (PackError); why it was not sent (NotSent)
+    QString message;     // the pack error (PackError), as the command line words it; why it was not sent (NotSent)
+    PackRefusals refusals; // PackError: every value of the page that cannot be sent
     PortOpenError openError = PortOpenError::None; // why the port did not open (None: the line was lost)
     QString openDetail;  // who holds it, the group that may use it, the system's text
     bool saved = true;   // false when a store file could not be written

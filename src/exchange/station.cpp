@@ -141,9 +141,13 @@ bool Station::prepare(QString *error)
     m_store.clearReadFailure();
     for (const PageSpec *page : m_options.pages) {
         std::vector<CommandFrame> frames;
-        if (const PackResult problem = packPage(*page, loadPageValues(m_store, *page), &frames)) {
-            // The problem names the page and the field.
-            *error = problem->problem() + Text::tr("生产线没有开始：请先改正这一项。");
+        if (const PackRefusals refusals = packPageRefusals(*page, loadPageValues(m_store, *page), &frames); !refusals.empty()) {
+            // Each problem names the page and the field; every one of the page is said at once.
+            QStringList problems;
+            for (const PackError &refusal : refusals)
+                problems << refusal.problem();
+            *error = problems.join(QLatin1Char('\n'))
+                + (refusals.size() == 1 ? Text::tr("生产线没有开始：请先改正这一项。") : Text::tr("生产线没有开始：请先改正这些项。"));
             return false;
         }
     }

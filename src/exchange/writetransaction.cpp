@@ -79,10 +79,11 @@ WriteResult writePage(const PageWrite &write, ExchangeContext &context)
     // Every frame is packed before the port opens, so that a value that cannot be sent stops the
     // write before the device has seen any of it.
     std::vector<CommandFrame> frames;
-    if (const PackResult error = packPage(page, write.values, &frames)) {
+    if (PackRefusals refusals = packPageRefusals(page, write.values, &frames); !refusals.empty()) {
         result.outcome = WriteOutcome::PackError;
-        result.message = error->message();
-        context.events.report(event::PackFailed{&page, result.message});
+        result.message = refusalsMessage(refusals);
+        result.refusals = refusals;
+        context.events.report(event::PackFailed{&page, std::move(refusals)});
     } else {
         sendFrames(page, frames, context, &result);
     }

@@ -81,7 +81,14 @@ std::vector<CardEntry> pageEntries(const PageSpec &page, const ValueSet &values,
         case WidgetKind::TextBox:
         case WidgetKind::MultiLineTextBox:
         case WidgetKind::ComboBox: {
-            const QString value = shownText(values.text(control.name));
+            // What the device got: a stored text longer than its frames carry was cut at the write.
+            QString sent = values.text(control.name);
+            if (const std::optional<int> capacity = textCapacity(page, control.name); capacity && sent.size() > *capacity) {
+                sent.truncate(*capacity);
+                if (!sent.isEmpty() && sent.back().isHighSurrogate())
+                    sent.chop(1);
+            }
+            const QString value = shownText(sent);
             if (value.isEmpty() || (control.kind == WidgetKind::ComboBox && !comboInUse(control, value)))
                 break;
             entries.push_back({withoutColon(shown(captionOf(page, control))), value});

@@ -38,9 +38,11 @@ PackResult failure(const QString &control, const SettingList &settings, Encoding
 
 } // namespace
 
-QString PackError::problem() const
+QString PackError::problem(FieldNaming naming) const
 {
-    QString field = label.isEmpty() ? control : Text::tr("“%1”（%2）").arg(shown(label), control);
+    QString field = label.isEmpty() ? control
+        : naming == FieldNaming::CaptionOnly ? Text::tr("“%1”").arg(shown(label))
+                                             : Text::tr("“%1”（%2）").arg(shown(label), control);
     if (!page.isEmpty())
         field = shown(page) + Text::tr("的") + field;
     const QString numberRule = Text::tr("数值只能由数字0-9、至多一个小数点“.”和开头的负号“-”组成");
@@ -67,9 +69,17 @@ QString PackError::problem() const
     return field;
 }
 
-QString PackError::message() const
+QString PackError::message(FieldNaming naming) const
 {
-    return problem() + Text::tr("本页设置未写入。");
+    return problem(naming) + Text::tr("本页设置未写入。");
+}
+
+QString refusalsMessage(const PackRefusals &refusals, FieldNaming naming)
+{
+    QStringList problems;
+    for (const PackError &refusal : refusals)
+        problems << refusal.problem(naming);
+    return problems.join(QLatin1Char('\n')) + Text::tr("本页设置未写入。");
 }
 
 PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const SettingList &settings, CommandFrame *frame)
@@ -184,6 +194,12 @@ PackResult checkInput(const PageSpec &page, const QString &control, const QStrin
     return firstRefusal(page, control, fieldsOf(page, control), text);
 }
 
+QString unsentWhenChosen(const PageSpec &page, const QString &control)
+{
+    const Control *row = findControl(page, control);
+    return row ? row->unlessChosen : QString();
+}
+
 PackResult checkInput(const PageSpec &page, const QString &control, const ValueSet &values)
 {
     const Control *row = findControl(page, control);
@@ -253,20 +269,35 @@ std::vector<PackError> refusedInputs(const PageSpec &page, const ValueSet &value
     return refusals;
 }
 
-PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames)
+PackRefusals packPageRefusals(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames)
 {
-    if (PackResult refused = checkPage(page, values))
-        return refused;
+    PackRefusals refusals;
+    eachRefusal(page, values, false, [&](PackError refusal) {
+        refusals.push_back(std::move(refusal));
+        return true;
+    });
+    if (!refusals.empty())
+        return refusals;
     std::vector<CommandFrame> built;
     built.reserve(page.frames.size());
     for (const FrameSpec &layout : page.frames) {
         CommandFrame frame(layout.code, layout.length);
         if (auto error = packFrame(layout, values, page.settings, &frame))
-            return named(page, *error, values.text(error->control));
+            return {named(page, *error, values.text(error->control))};
         built.push_back(frame);
     }
     *frames = std::move(built);
-    return std::nullopt;
+    return {};
+}
+
+PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames)
+{
+    if (PackResult refused = checkPage(page, values))
+        return refused;
+    PackRefusals refusals = packPageRefusals(page, values, frames);
+    if (refusals.empty())
+        return std::nullopt;
+    return std::move(refusals.front());
 }
 
 namespace {

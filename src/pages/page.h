@@ -34,7 +34,12 @@ struct Field
 
 int fieldWidth(const Field &field);
 
-// A value that cannot be packed: which control, and why.
+// How a refusal names its field: by its caption and its control name (the command line, where the
+// name is what `frames --layout` and profiles show), or by the caption the window shows beside it.
+enum class FieldNaming { CaptionAndControl, CaptionOnly };
+
+// A value that cannot be packed: which page, which control, and which rule it breaks (with the
+// character or the limit). The front ends word it.
 struct PackError
 {
     QString control;
@@ -44,12 +49,16 @@ struct PackError
     QString text; // the refused text; packPage fills it in
 
     // What is wrong, naming the page, the field and what the field may hold.
-    QString problem() const;
+    QString problem(FieldNaming naming = FieldNaming::CaptionAndControl) const;
     // The problem, and that the page was not written.
-    QString message() const;
+    QString message(FieldNaming naming = FieldNaming::CaptionAndControl) const;
 };
 
 using PackResult = std::optional<PackError>;
+using PackRefusals = std::vector<PackError>;
+
+// Every refusal of a page at once, one problem a line, and that the page was not written.
+QString refusalsMessage(const PackRefusals &refusals, FieldNaming naming = FieldNaming::CaptionAndControl);
 // The rules that are not a plain field (page 5's switch options, page 9's channel mask).
 using FrameRule = std::function<PackResult(CommandFrame &, const ValueSet &, const SettingList &)>;
 
@@ -134,6 +143,9 @@ PackResult packFrame(const FrameSpec &layout, const ValueSet &values, const Sett
 // Every frame of a page, in sending order; no frame at all when any value cannot be packed or a text
 // breaks its input rule (checkPage): the encodings cut and clamp, a write never does.
 PackResult packPage(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames);
+// The same, with every text box that breaks its rule named at once (the page's order), so that a
+// page with two bad boxes says both; empty when the frames were built.
+PackRefusals packPageRefusals(const PageSpec &page, const ValueSet &values, std::vector<CommandFrame> *frames);
 
 // The input rule of a text box, the one the write, the profile import and the window all keep: the
 // rule of each encoding its frames pack the text with (a phone number: hexadecimal digits; seconds:
@@ -144,6 +156,9 @@ PackResult checkInput(const PageSpec &page, const QString &control, const QStrin
 // The same for the control's text in a set of values; a text that is not sent (a seconds box on a
 // relay set to switch output) is not looked at.
 PackResult checkInput(const PageSpec &page, const QString &control, const ValueSet &values);
+// The option that, when chosen, keeps a control's text from being sent; empty for none. A box
+// marked while typed asks the same rule as the write (checkInput with the values) when it changes.
+QString unsentWhenChosen(const PageSpec &page, const QString &control);
 // The first text box of the page whose text in values breaks its rule, in the page's order.
 PackResult checkPage(const PageSpec &page, const ValueSet &values);
 // Every text box that values holds a text for and whose text breaks its rule, in the page's order.

@@ -253,7 +253,7 @@ bool writeOwnerCardPdf(const QString &path, const OwnerCard &card, CardPaper pap
     }
     buffer.close();
     // The passphrase may be on it: then only its owner may read the file.
-    if (!replaceFileContent(path, buffer.data(), &reason, true, card.withPassphrase ? NewFile::OwnerOnly : NewFile::Usual)) {
+    if (!replaceFileContent(path, buffer.data(), &reason, true, card.withPassphrase ? NewFile::OwnerAlone : NewFile::Usual)) {
         *error = Text::tr("使用卡没有保存：%1 不能写入（%2）。").arg(shown, reason);
         return false;
     }

@@ -330,9 +330,11 @@ bool RecordDatabase::open(QString *error)
             db.setDatabaseName(m_target.database);
             db.setUserName(m_target.user);
             // No password here: libpq takes it from PGPASSWORD or ~/.pgpass. A server that does not
-            // answer costs two seconds, a line that dies under a connection some more.
+            // answer costs two seconds, a line that dies under a connection some more. The server's
+            // notices ("already exists, skipping") would reach the terminal raw: it sends errors only.
             db.setConnectOptions(QStringLiteral("connect_timeout=2;application_name=gsmalarm;keepalives_idle=5;"
-                                                "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=10000"));
+                                                "keepalives_interval=2;keepalives_count=3;tcp_user_timeout=10000;"
+                                                "options=-cclient_min_messages=error"));
         } else {
             // The station writes its devices whether or not the settings folder was made yet (a
             // line that never opened the window, factory values): the record's folder is made.

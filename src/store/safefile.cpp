@@ -146,7 +146,7 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
         temporary = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(OwnFilePrefix) + QStringLiteral("tmp-")
                                       + QString::number(QRandomGenerator::global()->generate64(), 36));
         fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                    newFile == NewFile::OwnerOnly ? 0600 : 0666);
+                    newFile == NewFile::Usual ? 0666 : 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -157,8 +157,10 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
         ::unlink(temporary.constData());
         return failWith(reason, systemErrorText(errorNumber));
     };
-    // A file that is replaced keeps its permissions, as an edit in place would.
-    if (exists && S_ISREG(old.st_mode) && ::fchmod(fd, old.st_mode & 07777) != 0)
+    // A file that is replaced keeps its permissions, as an edit in place would (OwnerAlone: only the
+    // owner's of them).
+    const mode_t kept = old.st_mode & (newFile == NewFile::OwnerAlone ? 0700 : 07777);
+    if (exists && S_ISREG(old.st_mode) && ::fchmod(fd, kept) != 0)
         return fail(errno);
     if (!writeAll(fd, bytes) || (sync && ::fsync(fd) != 0))
         return fail(errno);

@@ -27,8 +27,10 @@ bool isOwnFileName(const QString &fileName);
 // file stays as it was and reason (when given) says why, in Chinese.
 // sync false leaves the writing out to the system (a default that can be written again). A file
 // that is replaced keeps its permissions; a new one gets the usual ones, or with NewFile::OwnerOnly
-// only its owner's (0600), for a file that holds a secret.
-enum class NewFile { Usual, OwnerOnly };
+// only its owner's (0600), for a file that holds a secret. NewFile::OwnerAlone also takes from a file
+// it replaces every permission but its owner's: for a file that is always a secret (a card holding
+// the passphrase), whatever the file it replaces allowed others.
+enum class NewFile { Usual, OwnerOnly, OwnerAlone };
 bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason = nullptr, bool sync = true,
                         NewFile newFile = NewFile::Usual);
 

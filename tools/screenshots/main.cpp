@@ -241,7 +241,8 @@ int renderScreenshots(const QString &folder)
         }
         StationWindow station(&window);
         station.setStationName(QStringLiteral("line-3"));
-        station.setLogPath(QStringLiteral("/home/line/gsmalarm-生产记录.csv"));
+        // The default file name, in the language shown.
+        station.setLogPath(QStringLiteral("/home/line/") + Text::tr("gsmalarm-生产记录.csv"));
         station.show();
         settle();
         station.onDeviceFound(last.sequence, last.imei);
