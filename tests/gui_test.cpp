@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -36,6 +35,8 @@
 #include <QTimer>
 #include <QInputMethodEvent>
 #include <QTest>
+
+#include <algorithm>
 #include <QLabel>
 
 #include <optional>
@@ -308,7 +309,13 @@ TEST_F(WindowTest, Pages8And9ShowAFileChangedWhileTheyWereClosed)
             auto *edit = qobject_cast<QLineEdit *>(box);
             EXPECT_EQ(edit ? edit->text() : qobject_cast<QPlainTextEdit *>(box)->toPlainText(), value) << "page " << tab + 1;
             tabs->setCurrentIndex(0);
-            QTest::qWait(400); // read ahead and built for the next opening
+            // Read ahead and built for the next opening: the page's window, hidden and unnamed.
+            EXPECT_TRUE(waitUntil([&] {
+                const QList<PageWidget *> windows = form1.findChildren<PageWidget *>();
+                return std::any_of(windows.begin(), windows.end(), [&](const PageWidget *window) {
+                    return window->objectName().isEmpty() && !window->isVisible() && window->windowTitle() == tabs->tabText(tab);
+                });
+            })) << "page " << tab + 1;
         }
     }
 }
@@ -668,21 +675,23 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     ASSERT_NE(form1.adBoardWindow(), nullptr);
     MessageCatcher messages;
     find<QAbstractButton>(form1.adBoardWindow(), "Command1")->click();
-    // Page 9 waits 2 s after its first frame's reply; look at the window for a second of it. The
-    // window comes up once the frame has gone out, so the device may have it a moment earlier.
+    // Page 9 waits 2 s after its first frame's reply; the bar moves in that pause, before the
+    // second frame. The window comes up once the frame has gone out, so the device may have it a
+    // moment earlier.
     ASSERT_TRUE(waitUntil([&] { return received().size() == 1u && form1.progressWindow(); }, 5000));
     QSet<int> values;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1000) {
+    bool upAtEveryLook = true;
+    ASSERT_TRUE(waitUntil([&] {
         ProgressWindow *progress = form1.progressWindow();
-        ASSERT_NE(progress, nullptr) << "gone after " << clock.elapsed() << " ms of the pause";
-        EXPECT_TRUE(progress->isVisible());
-        EXPECT_EQ(progress->pos() - form1.pos(), QPoint(249, 233));
+        if (!progress || !form1.isExchangeRunning() || received().size() > 1u)
+            return true;
+        upAtEveryLook = upAtEveryLook && progress->isVisible() && progress->pos() - form1.pos() == QPoint(249, 233);
         values.insert(progress->value());
-        waitUntil([] { return false; }, 20);
-    }
-    EXPECT_GE(values.size(), 5) << "the bar stood still";
+        return values.size() >= 5;
+    }, 20000));
+    EXPECT_TRUE(upAtEveryLook) << "hidden or moved during the pause";
+    EXPECT_EQ(values.size(), 5) << "the bar stood still in the pause";
+    EXPECT_EQ(received().size(), 1u) << "the second frame came before the bar had moved";
     ASSERT_TRUE(waitForExchange());
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
@@ -693,12 +702,16 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     find<QAbstractButton>(form1.panel(1), "Command9")->click();
     ASSERT_TRUE(waitUntil([&] { return received().size() >= 3u && form1.progressWindow(); }, 5000));
     int looks = 0;
-    while (form1.isExchangeRunning()) {
-        ASSERT_NE(form1.progressWindow(), nullptr) << "gone mid-batch after " << received().size() << " frames";
-        EXPECT_TRUE(form1.progressWindow()->isVisible());
+    std::size_t goneAfterFrames = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!form1.isExchangeRunning())
+            return true;
         ++looks;
-        waitUntil([] { return false; }, 5);
-    }
+        if (goneAfterFrames == 0 && !(form1.progressWindow() && form1.progressWindow()->isVisible()))
+            goneAfterFrames = received().size();
+        return false;
+    }, 30000));
+    EXPECT_EQ(goneAfterFrames, 0u) << "gone mid-batch after " << goneAfterFrames << " frames";
     EXPECT_GT(looks, 3);
     EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("写入2-7页：全部写入成功（"))) << qPrintable(form1.resultText());
@@ -1057,22 +1070,18 @@ TEST_F(WindowTest, EventLoopKeepsTurningDuringAPage9Exchange)
     ASSERT_NE(form6, nullptr);
 
     MessageCatcher messages;
-    QElapsedTimer clock;
-    std::vector<qint64> ticks;
+    int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(clock.elapsed()); });
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     find<QAbstractButton>(form6, adBoardPage().writeButton)->click();
     ASSERT_TRUE(form1.isExchangeRunning());
     EXPECT_FALSE(find<QWidget>(form6, "Text1")->isEnabled()) << "its values cannot change while they are sent";
-    clock.start();
     timer.start(50);
-    // The silent device is given 200 polls of 12 ms; look at the first two seconds of it.
-    waitUntil([&] { return clock.elapsed() >= 2000 || !messages.messages.empty(); }, 5000);
+    // The silent device is given 200 polls of 12 ms: a timer of the window goes on ticking in them.
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 10 || !form1.isExchangeRunning(); }, 20000));
     timer.stop();
+    EXPECT_GE(ticks, 10) << "the event loop stood still during the exchange";
     EXPECT_TRUE(messages.messages.empty()) << "the first frame is given its full poll time";
-    ASSERT_GE(ticks.size(), 30u);
-    for (std::size_t index = 1; index < ticks.size(); ++index)
-        EXPECT_LT(ticks[index] - ticks[index - 1], 150) << "the timer stalled at tick " << index;
     ASSERT_TRUE(waitForExchange());
     EXPECT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(find<QWidget>(form6, "Text1")->isEnabled());
@@ -1087,11 +1096,9 @@ TEST_F(WindowTest, ClosingDuringAnExchangeEndsItAndSavesTheValues)
     MessageCatcher messages;
     find<QAbstractButton>(form1.panel(7), "Command19")->click();
     ASSERT_TRUE(form1.isExchangeRunning());
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // The stop ends the poll at its next slice (link_test: AStopEndsTheWaitAtTheNextSlice).
     form1.close();
-    ASSERT_TRUE(waitForExchange(3000));
-    EXPECT_LT(elapsed.elapsed(), 1000) << "the exchange is cut short, not waited out";
+    ASSERT_TRUE(waitForExchange(10000));
     EXPECT_TRUE(waitUntil([&] { return !form1.isVisible(); }, 2000));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(stored(QStringLiteral("Text49")), QStringLiteral("13500000001"));

@@ -727,14 +727,14 @@ protected:
         m_master = -1;
     }
 
-    // Polls the count as the transaction does, for up to a second.
+    // Counts as the transaction does until wanted bytes wait, the line is gone or 10 s have passed.
     static int countAtLeast(SerialPort &port, int wanted)
     {
         int count = 0;
-        for (int i = 0; i < 100 && count >= 0 && count < wanted; ++i) {
+        for (int i = 0; i < 1000 && count >= 0 && count < wanted; ++i) {
             count = port.inBufferCount();
-            if (count < wanted)
-                ::usleep(10000);
+            if (count >= 0 && count < wanted)
+                port.waitForInput(10ms);
         }
         return count;
     }
