@@ -35,10 +35,9 @@
 #include <QTimer>
 #include <QInputMethodEvent>
 #include <QTest>
-
-#include <algorithm>
 #include <QLabel>
 
+#include <algorithm>
 #include <optional>
 
 #include <sys/fsuid.h>
@@ -361,7 +360,7 @@ TEST_F(WindowTest, TheRingWindowsWriteReportsInTheRingWindow)
     ASSERT_NE(ring, nullptr);
     MessageCatcher messages;
     find<QAbstractButton>(ring, "Command1")->click();
-    ASSERT_TRUE(waitUntil([&] { return form1.progressWindow() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return form1.progressWindow() != nullptr; }));
     EXPECT_EQ(form1.progressWindow()->parentWidget(), ring);
     ASSERT_TRUE(waitForExchange(30000));
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -662,7 +661,7 @@ TEST_F(WindowTest, ProgressWindowOnItsOwnRunsToThirteenAndCloses)
     EXPECT_EQ(progress->value(), 0);
     progress->show();
     progress->startTimer();
-    EXPECT_TRUE(waitUntil([&] { return progress.isNull(); }, 3000)) << "closed, and gone, at 13";
+    EXPECT_TRUE(waitUntil([&] { return progress.isNull(); })) << "closed, and gone, at 13";
 }
 
 // The progress window is up from the first frame to the end of the exchange, and its bar moves
@@ -678,7 +677,7 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     // Page 9 waits 2 s after its first frame's reply; the bar moves in that pause, before the
     // second frame. The window comes up once the frame has gone out, so the device may have it a
     // moment earlier.
-    ASSERT_TRUE(waitUntil([&] { return received().size() == 1u && form1.progressWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return received().size() == 1u && form1.progressWindow(); }));
     QSet<int> values;
     bool upAtEveryLook = true;
     ASSERT_TRUE(waitUntil([&] {
@@ -694,13 +693,13 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     EXPECT_EQ(received().size(), 1u) << "the second frame came before the bar had moved";
     ASSERT_TRUE(waitForExchange());
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }));
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第9页 A/D转换板设置：写入成功"))) << qPrintable(form1.resultText());
     EXPECT_TRUE(form1.resultText().endsWith(QStringLiteral(" 秒）"))) << qPrintable(form1.resultText());
 
     // Mid-batch: up at every look from the first frame to the end.
     find<QAbstractButton>(form1.panel(1), "Command9")->click();
-    ASSERT_TRUE(waitUntil([&] { return received().size() >= 3u && form1.progressWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return received().size() >= 3u && form1.progressWindow(); }));
     int looks = 0;
     std::size_t goneAfterFrames = 0;
     ASSERT_TRUE(waitUntil([&] {
@@ -713,7 +712,7 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     }, 30000));
     EXPECT_EQ(goneAfterFrames, 0u) << "gone mid-batch after " << goneAfterFrames << " frames";
     EXPECT_GT(looks, 3);
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }));
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("写入2-7页：全部写入成功（"))) << qPrintable(form1.resultText());
 }
 
@@ -729,7 +728,7 @@ TEST_F(WindowTest, ProgressWindowClosesWhenAPage8FrameFails)
     find<QAbstractButton>(form1.alarm2Window(), "Command1")->click();
     ASSERT_TRUE(waitForExchange());
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; })) << "left on screen";
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第8页 报警设置 2：写入失败"))) << qPrintable(form1.resultText());
     EXPECT_TRUE(form1.resultText().contains(QStringLiteral("第2帧"))) << qPrintable(form1.resultText());
 }
@@ -866,7 +865,7 @@ TEST_F(WindowTest, BatchStopsAtAMissingPortAndSumsUpEveryPage)
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第2页 短信遥控设置"));
     const QString summary = QStringLiteral("写入2-7页：第2页串口错误，第3页未写入，第4页未写入，第5页未写入，第6页未写入，第7页未写入");
     EXPECT_EQ(form1.resultText(), summary);
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; })) << "left on screen";
 
     EXPECT_FALSE(resultIsGood(form1));
     expectResultLineFits(form1);
@@ -906,7 +905,7 @@ TEST_F(WindowTest, IdentityQueryFillsModelAndImei)
     EXPECT_TRUE(query->isEnabled());
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QStringLiteral("GSM报警器"));
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text2")->text(), QStringLiteral("123456789055559999"));
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; })) << "left on screen";
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("版本查询：型号 GSM报警器，IMEI 123456789055559999（")))
         << qPrintable(form1.resultText());
     EXPECT_TRUE(resultIsGood(form1));
@@ -987,7 +986,7 @@ TEST_P(IdentityQueryTest, ShowsWhatAnsweredButOnlyTheDeviceIsAGoodResult)
             EXPECT_EQ(messages.messages.front().text, asShownInABox(identityFailureText(PortAdvice::Window)));
         }
     }
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, IdentityQueryTest, ::testing::ValuesIn(identityCases),
@@ -1099,7 +1098,7 @@ TEST_F(WindowTest, ClosingDuringAnExchangeEndsItAndSavesTheValues)
     // The stop ends the poll at its next slice (link_test: AStopEndsTheWaitAtTheNextSlice).
     form1.close();
     ASSERT_TRUE(waitForExchange(10000));
-    EXPECT_TRUE(waitUntil([&] { return !form1.isVisible(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return !form1.isVisible(); }));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(stored(QStringLiteral("Text49")), QStringLiteral("13500000001"));
 }
@@ -1129,25 +1128,25 @@ TEST_F(WindowTest, AValueTooLongForItsFrameIsShownCutNamedOnceAndLeftOnDisk)
     }
     MainWindow &form1 = open();
     const auto cutBoxes = [&form1] { return form1.findChildren<QMessageBox *>(QStringLiteral("valuesCut")); };
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }));
     EXPECT_TRUE(cutBoxes().front()->text().contains(QStringLiteral("第6页"))) << qPrintable(cutBoxes().front()->text());
     EXPECT_TRUE(cutBoxes().front()->text().contains(QStringLiteral("（Text47）")));
     EXPECT_EQ(find<QLineEdit>(form1.panel(6), "Text47")->text(), QStringLiteral("1391234567801234"));
     cutBoxes().front()->button(QMessageBox::Ok)->click();
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }));
 
     // Pages 8 and 9 are read when first shown: one box names what they cut, and only that.
     form1.tabBar()->setCurrentIndex(7);
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }));
     EXPECT_EQ(find<QPlainTextEdit>(form1.alarm2Window(), "Text21")->toPlainText(), QStringLiteral("第一行\n") + QString(15, QChar(u'警')));
     form1.tabBar()->setCurrentIndex(8);
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1 && cutBoxes().front()->text().contains(QStringLiteral("（Text7）")); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1 && cutBoxes().front()->text().contains(QStringLiteral("（Text7）")); }));
     const QString named = cutBoxes().front()->text();
     EXPECT_TRUE(named.contains(QStringLiteral("第8页")) && named.contains(QStringLiteral("（Text21）"))) << qPrintable(named);
     EXPECT_FALSE(named.contains(QStringLiteral("Text47"))) << qPrintable(named);
     EXPECT_EQ(find<QLineEdit>(form1.adBoardWindow(), "Text7")->text(), QString(8, QChar(u'井')));
     cutBoxes().front()->button(QMessageBox::Ok)->click();
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }));
     for (const int tab : {0, 7, 8, 5, 8}) {
         form1.tabBar()->setCurrentIndex(tab);
         QApplication::processEvents();
@@ -1245,7 +1244,7 @@ TEST_F(WindowTest, AValueFileThatCannotBeReadIsNamedAndLeftAlone)
             GTEST_SKIP() << "cannot read files as another user";
         open();
     }
-    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; }, 3000)) << "the start-up load names the file";
+    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; })) << "the start-up load names the file";
     EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page6File))) << qPrintable(readProblem()->text());
     EXPECT_TRUE(readProblem()->text().contains(QStringLiteral("没有权限"))) << qPrintable(readProblem()->text());
     EXPECT_EQ(find<QLineEdit>(window->panel(6), "Text47")->text(), QString()) << "the default, as the box says";
@@ -1260,12 +1259,12 @@ TEST_F(WindowTest, AValueFileThatCannotBeReadIsNamedAndLeftAlone)
 
     // A later load, with the first box closed: Form2 opening on page 8.
     readProblem()->close();
-    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QMessageBox *>(QStringLiteral("storeReadProblem")).isEmpty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QMessageBox *>(QStringLiteral("storeReadProblem")).isEmpty(); }));
     {
         const ReadingAsAnotherUser reader;
         window->tabBar()->setCurrentIndex(7);
     }
-    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; }, 3000)) << "opening page 8 names its file";
+    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; })) << "opening page 8 names its file";
     EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page8File))) << qPrintable(readProblem()->text());
 }
 
