@@ -110,9 +110,7 @@ TEST_F(SimulatorTest, BatchWritesPagesTwoToSevenInOrderWithPausesBetween)
     for (const ReceivedFrame &frame : frames)
         codes.push_back(frame.code);
     EXPECT_EQ(codes, (std::vector<int>{0x32, 0x42, 0x33, 0x34, 0x35, 0x36, 0x37}));
-    // From the last frame of one page to the first of the next: its reply, the close, 50 ms, the open.
-    for (std::size_t i = 2; i < frames.size(); ++i)
-        EXPECT_GE(frames[i].seconds - frames[i - 1].seconds, 0.050) << "before code " << frames[i].code;
+    // The 50 ms pauses between the pages stand in tests/transcripts/batch.txt.
 
     // The values are only read: the store holds what it held, and no default was written.
     SettingsStore store(storeDir);
@@ -120,20 +118,19 @@ TEST_F(SimulatorTest, BatchWritesPagesTwoToSevenInOrderWithPausesBetween)
     EXPECT_FALSE(QFile::exists(storeDir + QStringLiteral("/Text48.cck")));
 }
 
-TEST_F(SimulatorTest, SilentDeviceFailsAfterThePollTime)
+// The polls' length (100 x 12 ms for page 2, 200 x 12 ms for page 9) stands in tests/transcripts.
+TEST_F(SimulatorTest, SilentDeviceFailsAtItsFirstFrame)
 {
     startSimulator({QStringLiteral("--silent"), QStringLiteral("all")});
-    struct Case { QString page; qint64 atLeastMs; int framesSent; };
-    // 100 x 12 ms for page 2 (its second frame is skipped); 200 x 12 ms for page 9.
-    for (const Case &c : {Case{"2", 1200, 1}, Case{"9", 2400, 1}}) {
+    struct Case { QString page; int framesSent; };
+    // Page 2's second frame is skipped after an unanswered first; page 9 stops at its first.
+    for (const Case &c : {Case{"2", 1}, Case{"9", 1}}) {
         SCOPED_TRACE(qPrintable(c.page));
         const std::size_t before = received().size();
         const ProcessRun run = ctl({QStringLiteral("write"), c.page});
         EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.out.contains(QStringLiteral("无应答"))) << qPrintable(run.out);
         EXPECT_TRUE(run.err.contains(QStringLiteral("写入设置失败！")));
-        EXPECT_GE(run.elapsedMs, c.atLeastMs);
-        EXPECT_LT(run.elapsedMs, c.atLeastMs + 2500);
         EXPECT_EQ(received().size() - before, std::size_t(c.framesSent));
     }
 }

@@ -23,7 +23,6 @@ TEST(CommandFrame, StartsAllFfWithHeader)
 {
     const CommandFrame frame(0x36, 19);
     EXPECT_EQ(frame.toHex(), QStringLiteral("43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF FF FF FF"));
-    EXPECT_EQ(identityQueryFrame().toHex(), QStringLiteral("43 4F 4D 53 4D 53 41 31"));
 }
 
 TEST(PackedPhone, WorkedExamples)

@@ -12,7 +12,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTabBar>
@@ -35,25 +34,21 @@ struct WindowFault
     QString killSimulatorAfter; // SIGKILL the simulator (the cable pulled) 300 ms after this log line
     QString title;
     QString text;               // part of the message
-    qint64 atLeastMs = 0;
-    qint64 atMostMs = 5000;
 };
 
 const WindowFault faults[] = {
-    {.name = "DeviceSilent", .simulator = {"--silent", "all"}, .title = "写入设置失败！", .text = "串口电缆未连接好",
-     .atLeastMs = 1000, .atMostMs = 4000},
-    {.name = "ReplyPastThePollLimit", .simulator = {"--late", "0x36:3000"}, .title = "写入设置失败！", .text = "LED0",
-     .atLeastMs = 1000, .atMostMs = 2900},
+    {.name = "DeviceSilent", .simulator = {"--silent", "all"}, .title = "写入设置失败！", .text = "串口电缆未连接好"},
+    {.name = "ReplyPastThePollLimit", .simulator = {"--late", "0x36:3000"}, .title = "写入设置失败！", .text = "LED0"},
     {.name = "Page9ReplyShortByOneByte", .simulator = {"--short", "0x99:1"}, .page = 9, .title = "写入设置失败！",
-     .text = "LED0", .atLeastMs = 2400, .atMostMs = 6000},
+     .text = "LED0"},
     {.name = "LineDroppedInTheMiddleOfAReply", .simulator = {"--bursts", "0x99:3000"}, .page = 9,
-     .killSimulatorAfter = "TX 125 bytes", .title = "串口连接中断！", .text = "串口设备可能已被拔出", .atMostMs = 2300},
+     .killSimulatorAfter = "TX 125 bytes", .title = "串口连接中断！", .text = "串口设备可能已被拔出"},
     // The newcomer's path: the USB cable pulled during page 9's pause between its two frames.
     {.name = "CablePulledInPage9sPause", .page = 9, .killSimulatorAfter = "TX 250 bytes", .title = "串口连接中断！",
-     .text = "请检查串口电缆", .atLeastMs = 2000, .atMostMs = 6000},
-    {.name = "PortMissing", .port = Port::Missing, .title = "串口打开失败！", .text = "找不到串口", .atMostMs = 3000},
-    {.name = "PortHeldByAnotherProgram", .holdPort = true, .title = "串口打开失败！", .text = "占用", .atMostMs = 3000},
-    {.name = "PortIsNotATerminal", .port = Port::DevNull, .title = "串口打开失败！", .text = "不是串口设备", .atMostMs = 3000},
+     .text = "请检查串口电缆"},
+    {.name = "PortMissing", .port = Port::Missing, .title = "串口打开失败！", .text = "找不到串口"},
+    {.name = "PortHeldByAnotherProgram", .holdPort = true, .title = "串口打开失败！", .text = "占用"},
+    {.name = "PortIsNotATerminal", .port = Port::DevNull, .title = "串口打开失败！", .text = "不是串口设备"},
 };
 
 void PrintTo(const WindowFault &fault, std::ostream *out)
@@ -129,8 +124,6 @@ TEST_P(WindowFaultTest, OneMessageAUsableWindowAndTheValuesKept)
     ASSERT_NE(write, nullptr);
 
     MessageCatcher messages;
-    QElapsedTimer elapsed;
-    elapsed.start();
     write->click();
     KillAfterLogLine cablePull(simulator, fault.killSimulatorAfter);
     const bool ended = waitUntil([&] {
@@ -138,8 +131,6 @@ TEST_P(WindowFaultTest, OneMessageAUsableWindowAndTheValuesKept)
         return !form1.isExchangeRunning();
     }, 20000);
     ASSERT_TRUE(ended) << "the exchange hangs";
-    EXPECT_GE(elapsed.elapsed(), fault.atLeastMs);
-    EXPECT_LE(elapsed.elapsed(), fault.atMostMs);
 
     ASSERT_EQ(messages.titles().size(), 1) << qPrintable(messages.titles().join(' '));
     EXPECT_EQ(messages.titles().front(), fault.title);

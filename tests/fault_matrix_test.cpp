@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -56,60 +55,54 @@ struct Fault
     int exitCode = 0;
     QStringList out;            // texts on standard output
     QStringList err;            // texts on standard error
-    qint64 atLeastMs = 0;
-    qint64 atMostMs = 5000;
     bool queryAfterwards = false; // the identity query then reads a clean reply (no leftovers)
 };
 
-// Time bounds are wide at the top: a loaded two-core machine runs the sanitizer build too.
+// How long each wait lasts is the counting clock's to check (link_test, tests/transcripts); here the
+// real programs end, with their messages, however loaded the machine is.
 const Fault faults[] = {
     {.name = "DeviceSilent", .simulator = {"--silent", "all"}, .exitCode = 1,
-     .out = {"第6页", "写入失败：第1帧（共1帧）设备无应答"}, .err = {"【写入设置失败！】", "GSM报警器与计算机的串口电缆未连接好"},
-     .atLeastMs = 1000, .atMostMs = 4000},
+     .out = {"第6页", "写入失败：第1帧（共1帧）设备无应答"}, .err = {"【写入设置失败！】", "GSM报警器与计算机的串口电缆未连接好"}},
     // The reply comes 3 s after the frame; the poll gave up after about 1 s.
     {.name = "ReplyPastThePollLimit", .simulator = {"--late", "0x36:3000"}, .exitCode = 1, .out = {"设备无应答"},
-     .err = {"【写入设置失败！】"}, .atLeastMs = 1000, .atMostMs = 2900, .queryAfterwards = true},
-    {.name = "ReplyLateButInTime", .simulator = {"--late", "0x36:400"}, .exitCode = 0, .out = {"写入成功，设备已应答。"},
-     .atLeastMs = 400, .atMostMs = 4000},
+     .err = {"【写入设置失败！】"}, .queryAfterwards = true},
+    {.name = "ReplyLateButInTime", .simulator = {"--late", "0x36:400"}, .exitCode = 0, .out = {"写入成功，设备已应答。"}},
     // Page 9 waits for as many bytes as its frame has; 249 of 250 is no answer (200 x 12 ms).
     {.name = "Page9ReplyShortByOneByte", .simulator = {"--short", "0x99:1"}, .page = "9", .exitCode = 1,
-     .out = {"写入失败：第1帧（共2帧）设备无应答"}, .err = {"【写入设置失败！】"}, .atLeastMs = 2400, .atMostMs = 6000,
+     .out = {"写入失败：第1帧（共2帧）设备无应答"}, .err = {"【写入设置失败！】"},
      .queryAfterwards = true},
-    {.name = "Page9ReplyInBursts", .simulator = {"--bursts", "0x99:300"}, .page = "9", .exitCode = 0, .out = {"写入成功"},
-     .atLeastMs = 2600, .atMostMs = 8000},
+    {.name = "Page9ReplyInBursts", .simulator = {"--bursts", "0x99:300"}, .page = "9", .exitCode = 0, .out = {"写入成功"}},
     // 30 bytes in two bursts: the first burst answers; the rest is dropped with the close.
     {.name = "Page7ReplyInBursts", .simulator = {"--bursts", "0x37"}, .page = "7", .exitCode = 0, .out = {"写入成功"},
-     .atMostMs = 4000, .queryAfterwards = true},
-    {.name = "GarbageAroundEveryReply", .simulator = {"--garbage"}, .page = "9", .exitCode = 0, .out = {"写入成功"},
-     .atLeastMs = 2000, .atMostMs = 7000},
-    // Half of page 9's first reply arrives, then the device vanishes: told at once, not after the
-    // 2.4 s poll limit.
+     .queryAfterwards = true},
+    {.name = "GarbageAroundEveryReply", .simulator = {"--garbage"}, .page = "9", .exitCode = 0, .out = {"写入成功"}},
+    // Half of page 9's first reply arrives, then the device vanishes: told that the line is gone,
+    // not that the device did not answer.
     {.name = "LineDroppedInTheMiddleOfAReply", .simulator = {"--bursts", "0x99:3000"}, .page = "9",
      .killSimulatorAfter = "TX 125 bytes", .exitCode = 1, .out = {"写入失败：串口错误。"},
-     .err = {"【串口连接中断！】", "串口设备可能已被拔出"}, .atMostMs = 2300},
+     .err = {"【串口连接中断！】", "串口设备可能已被拔出"}},
     {.name = "LineDroppedBetweenFrames", .simulator = {"--drop", "0x42"}, .page = "2", .exitCode = 1,
-     .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】"}, .atMostMs = 2500},
+     .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】"}},
     // Killed 300 ms into the 2 s pause after the first reply: the second frame finds no line.
     {.name = "DeviceKilledInPage9sPause", .page = "9", .killSimulatorAfter = "TX 250 bytes", .exitCode = 1,
-     .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】"}, .atLeastMs = 2000, .atMostMs = 6000},
+     .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】"}},
     {.name = "PortMissing", .port = Port::Missing, .exitCode = 1, .out = {"写入失败：串口错误。"},
-     .err = {"【串口打开失败！】", "找不到串口", "电缆"}, .atMostMs = 3000},
+     .err = {"【串口打开失败！】", "找不到串口", "电缆"}},
     {.name = "PortIsNotATerminal", .port = Port::DevNull, .exitCode = 1, .out = {"写入失败：串口错误。"},
-     .err = {"/dev/null 不是串口设备"}, .atMostMs = 3000},
+     .err = {"/dev/null 不是串口设备"}},
     {.name = "PortIsARegularFile", .port = Port::RegularFile, .exitCode = 1, .out = {"写入失败：串口错误。"},
-     .err = {"不是串口设备"}, .atMostMs = 3000},
+     .err = {"不是串口设备"}},
     {.name = "PortHeldByAnotherProgram", .holder = Holder::QtPort, .exitCode = 1, .out = {"写入失败：串口错误。"},
-     .err = {"【串口打开失败！】", "占用", "请关闭该程序后再试"}, .atMostMs = 3000},
+     .err = {"【串口打开失败！】", "占用", "请关闭该程序后再试"}},
     {.name = "PortHeldByAnotherProgramUnprivileged", .holder = Holder::QtPort, .node = Node::EveryoneMayUse,
-     .unprivileged = true, .exitCode = 1, .out = {"写入失败：串口错误。"}, .err = {"占用", "请关闭该程序后再试"},
-     .atMostMs = 3000},
+     .unprivileged = true, .exitCode = 1, .out = {"写入失败：串口错误。"}, .err = {"占用", "请关闭该程序后再试"}},
     // No lock file, exclusive mode only: the open itself is refused with EBUSY.
     {.name = "PortHeldExclusivelyUnprivileged", .holder = Holder::Exclusive, .node = Node::EveryoneMayUse,
-     .unprivileged = true, .exitCode = 1, .out = {"写入失败：串口错误。"}, .err = {"占用", "ModemManager"}, .atMostMs = 3000},
+     .unprivileged = true, .exitCode = 1, .out = {"写入失败：串口错误。"}, .err = {"占用", "ModemManager"}},
     {.name = "PermissionDenied", .node = Node::OwnerOnly, .unprivileged = true, .exitCode = 1,
-     .out = {"写入失败：串口错误。"}, .err = {"没有权限打开串口", "sudo usermod -aG dialout $USER", "uucp"}, .atMostMs = 3000},
+     .out = {"写入失败：串口错误。"}, .err = {"没有权限打开串口", "sudo usermod -aG dialout $USER", "uucp"}},
     {.name = "PermissionDeniedNamesTheDevicesGroup", .node = Node::GroupUucp, .unprivileged = true, .exitCode = 1,
-     .out = {"写入失败：串口错误。"}, .err = {"没有权限打开串口", "sudo usermod -aG uucp $USER"}, .atMostMs = 3000},
+     .out = {"写入失败：串口错误。"}, .err = {"没有权限打开串口", "sudo usermod -aG uucp $USER"}},
 };
 
 // Runs a program as nobody: setpriv, else runuser. Empty when not root or neither is there.
@@ -330,8 +323,6 @@ TEST_P(FaultMatrixTest, EndsWithAMessageTheStoreUntouchedAndThePortFree)
         EXPECT_TRUE(run.out.contains(text)) << "no '" << qPrintable(text) << "' in:\n" << qPrintable(run.out);
     for (const QString &text : fault.err)
         EXPECT_TRUE(run.err.contains(text)) << "no '" << qPrintable(text) << "' in:\n" << qPrintable(run.err);
-    EXPECT_GE(run.elapsedMs, fault.atLeastMs);
-    EXPECT_LE(run.elapsedMs, fault.atMostMs);
     if (fault.holder == Holder::QtPort) { // the message names who holds the port
         EXPECT_TRUE(run.err.contains(QStringLiteral("（进程 %1）").arg(QCoreApplication::applicationPid()))) << qPrintable(run.err);
     }
@@ -354,11 +345,8 @@ TEST_P(FaultMatrixTest, EndsWithAMessageTheStoreUntouchedAndThePortFree)
     }
     // Bytes that came too late or beyond the reply are gone: the next exchange reads a clean reply.
     if (fault.queryAfterwards) {
-        QElapsedTimer waited; // until the late reply has arrived
-        waited.start();
-        while (!simulatorLog().contains(QStringLiteral("] TX ")) && waited.elapsed() < 5000)
-            QThread::msleep(10);
-        QThread::msleep(100);
+        // The late reply is on the line once the simulator logs it (it logs after the write).
+        ASSERT_TRUE(waitUntil([&] { return simulatorLog().contains(QStringLiteral("] TX ")); }, 10000));
         const ProcessRun query = ctl({QStringLiteral("query"), QStringLiteral("--port"), m_link});
         EXPECT_EQ(query.exitCode, 0) << qPrintable(query.err);
         EXPECT_TRUE(query.out.contains(QStringLiteral("IMEI：123456789055559999"))) << qPrintable(query.out);

@@ -20,7 +20,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -38,6 +37,7 @@
 #include <QTest>
 #include <QLabel>
 
+#include <algorithm>
 #include <optional>
 
 #include <sys/fsuid.h>
@@ -347,7 +347,13 @@ TEST_F(WindowTest, Pages8And9ShowAFileChangedWhileTheyWereClosed)
             auto *edit = qobject_cast<QLineEdit *>(box);
             EXPECT_EQ(edit ? edit->text() : qobject_cast<QPlainTextEdit *>(box)->toPlainText(), value) << "page " << tab + 1;
             tabs->setCurrentIndex(0);
-            QTest::qWait(400); // read ahead and built for the next opening
+            // Read ahead and built for the next opening: the page's window, hidden and unnamed.
+            EXPECT_TRUE(waitUntil([&] {
+                const QList<PageWidget *> windows = form1.findChildren<PageWidget *>();
+                return std::any_of(windows.begin(), windows.end(), [&](const PageWidget *window) {
+                    return window->objectName().isEmpty() && !window->isVisible() && window->windowTitle() == tabs->tabText(tab);
+                });
+            })) << "page " << tab + 1;
         }
     }
 }
@@ -393,7 +399,7 @@ TEST_F(WindowTest, TheRingWindowsWriteReportsInTheRingWindow)
     ASSERT_NE(ring, nullptr);
     MessageCatcher messages;
     find<QAbstractButton>(ring, "Command1")->click();
-    ASSERT_TRUE(waitUntil([&] { return form1.progressWindow() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return form1.progressWindow() != nullptr; }));
     EXPECT_EQ(form1.progressWindow()->parentWidget(), ring);
     ASSERT_TRUE(waitForExchange(30000));
     ASSERT_EQ(messages.messages.size(), 1u);
@@ -695,7 +701,7 @@ TEST_F(WindowTest, ProgressWindowOnItsOwnRunsToThirteenAndCloses)
     EXPECT_EQ(progress->value(), 0);
     progress->show();
     progress->startTimer();
-    EXPECT_TRUE(waitUntil([&] { return progress.isNull(); }, 3000)) << "closed, and gone, at 13";
+    EXPECT_TRUE(waitUntil([&] { return progress.isNull(); })) << "closed, and gone, at 13";
 }
 
 // The progress window is up from the first frame to the end of the exchange, and its bar moves
@@ -708,39 +714,45 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     ASSERT_NE(form1.adBoardWindow(), nullptr);
     MessageCatcher messages;
     find<QAbstractButton>(form1.adBoardWindow(), "Command1")->click();
-    // Page 9 waits 2 s after its first frame's reply; look at the window for a second of it. The
-    // window comes up once the frame has gone out, so the device may have it a moment earlier.
-    ASSERT_TRUE(waitUntil([&] { return received().size() == 1u && form1.progressWindow(); }, 5000));
+    // Page 9 waits 2 s after its first frame's reply; the bar moves in that pause, before the
+    // second frame. The window comes up once the frame has gone out, so the device may have it a
+    // moment earlier.
+    ASSERT_TRUE(waitUntil([&] { return received().size() == 1u && form1.progressWindow(); }));
     QSet<int> values;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 1000) {
+    bool upAtEveryLook = true;
+    ASSERT_TRUE(waitUntil([&] {
         ProgressWindow *progress = form1.progressWindow();
-        ASSERT_NE(progress, nullptr) << "gone after " << clock.elapsed() << " ms of the pause";
-        EXPECT_TRUE(progress->isVisible());
-        EXPECT_EQ(progress->pos() - form1.pos(), QPoint(249, 233));
+        if (!progress || !form1.isExchangeRunning() || received().size() > 1u)
+            return true;
+        upAtEveryLook = upAtEveryLook && progress->isVisible() && progress->pos() - form1.pos() == QPoint(249, 233);
         values.insert(progress->value());
-        waitUntil([] { return false; }, 20);
-    }
-    EXPECT_GE(values.size(), 5) << "the bar stood still";
+        return values.size() >= 5;
+    }, 20000));
+    EXPECT_TRUE(upAtEveryLook) << "hidden or moved during the pause";
+    EXPECT_EQ(values.size(), 5) << "the bar stood still in the pause";
+    EXPECT_EQ(received().size(), 1u) << "the second frame came before the bar had moved";
     ASSERT_TRUE(waitForExchange());
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }));
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第9页 A/D转换板设置：写入成功"))) << qPrintable(form1.resultText());
     EXPECT_TRUE(form1.resultText().endsWith(QStringLiteral(" 秒）"))) << qPrintable(form1.resultText());
 
     // Mid-batch: up at every look from the first frame to the end.
     find<QAbstractButton>(form1.panel(1), "Command9")->click();
-    ASSERT_TRUE(waitUntil([&] { return received().size() >= 3u && form1.progressWindow(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return received().size() >= 3u && form1.progressWindow(); }));
     int looks = 0;
-    while (form1.isExchangeRunning()) {
-        ASSERT_NE(form1.progressWindow(), nullptr) << "gone mid-batch after " << received().size() << " frames";
-        EXPECT_TRUE(form1.progressWindow()->isVisible());
+    std::size_t goneAfterFrames = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        if (!form1.isExchangeRunning())
+            return true;
         ++looks;
-        waitUntil([] { return false; }, 5);
-    }
+        if (goneAfterFrames == 0 && !(form1.progressWindow() && form1.progressWindow()->isVisible()))
+            goneAfterFrames = received().size();
+        return false;
+    }, 30000));
+    EXPECT_EQ(goneAfterFrames, 0u) << "gone mid-batch after " << goneAfterFrames << " frames";
     EXPECT_GT(looks, 3);
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }));
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("写入2-7页：全部写入成功（"))) << qPrintable(form1.resultText());
 }
 
@@ -756,7 +768,7 @@ TEST_F(WindowTest, ProgressWindowClosesWhenAPage8FrameFails)
     find<QAbstractButton>(form1.alarm2Window(), "Command1")->click();
     ASSERT_TRUE(waitForExchange());
     ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; })) << "left on screen";
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第8页 报警设置 2：写入失败"))) << qPrintable(form1.resultText());
     EXPECT_TRUE(form1.resultText().contains(QStringLiteral("第2帧"))) << qPrintable(form1.resultText());
 }
@@ -893,7 +905,7 @@ TEST_F(WindowTest, BatchStopsAtAMissingPortAndSumsUpEveryPage)
     EXPECT_EQ(messages.messages.front().informative, QStringLiteral("第2页 短信遥控设置"));
     const QString summary = QStringLiteral("写入2-7页：第2页串口错误，第3页未写入，第4页未写入，第5页未写入，第6页未写入，第7页未写入");
     EXPECT_EQ(form1.resultText(), summary);
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; })) << "left on screen";
 
     EXPECT_FALSE(resultIsGood(form1));
     expectResultLineFits(form1);
@@ -933,7 +945,7 @@ TEST_F(WindowTest, IdentityQueryFillsModelAndImei)
     EXPECT_TRUE(query->isEnabled());
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QStringLiteral("GSM报警器"));
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text2")->text(), QStringLiteral("123456789055559999"));
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000)) << "left on screen";
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; })) << "left on screen";
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("版本查询：型号 GSM报警器，IMEI 123456789055559999（")))
         << qPrintable(form1.resultText());
     EXPECT_TRUE(resultIsGood(form1));
@@ -1014,7 +1026,7 @@ TEST_P(IdentityQueryTest, ShowsWhatAnsweredButOnlyTheDeviceIsAGoodResult)
             EXPECT_EQ(messages.messages.front().text, asShownInABox(identityFailureText(PortAdvice::Window)));
         }
     }
-    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }, 1000));
+    EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, IdentityQueryTest, ::testing::ValuesIn(identityCases),
@@ -1141,22 +1153,18 @@ TEST_F(WindowTest, EventLoopKeepsTurningDuringAPage9Exchange)
     ASSERT_NE(form6, nullptr);
 
     MessageCatcher messages;
-    QElapsedTimer clock;
-    std::vector<qint64> ticks;
+    int ticks = 0;
     QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] { ticks.push_back(clock.elapsed()); });
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     find<QAbstractButton>(form6, adBoardPage().writeButton)->click();
     ASSERT_TRUE(form1.isExchangeRunning());
     EXPECT_FALSE(find<QWidget>(form6, "Text1")->isEnabled()) << "its values cannot change while they are sent";
-    clock.start();
     timer.start(50);
-    // The silent device is given 200 polls of 12 ms; look at the first two seconds of it.
-    waitUntil([&] { return clock.elapsed() >= 2000 || !messages.messages.empty(); }, 5000);
+    // The silent device is given 200 polls of 12 ms: a timer of the window goes on ticking in them.
+    ASSERT_TRUE(waitUntil([&] { return ticks >= 10 || !form1.isExchangeRunning(); }, 20000));
     timer.stop();
+    EXPECT_GE(ticks, 10) << "the event loop stood still during the exchange";
     EXPECT_TRUE(messages.messages.empty()) << "the first frame is given its full poll time";
-    ASSERT_GE(ticks.size(), 30u);
-    for (std::size_t index = 1; index < ticks.size(); ++index)
-        EXPECT_LT(ticks[index] - ticks[index - 1], 150) << "the timer stalled at tick " << index;
     ASSERT_TRUE(waitForExchange());
     EXPECT_EQ(messages.messages.size(), 1u);
     EXPECT_TRUE(find<QWidget>(form6, "Text1")->isEnabled());
@@ -1171,12 +1179,10 @@ TEST_F(WindowTest, ClosingDuringAnExchangeEndsItAndSavesTheValues)
     MessageCatcher messages;
     find<QAbstractButton>(form1.panel(7), "Command19")->click();
     ASSERT_TRUE(form1.isExchangeRunning());
-    QElapsedTimer elapsed;
-    elapsed.start();
+    // The stop ends the poll at its next slice (link_test: AStopEndsTheWaitAtTheNextSlice).
     form1.close();
-    ASSERT_TRUE(waitForExchange(3000));
-    EXPECT_LT(elapsed.elapsed(), 1000) << "the exchange is cut short, not waited out";
-    EXPECT_TRUE(waitUntil([&] { return !form1.isVisible(); }, 2000));
+    ASSERT_TRUE(waitForExchange(10000));
+    EXPECT_TRUE(waitUntil([&] { return !form1.isVisible(); }));
     EXPECT_TRUE(messages.messages.empty());
     EXPECT_EQ(stored(QStringLiteral("Text49")), QStringLiteral("13500000001"));
 }
@@ -1206,25 +1212,25 @@ TEST_F(WindowTest, AValueTooLongForItsFrameIsShownCutNamedOnceAndLeftOnDisk)
     }
     MainWindow &form1 = open();
     const auto cutBoxes = [&form1] { return form1.findChildren<QMessageBox *>(QStringLiteral("valuesCut")); };
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }));
     EXPECT_TRUE(cutBoxes().front()->text().contains(QStringLiteral("第6页"))) << qPrintable(cutBoxes().front()->text());
     EXPECT_TRUE(cutBoxes().front()->text().contains(QStringLiteral("（Text47）")));
     EXPECT_EQ(find<QLineEdit>(form1.panel(6), "Text47")->text(), QStringLiteral("1391234567801234"));
     cutBoxes().front()->button(QMessageBox::Ok)->click();
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }));
 
     // Pages 8 and 9 are read when first shown: one box names what they cut, and only that.
     form1.tabBar()->setCurrentIndex(7);
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1; }));
     EXPECT_EQ(find<QPlainTextEdit>(form1.alarm2Window(), "Text21")->toPlainText(), QStringLiteral("第一行\n") + QString(15, QChar(u'警')));
     form1.tabBar()->setCurrentIndex(8);
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1 && cutBoxes().front()->text().contains(QStringLiteral("（Text7）")); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().size() == 1 && cutBoxes().front()->text().contains(QStringLiteral("（Text7）")); }));
     const QString named = cutBoxes().front()->text();
     EXPECT_TRUE(named.contains(QStringLiteral("第8页")) && named.contains(QStringLiteral("（Text21）"))) << qPrintable(named);
     EXPECT_FALSE(named.contains(QStringLiteral("Text47"))) << qPrintable(named);
     EXPECT_EQ(find<QLineEdit>(form1.adBoardWindow(), "Text7")->text(), QString(8, QChar(u'井')));
     cutBoxes().front()->button(QMessageBox::Ok)->click();
-    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return cutBoxes().isEmpty(); }));
     for (const int tab : {0, 7, 8, 5, 8}) {
         form1.tabBar()->setCurrentIndex(tab);
         QApplication::processEvents();
@@ -1322,7 +1328,7 @@ TEST_F(WindowTest, AValueFileThatCannotBeReadIsNamedAndLeftAlone)
             GTEST_SKIP() << "cannot read files as another user";
         open();
     }
-    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; }, 3000)) << "the start-up load names the file";
+    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; })) << "the start-up load names the file";
     EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page6File))) << qPrintable(readProblem()->text());
     EXPECT_TRUE(readProblem()->text().contains(QStringLiteral("没有权限"))) << qPrintable(readProblem()->text());
     EXPECT_EQ(find<QLineEdit>(window->panel(6), "Text47")->text(), QString()) << "the default, as the box says";
@@ -1337,12 +1343,12 @@ TEST_F(WindowTest, AValueFileThatCannotBeReadIsNamedAndLeftAlone)
 
     // A later load, with the first box closed: Form2 opening on page 8.
     readProblem()->close();
-    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QMessageBox *>(QStringLiteral("storeReadProblem")).isEmpty(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QMessageBox *>(QStringLiteral("storeReadProblem")).isEmpty(); }));
     {
         const ReadingAsAnotherUser reader;
         window->tabBar()->setCurrentIndex(7);
     }
-    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; }, 3000)) << "opening page 8 names its file";
+    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; })) << "opening page 8 names its file";
     EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page8File))) << qPrintable(readProblem()->text());
 }
 

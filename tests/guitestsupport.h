@@ -1,5 +1,5 @@
-// Helpers of the window tests (offscreen): waiting with the event loop turning, answering message
-// boxes, and a fixture with its own store folder and the simulated device as COM1.
+// Helpers of the window tests (offscreen): answering message boxes, and a fixture with its own store
+// folder and the simulated device as COM1. waitUntil (processtestsupport.h) turns the event loop.
 #pragma once
 
 #include "app/mainwindow.h"
@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QThread>
@@ -20,21 +19,6 @@
 #include <vector>
 
 namespace gsmalarm {
-
-// Runs the event loop until done() holds or the time is up.
-template<typename Condition>
-bool waitUntil(Condition done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // Answers every modal message box with OK (a question with answer, when it has that button) and
 // remembers what it said.

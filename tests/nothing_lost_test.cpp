@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -83,14 +82,13 @@ TEST_F(NothingLost, AWriteLeavesAValueAnotherProgramChangedMeanwhile)
     SimulatorProcess sim(QStringLiteral(GSMALARM_SIM_PATH), link, path(QStringLiteral("sim.log")));
     ASSERT_TRUE(sim.start({QStringLiteral("--late"), QStringLiteral("0x36:600")}));
     const QString value = storeDir + QStringLiteral("/Text47.cck");
-    QElapsedTimer since;
-    since.start();
     bool changed = false;
     const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH),
                                       {QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--port"), link,
                                        QStringLiteral("--store"), storeDir},
                                       30000, [&] {
-                                          if (!changed && since.elapsed() > 300) {
+                                          // Changed once the device has the frame: its reply comes 600 ms later.
+                                          if (!changed && sim.log().contains(QStringLiteral("RX 0x36"))) {
                                               SettingsStore other(storeDir);
                                               changed = other.save(QStringLiteral("Text47"), ValueKind::Text,
                                                                    QStringLiteral("13900000002"));

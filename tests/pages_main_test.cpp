@@ -1,4 +1,5 @@
 // Pages 2, 3, 4, 5, 7 and the ring-control window: values in, bytes out; their load and save lists.
+// Their frames of a first run stand in tests/transcripts/*.txt.
 #include "pages/pages.h"
 #include "store/settingsstore.h"
 
@@ -15,11 +16,6 @@ namespace {
 QString ff(int count)
 {
     return toHexPairs(QByteArray(count, char(0xFF)));
-}
-
-QString zeros(int count)
-{
-    return toHexPairs(QByteArray(count, char(0x00)));
 }
 
 QString hexAt(const CommandFrame &frame, int offset, int count)
@@ -55,48 +51,6 @@ const QString Header = QStringLiteral("43 4F 4D 53 4D 53 41");
 std::vector<const PageSpec *> ownPages()
 {
     return {&smsCommandsPage(), &dtmfPage(), &ringRelay8Page(), &relayOutputsPage(), &alarm1Page(), &ringRelays1To7Window()};
-}
-
-TEST(PagesMain, DefaultFramesAreTheFactoryBytes)
-{
-    const struct {
-        const PageSpec *page;
-        QStringList frames;
-    } cases[] = {
-        {&dtmfPage(), {Header + QStringLiteral(" 33 ") + ff(48) + QStringLiteral(" FF")}},
-        {&ringRelay8Page(), {Header + QStringLiteral(" 34 ") + ff(48) + QStringLiteral(" FF FF 00")}},
-        {&relayOutputsPage(), {Header + QStringLiteral(" 35 ") + zeros(16)}},
-        {&ringRelays1To7Window(), {Header + QStringLiteral(" 92 ") + ff(168)}},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.page->id.toStdString());
-        QStringList actual;
-        for (const CommandFrame &frame : pack(*c.page, startValues(*c.page)))
-            actual << frame.toHex();
-        EXPECT_EQ(actual, c.frames);
-    }
-}
-
-TEST(PagesMain, Page2FactoryFrames)
-{
-    const std::vector<CommandFrame> frames = pack(smsCommandsPage(), startValues(smsCommandsPage()));
-    ASSERT_EQ(frames.size(), 2u);
-    const CommandFrame &first = frames[0];
-    const CommandFrame &second = frames[1];
-    EXPECT_EQ(first.size(), 248);
-    EXPECT_EQ(second.size(), 249);
-    EXPECT_EQ(hexAt(first, 0, 8), Header + QStringLiteral(" 32"));
-    EXPECT_EQ(hexAt(second, 0, 8), Header + QStringLiteral(" 42"));
-    // Slot 1: "打开第一路", then 12 empty text bytes and the 2 slot bytes.
-    EXPECT_EQ(hexAt(first, 8, 24), QStringLiteral("62 53 5F 00 7B 2C 4E 00 8D EF ") + ff(14));
-    // Relay 8 on/off carry "解防" and "设防"; the all-relay commands close the texts.
-    EXPECT_EQ(hexAt(second, 104, 4), QStringLiteral("89 E3 96 32"));
-    EXPECT_EQ(hexAt(second, 128, 4), QStringLiteral("8B BE 96 32"));
-    EXPECT_EQ(hexAt(second, 152, 8), QStringLiteral("51 68 90 E8 62 53 5F 00"));
-    EXPECT_EQ(hexAt(second, 176, 8), QStringLiteral("51 68 90 E8 51 73 95 ED"));
-    EXPECT_EQ(hexAt(first, 246, 2), ff(2));
-    EXPECT_EQ(hexAt(second, 198, 2), ff(2));
-    EXPECT_EQ(hexAt(second, 200, 49), ff(49)); // six empty numbers, every sender
 }
 
 TEST(PagesMain, Page2SlotsAndSenderRule)
@@ -148,15 +102,13 @@ TEST(PagesMain, Page2SlotsAndSenderRule)
     EXPECT_FALSE(values.isChosen(QStringLiteral("Option1")));
 }
 
+// Its frames, replies and waits stand in tests/transcripts/page2*.txt.
 TEST(PagesMain, Page2TransactionShape)
 {
     const PageSpec &page = smsCommandsPage();
     ASSERT_EQ(page.frames.size(), 2u);
     EXPECT_EQ(page.frames[0].progress, ProgressAfterReply::None);
-    EXPECT_EQ(page.frames[0].pauseSleeps, 0);
     EXPECT_EQ(page.frames[1].progress, ProgressAfterReply::ShowAndStart);
-    EXPECT_EQ(page.pollInterval, std::chrono::milliseconds(12));
-    EXPECT_EQ(page.pollLimit, 100);
     EXPECT_TRUE(page.clearsIdentity);
 }
 
@@ -333,18 +285,6 @@ TEST(PagesMain, InputRulesRefuseTheWriteWithTheFieldPageAndRange)
             EXPECT_TRUE(message.contains(part)) << message.toStdString() << " lacks " << part.toStdString();
         EXPECT_EQ(checked->problem() + QStringLiteral("本页设置未写入。"), message);
     }
-}
-
-TEST(PagesMain, Page7FactoryFrame)
-{
-    const CommandFrame frame = packOne(alarm1Page(), startValues(alarm1Page()));
-    ASSERT_EQ(frame.size(), 274);
-    EXPECT_EQ(hexAt(frame, 0, 8), Header + QStringLiteral(" 37"));
-    // "12脚报警：室内有人进入，请查看！" is 17 characters.
-    EXPECT_EQ(hexAt(frame, 8, 6), QStringLiteral("00 31 00 32 81 1A"));
-    EXPECT_EQ(hexAt(frame, 42, 126), ff(126));
-    EXPECT_EQ(hexAt(frame, 168, 96), ff(96));
-    EXPECT_EQ(hexAt(frame, 264, 10), QStringLiteral("FF 97 52 67 7E 66 0E 67 08 00")); // SMS and call, 青松明月, siren on
 }
 
 TEST(PagesMain, Page7Fields)

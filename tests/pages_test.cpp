@@ -225,11 +225,11 @@ QString pageFrames(const PageSpec &page, const ValueSet &values)
 
 } // namespace
 
+// The frame of a first run stands in tests/transcripts/page6.txt.
 TEST(SmsDataTransferPage, FramesFromValues)
 {
     const PageSpec &page = smsDataTransferPage();
     const struct { const char *what; std::function<void(ValueSet &)> change; const char *frame; } cases[] = {
-        {"defaults", [](ValueSet &) {}, "43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF 00 00 FF"},
         {"Check2 alone", [](ValueSet &v) { v.setChecked(QStringLiteral("Check2"), 1); },
          "43 4F 4D 53 4D 53 41 36 FF FF FF FF FF FF FF FF FF 00 FF"},
         {"Check3 grey", [](ValueSet &v) { v.setChecked(QStringLiteral("Check3"), 2); },

@@ -178,13 +178,13 @@ TEST_F(PortFinderWindowTest, ThePortListFollowsTheCablesAndMarksAComWhoseDeviceI
 
     // Plugged in: listed within a few seconds, without a click.
     setAdapters({adapter});
-    ASSERT_TRUE(waitUntil([&] { return ports->listedPorts().size() == 1; }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return ports->listedPorts().size() == 1; }));
     EXPECT_TRUE(ports->listedPorts().first().contains(QStringLiteral("序列号 0042")));
 
     // Pulled out (the device's line goes with it): gone from the list, COM1 marked.
     setAdapters({});
     simulators.front()->stop();
-    ASSERT_TRUE(waitUntil([&] { return ports->listedPorts().isEmpty() && !com1->property("devicePresent").toBool(); }, 8000));
+    ASSERT_TRUE(waitUntil([&] { return ports->listedPorts().isEmpty() && !com1->property("devicePresent").toBool(); }));
     EXPECT_TRUE(com1->text().contains(QStringLiteral("未接上"))) << qPrintable(com1->text());
     EXPECT_FALSE(listedOnWindowThread);
 

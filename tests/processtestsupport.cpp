@@ -3,9 +3,11 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace gsmalarm {
 
@@ -14,6 +16,25 @@ QProcessEnvironment programEnvironment(const QString &language)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), language);
     return environment;
+}
+
+bool waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    const bool eventLoop = application && QThread::currentThread() == application->thread();
+    // A window's exchange reports through the event loop: it is turned often. Elsewhere the
+    // condition (often a file read) is looked at every 10 ms.
+    const bool window = eventLoop && application->inherits("QGuiApplication");
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        if (eventLoop)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(window ? 1 : 10);
+    }
+    return true;
 }
 
 ProcessRun runProcess(const QString &program, const QStringList &arguments, int timeoutMs,

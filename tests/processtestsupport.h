@@ -31,6 +31,11 @@ struct ProcessRun
 // locale, e.g. "C.UTF-8" for English.
 QProcessEnvironment programEnvironment(const QString &language = QStringLiteral("zh_CN.UTF-8"));
 
+// Waits until done() holds, at most timeoutMs (an upper bound for a hang, never a length the test
+// relies on); false when the time ran out. In the thread of the application it turns the event loop
+// meanwhile, so that what it waits for can happen: a window test's exchange, a QProcess's output.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+
 // Runs program to its end, at most timeoutMs, in programEnvironment(); whileRunning (if any) is called about every 10 ms
 // meanwhile, to act on the other side of the line at the right moment.
 ProcessRun runProcess(const QString &program, const QStringList &arguments, int timeoutMs = 30000,

@@ -446,7 +446,7 @@ TEST_F(ProductionWindowTest, TheVerdictGoesWithItsDevice)
     ASSERT_TRUE(station->start());
     ASSERT_TRUE(waitUntil([&] { return station->verdict() == QLatin1String("PASS"); })) << qPrintable(station->verdict());
     // Back to waiting while the bench is empty, long before the next device.
-    ASSERT_TRUE(waitUntil([&] { return station->verdict() == QStringLiteral("等待设备"); }, 2000)) << qPrintable(station->verdict());
+    ASSERT_TRUE(waitUntil([&] { return station->verdict() == QStringLiteral("等待设备"); })) << qPrintable(station->verdict());
     EXPECT_EQ(station->shownImei(), QStringLiteral("请接上设备"));
     ASSERT_TRUE(waitUntil([&] { return station->passCount() == 2; }));
     EXPECT_EQ(station->verdict(), QStringLiteral("PASS"));
@@ -492,7 +492,7 @@ TEST_F(ProductionWindowTest, ClosingTheMainWindowEndsTheStation)
     ASSERT_TRUE(waitUntil([&] { return station->verdict() == QLatin1String("PASS"); }));
     EXPECT_TRUE(station->shownImei().startsWith(QStringLiteral("第 2147483648 台"))) << qPrintable(station->shownImei());
     form1.close();
-    ASSERT_TRUE(waitUntil([&] { return !form1.isExchangeRunning() && !form1.isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !form1.isExchangeRunning() && !form1.isVisible(); }));
     EXPECT_FALSE(station->isRunning());
 }
 

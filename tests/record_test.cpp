@@ -61,18 +61,6 @@ PostgresServer *server()
         GTEST_SKIP() << "PostgreSQL 15 is not installed (tools/install-deps.sh installs it)";          \
     ASSERT_TRUE(server()->isRunning() || server()->start()) << qPrintable(server()->error())
 
-bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
-
 // CSV as a spreadsheet reads it: quoted cells may hold commas, doubled quotes and line ends.
 QList<QStringList> parseCsv(const QString &text)
 {

@@ -11,6 +11,7 @@
 
 #include <thread>
 
+
 using namespace gsmalarm;
 using namespace gsmalarm::sim;
 using namespace std::chrono_literals;
@@ -42,12 +43,17 @@ void openPort(SimulatedPort &port)
     ASSERT_TRUE(port.open(&error, &detail));
 }
 
-// Polls as an exchange does until wanted bytes wait or the limit passes; then takes all there is.
+// Waits on the port as an exchange does until wanted bytes wait, the line is gone or the limit
+// passes; then takes all there is. The limit is an upper bound: the wait wakes as bytes come.
 QByteArray awaitReply(SimulatedPort &port, int wanted, std::chrono::milliseconds limit)
 {
     const auto end = SimClock::now() + limit;
-    while (port.inBufferCount() < wanted && SimClock::now() < end)
-        std::this_thread::sleep_for(1ms);
+    for (auto now = SimClock::now(); now < end; now = SimClock::now()) {
+        const int count = port.inBufferCount();
+        if (count < 0 || count >= wanted)
+            break;
+        port.waitForInput(std::chrono::ceil<std::chrono::milliseconds>(end - now));
+    }
     return port.input(std::max(port.inBufferCount(), 0));
 }
 
@@ -92,20 +98,22 @@ TEST(SimulatedPort, InputTakesAtMostWhatIsAskedAndCloseDropsTheRest)
     SimulatedPort port;
     openPort(port);
     ASSERT_TRUE(port.output(identityQueryFrame().bytes()));
-    while (port.inBufferCount() < IdentityReplyLength)
-        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(port.waitForInput(10s));
+    EXPECT_EQ(port.inBufferCount(), IdentityReplyLength) << "the reply comes whole";
     EXPECT_EQ(port.input(10), identityReply().left(10));
     EXPECT_EQ(port.inBufferCount(), IdentityReplyLength - 10);
     port.close();
     openPort(port);
     EXPECT_EQ(port.inBufferCount(), 0);
 
-    // A reply that falls due while the port is closed is lost, not kept for the next session.
+    // A reply that falls due while the port is closed is lost, not kept for the next session. The
+    // device runs on the real clock: the port stays closed until that moment has passed.
     SimulatedPort late(optionsFrom({"--late", "0x31:20"}));
     openPort(late);
     ASSERT_TRUE(late.output(identityQueryFrame().bytes()));
+    const SimClock::time_point due = SimClock::now() + 20ms;
     late.close();
-    std::this_thread::sleep_for(40ms);
+    std::this_thread::sleep_until(due);
     openPort(late);
     EXPECT_EQ(awaitReply(late, 1, 40ms), QByteArray());
     EXPECT_EQ(late.calls(), (QStringList{"open sim0", "close", "open sim0"}));
@@ -130,10 +138,11 @@ TEST(SimulatedPort, OpenFailuresAndALineThatGoes)
 
     port.setOpenError(PortOpenError::None);
     openPort(port);
-    port.vanishAt(SimClock::now() + 100ms);
+    // What comes before the moment the line goes is read; the wait after it wakes at the going.
+    port.vanishAt(SimClock::now() + 1s);
     EXPECT_TRUE(port.output(identityQueryFrame().bytes()));
-    EXPECT_EQ(awaitReply(port, IdentityReplyLength, 50ms), identityReply());
-    std::this_thread::sleep_for(120ms);
+    EXPECT_EQ(awaitReply(port, IdentityReplyLength, 1s), identityReply());
+    EXPECT_TRUE(port.waitForInput(10s));
     EXPECT_EQ(port.inBufferCount(), -1);
     EXPECT_FALSE(port.output(identityQueryFrame().bytes()));
     port.close();

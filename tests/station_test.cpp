@@ -108,18 +108,6 @@ protected:
         ASSERT_TRUE(process.waitForStarted(5000));
     }
 
-    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!condition()) {
-            if (timer.elapsed() > timeoutMs)
-                return false;
-            QThread::msleep(20);
-        }
-        return true;
-    }
-
     // Collects a running process's standard output until it holds text.
     static bool waitForOutput(QProcess &process, QString *output, const QString &text, int timeoutMs)
     {
@@ -415,11 +403,27 @@ TEST_F(StationTest, ALineWithoutTheDeviceIsNeverAPass)
         QFile::remove(logPath);
         QProcess station;
         startCtl(station, {QStringLiteral("station"), QStringLiteral("--log"), logPath});
-        QThread::msleep(2000);
+        // The station says what it found and goes on watching the line: stopped once the line has
+        // seen two more of its queries (or, chattering, two more bursts) after the notice.
+        const auto lineEvents = [&] {
+            const QString log = sim.log();
+            qsizetype events = log.count(QStringLiteral("] ECHO ")) + log.count(QStringLiteral("] CHATTER "));
+            for (const ReceivedFrame &frame : receivedFrames(log))
+                events += frame.code == CommandCode::IdentityQuery;
+            return events;
+        };
+        QString errors;
+        qsizetype eventsAtNotice = -1;
+        EXPECT_TRUE(waitUntil([&] {
+            errors += QString::fromUtf8(station.readAllStandardError());
+            if (eventsAtNotice < 0 && errors.contains(c.notice))
+                eventsAtNotice = lineEvents();
+            return eventsAtNotice >= 0 && lineEvents() >= eventsAtNotice + 2;
+        }, 20000)) << qPrintable(errors);
         ::kill(pid_t(station.processId()), SIGTERM);
         ASSERT_TRUE(station.waitForFinished(5000));
         const QString output = QString::fromUtf8(station.readAllStandardOutput());
-        const QString errors = QString::fromUtf8(station.readAllStandardError());
+        errors += QString::fromUtf8(station.readAllStandardError());
         EXPECT_EQ(station.exitCode(), 0) << qPrintable(errors);
         EXPECT_FALSE(output.contains(QStringLiteral("PASS  "))) << qPrintable(output);
         EXPECT_FALSE(output.contains(QStringLiteral("发现设备"))) << qPrintable(output);

@@ -70,7 +70,12 @@ public:
             sendPaced(bytes, SimClock::now());
             return true;
         }
-        if (m_options.chatterMs > 0 || isAway())
+        if (isAway()) {
+            // Nobody there to listen; the requests that go unanswered are counted.
+            m_awayInput += bytes;
+            return true;
+        }
+        if (m_options.chatterMs > 0)
             return true; // nobody there to listen
         m_input += bytes;
         m_lastInput = SimClock::now();
@@ -94,7 +99,7 @@ public:
             consider(m_pending.front().due);
         if (m_awayFrom)
             consider(*m_awayFrom);
-        if (m_awayUntil)
+        if (m_awayUntil && awayLongEnough())
             consider(*m_awayUntil);
         if (m_options.chatterMs > 0)
             consider(m_nextChatter);
@@ -109,8 +114,9 @@ public:
             m_awayFrom.reset();
             m_log.event(QStringLiteral("AWAY for %1 ms").arg(std::chrono::duration_cast<std::chrono::milliseconds>(*m_awayUntil - now).count()));
         }
-        if (!m_awayFrom && m_awayUntil && *m_awayUntil <= now) {
+        if (!m_awayFrom && m_awayUntil && *m_awayUntil <= now && awayLongEnough()) {
             m_awayUntil.reset();
+            m_awayInput.clear();
             m_input.clear();
             // The monotonic clock too, which other processes on this machine share (the benchmark).
             m_log.event(QStringLiteral("BACK monotonic %1").arg(
@@ -238,7 +244,8 @@ private:
             // Taken off the bench once the reply has left, put back (as the next device) later.
             const SimClock::time_point gone = due - std::chrono::milliseconds(behaviour.burstGapMs);
             m_awayFrom = m_awayStart = gone;
-            m_awayUntil = m_awayEnd = gone + std::chrono::milliseconds(behaviour.awayMs);
+            m_awayUntil = gone + std::chrono::milliseconds(behaviour.awayMs);
+            m_awayInput.clear();
         }
         return true;
     }
@@ -246,8 +253,12 @@ private:
     bool isAway() const
     {
         const SimClock::time_point now = SimClock::now();
-        return now >= m_awayStart && now < m_awayEnd;
+        return m_awayUntil && now >= m_awayStart;
     }
+
+    // Back no sooner than a station can have seen the device gone: two requests unanswered (its
+    // rule for a device taken off), however long they took to come on a loaded machine.
+    bool awayLongEnough() const { return m_awayInput.count(FrameSignature) >= 2; }
 
     void sendPaced(const QByteArray &bytes, SimClock::time_point from)
     {
@@ -276,7 +287,7 @@ private:
     std::optional<SimClock::time_point> m_awayFrom;  // set until the device has gone
     std::optional<SimClock::time_point> m_awayUntil; // set until it is back
     SimClock::time_point m_awayStart;
-    SimClock::time_point m_awayEnd;
+    QByteArray m_awayInput; // what reached the line while the device was away
     SimClock::time_point m_nextChatter = SimClock::now();
 };
 

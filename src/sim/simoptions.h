@@ -25,7 +25,7 @@ struct Misbehaviour
     bool bursts = false;
     int burstGapMs = 50;
     bool drop = false;
-    int awayMs = -1; // after answering, off the line this long; -1: stays
+    int awayMs = -1; // after answering, off the line this long and until two requests went unanswered; -1: stays
 };
 
 // The key of byCode for the options given with CODE "all".
