@@ -30,7 +30,7 @@ using namespace gsmalarm;
 
 namespace {
 
-const QString Header = QStringLiteral("device,time,imei,result,pages,page_results,values_sha256");
+const QString Header = QStringLiteral("device,time,imei,result,pages,page_results,values_sha256,port");
 const QString Imei = QStringLiteral("123456789055559999");
 
 class StationTest : public ::testing::Test
@@ -231,7 +231,7 @@ TEST_F(StationTest, DevicesSwappedHalfASecondApartAreEachWrittenAndLogged)
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const QStringList fields = rows.at(i).split(QLatin1Char(','));
-        ASSERT_EQ(fields.size(), 7) << qPrintable(rows.at(i));
+        ASSERT_EQ(fields.size(), 8) << qPrintable(rows.at(i));
         EXPECT_EQ(fields.at(0), QString::number(i + 1));
         EXPECT_TRUE(QDateTime::fromString(fields.at(1), Qt::ISODate).isValid()) << qPrintable(fields.at(1));
         EXPECT_EQ(fields.at(2), Imei);
@@ -239,6 +239,7 @@ TEST_F(StationTest, DevicesSwappedHalfASecondApartAreEachWrittenAndLogged)
         EXPECT_EQ(fields.at(4), QStringLiteral("2-7"));
         EXPECT_EQ(fields.at(5), QStringLiteral("2:ok 3:ok 4:ok 5:ok 6:ok 7:ok"));
         EXPECT_EQ(fields.at(6), hash);
+        EXPECT_EQ(fields.at(7), link) << "the port it was written on";
     }
 }
 

@@ -88,17 +88,24 @@ bool StationRecord::passed() const
 
 QString StationRecord::csvHeader()
 {
+    return QStringLiteral("device,time,imei,result,pages,page_results,values_sha256,port");
+}
+
+QString StationRecord::csvHeaderWithoutPort()
+{
     return QStringLiteral("device,time,imei,result,pages,page_results,values_sha256");
 }
 
-QString StationRecord::csvRow() const
+QString StationRecord::csvRow(bool withPort) const
 {
     QStringList results;
     for (std::size_t i = 0; i < pages.size() && i < outcomes.size(); ++i)
         results << pages.at(i)->id + QLatin1Char(':') + outcomeToken(outcomes.at(i));
-    return QStringList{QString::number(sequence), isoTime(time), imei, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
-                       csvField(pageListText(pages)), results.join(QLatin1Char(' ')), valuesHash}
-        .join(QLatin1Char(','));
+    QStringList fields{QString::number(sequence), isoTime(time), imei, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+                       csvField(pageListText(pages)), results.join(QLatin1Char(' ')), valuesHash};
+    if (withPort)
+        fields << csvField(port);
+    return fields.join(QLatin1Char(','));
 }
 
 QString PortCandidate::label() const
