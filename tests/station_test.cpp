@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -466,6 +467,55 @@ TEST_P(StationStopTest, InTheMiddleOfADeviceLogsItAndClosesThePort)
 
 INSTANTIATE_TEST_SUITE_P(Signals, StationStopTest, ::testing::Values(SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int> &info) { return std::string(info.param == SIGINT ? "CtrlC" : "Hangup"); });
+
+// Several lanes: Ctrl-C while every lane is in the middle of its device ends them all, and each
+// device gets its verdict and its row, with its own number and its lane's port.
+TEST_F(StationTest, CtrlCWithEveryLaneInTheMiddleOfADevice)
+{
+    constexpr int Lanes = 4;
+    std::vector<std::unique_ptr<SimulatorProcess>> sims;
+    QStringList arguments = {QStringLiteral("station"), QStringLiteral("--log"), logPath, QStringLiteral("--store"), storeDir};
+    QStringList links;
+    for (int i = 0; i < Lanes; ++i) {
+        links << path(QStringLiteral("ttyLane%1").arg(i));
+        sims.push_back(std::make_unique<SimulatorProcess>(QStringLiteral(GSMALARM_SIM_PATH), links.last(), path(QStringLiteral("lane%1.log").arg(i))));
+        // Page 3's reply comes late, so the stop arrives while every device is being written.
+        ASSERT_TRUE(sims.back()->start({QStringLiteral("--late"), QStringLiteral("0x33:1500")}));
+        arguments << QStringLiteral("--port") << links.last();
+    }
+    QProcess station;
+    station.setProgram(QStringLiteral(GSMALARMCTL_PATH));
+    station.setProcessEnvironment(programEnvironment());
+    station.setArguments(arguments);
+    station.start();
+    ASSERT_TRUE(station.waitForStarted(5000));
+    QString output;
+    for (const QString &link : links)
+        ASSERT_TRUE(waitForOutput(station, &output, QStringLiteral("[%1]   第2页").arg(link), 10000)) << qPrintable(output);
+    ::kill(pid_t(station.processId()), SIGINT);
+    ASSERT_TRUE(station.waitForFinished(10000));
+    EXPECT_EQ(station.exitCode(), 1) << "devices left half-written are failures";
+    output += QString::fromUtf8(station.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("结束：共写入 4 台设备，PASS 0 台，FAIL 4 台。"))) << qPrintable(output);
+
+    const QStringList rows = logRows();
+    ASSERT_EQ(rows.size(), Lanes) << qPrintable(rows.join('\n'));
+    QSet<QString> numbers;
+    QSet<QString> ports;
+    for (const QString &row : rows) {
+        const QStringList fields = row.split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 8) << qPrintable(row);
+        EXPECT_EQ(fields.at(3), QStringLiteral("FAIL"));
+        EXPECT_TRUE(fields.at(5).contains(QStringLiteral("7:not-sent"))) << qPrintable(row);
+        numbers.insert(fields.at(0));
+        ports.insert(fields.at(7));
+        EXPECT_TRUE(output.contains(QStringLiteral("[%1] FAIL  第 %2 台").arg(fields.at(7), fields.at(0)))) << qPrintable(output);
+    }
+    EXPECT_EQ(numbers, (QSet<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(ports, QSet<QString>(links.begin(), links.end()));
+    for (const auto &sim : sims)
+        EXPECT_TRUE(sim->stop());
+}
 
 TEST_F(StationTest, TraceOfAPage7WriteHidesThePassphrase)
 {
