@@ -491,5 +491,13 @@ answers nothing</source>
         <source>bad value &apos;%1&apos; for --%2</source>
         <translation>--%2 的值“%1”无效</translation>
     </message>
+    <message>
+        <source>the device: COM1-COM6 or a device path (default: page 1&apos;s COM
+port); more than once: one lane per port, each writing its own
+devices at the same time ([COM2] before each of its lines)</source>
+        <translation>报警器所在串口：COM1-COM6 或设备路径（默认为第1页选择的COM口）；
+给出多次：每个串口一路，各路同时写入各自的设备（每行前标出
+所在串口，如 [COM2]）</translation>
+    </message>
 </context>
 </TS>
