@@ -324,14 +324,26 @@ TEST_F(GangTest, APortThatComesBackIsSaidOnceAndItsLaneWritesAgain)
 
 TEST_F(GangTest, TwoLanesOnOnePortAreRefused)
 {
-    StationRequest request;
-    request.storeFolder = storeDir;
-    request.lanes = {{QStringLiteral("COM2"), QStringLiteral("/dev/ttyUSB0")}, {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB0")}};
-    StationPlan planned;
-    const std::optional<StationSetupProblem> problem = planStation(request, &planned);
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_EQ(problem->input, StationInput::Ports);
-    EXPECT_TRUE(problem->reason.contains(QStringLiteral("COM2"))) << qPrintable(problem->reason);
+    // The same path twice, and a link to a device beside the device itself.
+    const QString device = m_folder.filePath(QStringLiteral("ttyUSB0"));
+    const QString link = m_folder.filePath(QStringLiteral("usb-FTDI_A50285BI-port0"));
+    ASSERT_TRUE(QFile(device).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile::link(device, link));
+    const std::vector<std::vector<StationLane>> cases = {
+        {{QStringLiteral("COM2"), QStringLiteral("/dev/ttyUSB0")}, {QStringLiteral("COM3"), QStringLiteral("/dev/ttyUSB1")},
+         {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("/dev/ttyUSB0")}},
+        {{QStringLiteral("COM2"), device}, {link, link}},
+    };
+    for (const std::vector<StationLane> &lanes : cases) {
+        StationRequest request;
+        request.storeFolder = storeDir;
+        request.lanes = lanes;
+        StationPlan planned;
+        const std::optional<StationSetupProblem> problem = planStation(request, &planned);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(problem->input, StationInput::Ports);
+        EXPECT_TRUE(problem->reason.startsWith(QStringLiteral("COM2 和 "))) << qPrintable(problem->reason);
+    }
 }
 
 // A log begun before the port column is read on, and its rows go on in its own form; a new log

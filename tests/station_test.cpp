@@ -608,6 +608,10 @@ TEST_F(StationTest, UnusableArgumentsAreRefusedAtOnce)
         {"trace on a FIFO", {"station", "--trace", fifo}, QStringLiteral("这不是普通文件")},
         {"query traced to a FIFO", {"query", "--trace", fifo}, QStringLiteral("这不是普通文件")},
         {"a huge page range", {"station", "--pages", "2-2000000000"}, QStringLiteral("没有可写入的第 “2000000000” 页")},
+        // Lanes: each needs a port of its own, and one trace cannot hold several lanes.
+        {"the same port on two lanes", {"station", "--port", link}, QStringLiteral("是同一个串口")},
+        {"a trace of several lanes", {"station", "--port", link + QStringLiteral("2"), "--trace", path(QStringLiteral("t.txt"))},
+         QStringLiteral("--trace：只能用于一个串口")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "store/settingsstore.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 
 #include <condition_variable>
@@ -201,10 +202,15 @@ std::optional<StationSetupProblem> planStation(const StationRequest &request, St
     plan->logPath = request.logPath;
     plan->portName = request.portName;
     if (request.lanes.size() > 1) {
-        // Two lanes on one port would take each other's devices.
+        // Two lanes on one port would take each other's devices; a port is known by the device a
+        // link leads to (/dev/serial/by-id/... and /dev/ttyUSB0 are one adapter).
+        const auto device = [](const QString &path) {
+            const QString target = QFileInfo(path).canonicalFilePath();
+            return target.isEmpty() ? path : target;
+        };
         for (std::size_t i = 0; i < request.lanes.size(); ++i) {
             for (std::size_t j = 0; j < i; ++j) {
-                if (request.lanes.at(i).path == request.lanes.at(j).path)
+                if (device(request.lanes.at(i).path) == device(request.lanes.at(j).path))
                     return StationSetupProblem{StationInput::Ports, Text::tr("%1 和 %2 是同一个串口（%3），每一路要用自己的串口。")
                                                                         .arg(request.lanes.at(j).label, request.lanes.at(i).label, request.lanes.at(i).path)};
             }
