@@ -126,6 +126,8 @@ int runPhases(int runs);
 std::vector<Row> runFramesBench(const Options &options);
 // Section d: the stored data at its largest, the station's log and trace (bench/databench.cpp).
 std::vector<Row> runDataBench(const Options &options);
+// Section g: the gang station with 1, 2, 4 and 8 lanes plugged at once (bench/gangbench.cpp).
+std::vector<Row> runGangBench(const Options &options);
 // Every text value of every page in folder as long as a value file may be; how many were written.
 int fillToTheLargest(const QString &folder);
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -30,7 +31,7 @@ using namespace gsmalarm;
 
 namespace {
 
-const QString Header = QStringLiteral("device,time,imei,result,pages,page_results,values_sha256");
+const QString Header = QStringLiteral("device,time,imei,result,pages,page_results,values_sha256,port");
 const QString Imei = QStringLiteral("123456789055559999");
 
 class StationTest : public ::testing::Test
@@ -219,7 +220,7 @@ TEST_F(StationTest, DevicesSwappedHalfASecondApartAreEachWrittenAndLogged)
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const QStringList fields = rows.at(i).split(QLatin1Char(','));
-        ASSERT_EQ(fields.size(), 7) << qPrintable(rows.at(i));
+        ASSERT_EQ(fields.size(), 8) << qPrintable(rows.at(i));
         EXPECT_EQ(fields.at(0), QString::number(i + 1));
         EXPECT_TRUE(QDateTime::fromString(fields.at(1), Qt::ISODate).isValid()) << qPrintable(fields.at(1));
         EXPECT_EQ(fields.at(2), Imei);
@@ -227,6 +228,7 @@ TEST_F(StationTest, DevicesSwappedHalfASecondApartAreEachWrittenAndLogged)
         EXPECT_EQ(fields.at(4), QStringLiteral("2-7"));
         EXPECT_EQ(fields.at(5), QStringLiteral("2:ok 3:ok 4:ok 5:ok 6:ok 7:ok"));
         EXPECT_EQ(fields.at(6), hash);
+        EXPECT_EQ(fields.at(7), link) << "the port it was written on";
     }
 }
 
@@ -474,6 +476,55 @@ TEST_P(StationStopTest, InTheMiddleOfADeviceLogsItAndClosesThePort)
 INSTANTIATE_TEST_SUITE_P(Signals, StationStopTest, ::testing::Values(SIGINT, SIGHUP),
                          [](const ::testing::TestParamInfo<int> &info) { return std::string(info.param == SIGINT ? "CtrlC" : "Hangup"); });
 
+// Several lanes: Ctrl-C while every lane is in the middle of its device ends them all, and each
+// device gets its verdict and its row, with its own number and its lane's port.
+TEST_F(StationTest, CtrlCWithEveryLaneInTheMiddleOfADevice)
+{
+    constexpr int Lanes = 4;
+    std::vector<std::unique_ptr<SimulatorProcess>> sims;
+    QStringList arguments = {QStringLiteral("station"), QStringLiteral("--log"), logPath, QStringLiteral("--store"), storeDir};
+    QStringList links;
+    for (int i = 0; i < Lanes; ++i) {
+        links << path(QStringLiteral("ttyLane%1").arg(i));
+        sims.push_back(std::make_unique<SimulatorProcess>(QStringLiteral(GSMALARM_SIM_PATH), links.last(), path(QStringLiteral("lane%1.log").arg(i))));
+        // Page 3's reply comes late, so the stop arrives while every device is being written.
+        ASSERT_TRUE(sims.back()->start({QStringLiteral("--late"), QStringLiteral("0x33:1500")}));
+        arguments << QStringLiteral("--port") << links.last();
+    }
+    QProcess station;
+    station.setProgram(QStringLiteral(GSMALARMCTL_PATH));
+    station.setProcessEnvironment(programEnvironment());
+    station.setArguments(arguments);
+    station.start();
+    ASSERT_TRUE(station.waitForStarted(5000));
+    QString output;
+    for (const QString &link : links)
+        ASSERT_TRUE(waitForOutput(station, &output, QStringLiteral("[%1]   第2页").arg(link), 10000)) << qPrintable(output);
+    ::kill(pid_t(station.processId()), SIGINT);
+    ASSERT_TRUE(station.waitForFinished(10000));
+    EXPECT_EQ(station.exitCode(), 1) << "devices left half-written are failures";
+    output += QString::fromUtf8(station.readAllStandardOutput());
+    EXPECT_TRUE(output.contains(QStringLiteral("结束：共写入 4 台设备，PASS 0 台，FAIL 4 台。"))) << qPrintable(output);
+
+    const QStringList rows = logRows();
+    ASSERT_EQ(rows.size(), Lanes) << qPrintable(rows.join('\n'));
+    QSet<QString> numbers;
+    QSet<QString> ports;
+    for (const QString &row : rows) {
+        const QStringList fields = row.split(QLatin1Char(','));
+        ASSERT_EQ(fields.size(), 8) << qPrintable(row);
+        EXPECT_EQ(fields.at(3), QStringLiteral("FAIL"));
+        EXPECT_TRUE(fields.at(5).contains(QStringLiteral("7:not-sent"))) << qPrintable(row);
+        numbers.insert(fields.at(0));
+        ports.insert(fields.at(7));
+        EXPECT_TRUE(output.contains(QStringLiteral("[%1] FAIL  第 %2 台").arg(fields.at(7), fields.at(0)))) << qPrintable(output);
+    }
+    EXPECT_EQ(numbers, (QSet<QString>{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(ports, QSet<QString>(links.begin(), links.end()));
+    for (const auto &sim : sims)
+        EXPECT_TRUE(sim->stop());
+}
+
 TEST_F(StationTest, TraceOfAPage7WriteHidesThePassphrase)
 {
     const QString passphrase = QStringLiteral("秘密口令");
@@ -565,6 +616,10 @@ TEST_F(StationTest, UnusableArgumentsAreRefusedAtOnce)
         {"trace on a FIFO", {"station", "--trace", fifo}, QStringLiteral("这不是普通文件")},
         {"query traced to a FIFO", {"query", "--trace", fifo}, QStringLiteral("这不是普通文件")},
         {"a huge page range", {"station", "--pages", "2-2000000000"}, QStringLiteral("没有可写入的第 “2000000000” 页")},
+        // Lanes: each needs a port of its own, and one trace cannot hold several lanes.
+        {"the same port on two lanes", {"station", "--port", link}, QStringLiteral("是同一个串口")},
+        {"a trace of several lanes", {"station", "--port", link + QStringLiteral("2"), "--trace", path(QStringLiteral("t.txt"))},
+         QStringLiteral("--trace：只能用于一个串口")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -2860,5 +2860,29 @@ Relay 7 has the most: several callers can switch it on or off. Put your mobile i
         <source>应为正整数。</source>
         <translation>must be a positive whole number.</translation>
     </message>
+    <message>
+        <source>gsmalarmctl station --trace：只能用于一个串口（--port 只给一次）。</source>
+        <translation>gsmalarmctl station --trace: only with one port (--port given once).</translation>
+    </message>
+    <message>
+        <source>gsmalarmctl station --port：%1</source>
+        <translation>gsmalarmctl station --port: %1</translation>
+    </message>
+    <message>
+        <source>串口 %1 不在（USB 转串口线拔下了？）：这一路等它回来，其他各路照常写入。</source>
+        <translation>Port %1 is not there (USB-RS232 adapter unplugged?): this lane waits for it, the others go on.</translation>
+    </message>
+    <message>
+        <source>串口 %1 又在了。</source>
+        <translation>Port %1 is back.</translation>
+    </message>
+    <message>
+        <source>%1 和 %2 是同一个串口（%3），每一路要用自己的串口。</source>
+        <translation>%1 and %2 are the same port (%3): each lane needs a port of its own.</translation>
+    </message>
+    <message>
+        <source>设置文件夹 %1 不能使用，生产线没有开始。</source>
+        <translation>The settings folder %1 cannot be used; the production line did not start.</translation>
+    </message>
 </context>
 </TS>

@@ -493,6 +493,14 @@ PASS 和 FAIL 数（summary）；本机送往记录服务器的排队：
 （选英文之前是中文）</translation>
     </message>
     <message>
+        <source>the device: COM1-COM6 or a device path (default: page 1&apos;s COM
+port); more than once: one lane per port, each writing its own
+devices at the same time ([COM2] before each of its lines)</source>
+        <translation>报警器所在串口：COM1-COM6 或设备路径（默认为第1页选择的COM口）；
+给出多次：每个串口一路，各路同时写入各自的设备（每行前标出
+所在串口，如 [COM2]）</translation>
+    </message>
+    <message>
         <source>export prints a header line and one row per device, oldest first; summary
 prints station,day,pass,fail per station and UTC day. status lists the rows
 of the store folder&apos;s queue that wait, per server; sync sends them to every

@@ -148,7 +148,10 @@ const std::vector<CliCommand> &cliCommands()
                         "Exit status: 0 every device passed, 1 any failed or a row was not kept,\n"
                         "2 bad usage or settings that cannot be sent."),
           {{QStringLiteral("pages"), QStringLiteral("LIST"), Help::english("the pages to write, as 2-7 (the default), 2,4,6 or 2-9,ring")},
-           portOption(),
+           {QStringLiteral("port"), QStringLiteral("PORT"),
+            Help::english("the device: COM1-COM6 or a device path (default: page 1's COM\n"
+                          "port); more than once: one lane per port, each writing its own\n"
+                          "devices at the same time ([COM2] before each of its lines)")},
            {QStringLiteral("log"), QStringLiteral("FILE"), Help::english("also append one CSV row per device to FILE")},
            recordOption(),
            stationOption(),

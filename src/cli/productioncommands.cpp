@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace gsmalarm {
 
@@ -157,23 +159,47 @@ int runStation(const ParsedCommand &command)
         static const QHash<StationInput, QString> options{{StationInput::Pages, QStringLiteral("--pages")},
                                                           {StationInput::Count, QStringLiteral("--count")},
                                                           {StationInput::Record, QString()},
-                                                          {StationInput::StationName, QStringLiteral("--station")}};
+                                                          {StationInput::StationName, QStringLiteral("--station")},
+                                                          {StationInput::Ports, QStringLiteral("--port")}};
         const QString option = options.value(problem->input);
         printError(option.isEmpty() ? Text::tr("gsmalarmctl %1：%2").arg(QStringLiteral("station"), problem->reason)
                                     : Text::tr("gsmalarmctl station %1：%2").arg(option, problem->reason));
         return ExitUsage;
     }
 
+    // --port more than once: one lane per port, each writing its own devices.
+    const QStringList ports = command.values(QStringLiteral("port"));
+    if (ports.size() > 1 && command.isSet(QStringLiteral("trace"))) {
+        printError(Text::tr("gsmalarmctl station --trace：只能用于一个串口（--port 只给一次）。"));
+        return ExitUsage;
+    }
     CommandLinePort port;
     if (!port.openTrace(command.value(QStringLiteral("trace"))))
         return ExitFailed;
     SettingsStore store = openStore(storeFolder);
-    plan.portName = choosePort(command.value(QStringLiteral("port")), store);
+    std::vector<std::unique_ptr<QtSerialPort>> lanePorts;
+    std::vector<SerialPort *> stationPorts{&port.port()};
+    if (ports.size() > 1) {
+        for (const QString &name : ports) {
+            request.lanes.push_back(StationLane{name, choosePort(name, store)});
+            lanePorts.push_back(std::make_unique<QtSerialPort>());
+        }
+        stationPorts.clear();
+        for (const std::unique_ptr<QtSerialPort> &lanePort : lanePorts)
+            stationPorts.push_back(lanePort.get());
+        request.portName = request.lanes.front().path;
+        if (const std::optional<StationSetupProblem> problem = planStation(request, &plan)) {
+            printError(Text::tr("gsmalarmctl station --port：%1").arg(problem->reason));
+            return ExitUsage;
+        }
+    } else {
+        plan.portName = choosePort(command.value(QStringLiteral("port")), store);
+    }
     if (!storedValuesRead(store))
         return ExitFailed;
     SystemClock clock;
     TerminalRenderer renderer(TerminalRenderer::Boxes::LeftOut);
-    StationSession station(std::move(plan), port.port(), clock, store, renderer);
+    StationSession station(std::move(plan), std::move(stationPorts), clock, store, renderer);
     // When nobody reads what the station prints any more, the device on the bench is finished and
     // logged, then the station stops.
     station.setStopWhen([](const StationSession &session) { return standardOutputLost() && !session.deviceInProgress(); });

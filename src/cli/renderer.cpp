@@ -16,14 +16,31 @@ QString seconds(std::chrono::milliseconds duration)
 
 } // namespace
 
+void TerminalRenderer::line(const QString &text) const
+{
+    printLine(m_lane + text);
+}
+
+void TerminalRenderer::error(const QString &text) const
+{
+    printError(m_lane + text);
+}
+
+void TerminalRenderer::reportOnLane(const QString &lane, const ExchangeEvent &event)
+{
+    m_lane = QStringLiteral("[%1] ").arg(lane);
+    report(event);
+    m_lane.clear();
+}
+
 void TerminalRenderer::box(const QString &title, const QString &text) const
 {
     if (m_boxes == Boxes::LeftOut)
         return;
     // A message box on a terminal: the title, then its lines (the box's LF CR breaks become lines).
-    printError(Text::tr("【%1】").arg(title));
+    error(Text::tr("【%1】").arg(title));
     for (const QString &line : text.split(QStringLiteral("\n\r")))
-        printError(QStringLiteral("  ") + line);
+        error(QStringLiteral("  ") + line);
 }
 
 void TerminalRenderer::report(const ExchangeEvent &event)
@@ -35,7 +52,7 @@ void TerminalRenderer::report(const ExchangeEvent &event)
             const QString message = portOpenErrorMessage(e.error, e.port, e.detail, advice);
             if (station) {
                 if (!e.page) // a page's port error is on its own line
-                    printError(Text::tr("注意：") + message);
+                    error(Text::tr("注意：") + message);
             }
             else
                 box(portOpenFailureTitle(), message);
@@ -49,54 +66,54 @@ void TerminalRenderer::report(const ExchangeEvent &event)
         },
         [&](const event::PackFailed &e) { box(packFailureTitle(), refusalsMessage(e.refusals)); },
         [&](const event::PageDone &e) {
-            printLine(Text::tr("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(), pageDisplayName(*e.page),
+            line(Text::tr("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(), pageDisplayName(*e.page),
                                                     outcomeText(e.result)));
         },
-        [&](const event::SaveFailed &e) { printError(Text::tr("错误：") + e.problem); },
+        [&](const event::SaveFailed &e) { error(Text::tr("错误：") + e.problem); },
         [&](const event::SequenceDone &e) {
             // The pages not tried get their line too, so that every page asked for is accounted for.
             for (const PageOutcome &page : e.result.pages) {
                 if (page.result.outcome == WriteOutcome::NotSent)
-                    printLine(Text::tr("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(),
+                    line(Text::tr("%1%2：%3").arg(station ? QStringLiteral("  ") : QString(),
                                                             pageDisplayName(*page.page), outcomeText(page.result)));
             }
         },
         [&](const event::IdentityDone &e) {
             if (!e.result.answered())
                 return;
-            printLine(Text::tr("型号：%1").arg(e.result.model));
-            printLine(Text::tr("IMEI：%1").arg(e.result.imei));
+            line(Text::tr("型号：%1").arg(e.result.model));
+            line(Text::tr("IMEI：%1").arg(e.result.imei));
             if (!e.result.correct())
-                printError(Text::tr("不是报警器：") + identityVerdictText(e.result, advice));
+                error(Text::tr("不是报警器：") + identityVerdictText(e.result, advice));
         },
         [&](const event::WaitingForDevice &e) {
-            printLine(Text::tr("等待设备接入 %1 …（按 Ctrl-C 结束）").arg(e.port));
+            line(Text::tr("等待设备接入 %1 …（按 Ctrl-C 结束）").arg(e.port));
         },
         [&](const event::DeviceFound &e) {
-            printLine(Text::tr("发现设备（第 %1 台，IMEI %2），开始写入。").arg(e.sequence).arg(e.imei));
+            line(Text::tr("发现设备（第 %1 台，IMEI %2），开始写入。").arg(e.sequence).arg(e.imei));
         },
         [&](const event::DeviceDone &e) {
             const StationRecord &record = e.record;
             const QString pages = Text::tr("第%1页").arg(pageListText(record.pages));
             if (record.passed()) {
-                printLine(Text::tr("PASS  第 %1 台  %2全部写入成功（%3 秒）")
+                line(Text::tr("PASS  第 %1 台  %2全部写入成功（%3 秒）")
                               .arg(record.sequence)
                               .arg(pages, seconds(record.duration)));
             } else {
-                printLine(Text::tr("FAIL  第 %1 台  %2未全部写入：%3（%4 秒）")
+                line(Text::tr("FAIL  第 %1 台  %2未全部写入：%3（%4 秒）")
                               .arg(record.sequence)
                               .arg(pages, failedPagesText(record), seconds(record.duration)));
             }
         },
         [&](const event::WaitingForRemoval &e) {
-            printLine(Text::tr("请取下这台设备（第 %1 台），再接上下一台。").arg(e.sequence));
+            line(Text::tr("请取下这台设备（第 %1 台），再接上下一台。").arg(e.sequence));
         },
-        [&](const event::LineNotice &e) { printError(Text::tr("注意：") + e.message); },
+        [&](const event::LineNotice &e) { error(Text::tr("注意：") + e.message); },
         [&](const event::PortProbing &e) {
-            printError(Text::tr("（%1/%2）正在询问 %3 …").arg(e.index + 1).arg(e.count).arg(e.port.label()));
+            error(Text::tr("（%1/%2）正在询问 %3 …").arg(e.index + 1).arg(e.count).arg(e.port.label()));
         },
         [&](const event::PortProbed &e) {
-            printLine(Text::tr("%1：%2").arg(e.result.port.label(), e.result.summary()));
+            line(Text::tr("%1：%2").arg(e.result.port.label(), e.result.summary()));
         },
         [](const auto &) {},
     }, event);

@@ -17,11 +17,16 @@ public:
     explicit TerminalRenderer(Boxes boxes = Boxes::Shown) : m_boxes(boxes) {}
 
     void report(const ExchangeEvent &event) override;
+    // Each line of a lane's event starts with its port: "[COM2] PASS  第 18 台 …".
+    void reportOnLane(const QString &lane, const ExchangeEvent &event) override;
 
 private:
     void box(const QString &title, const QString &text) const;
+    void line(const QString &text) const;
+    void error(const QString &text) const;
 
     Boxes m_boxes;
+    QString m_lane; // "[COM2] " while a lane's event is shown
 };
 
 } // namespace gsmalarm

@@ -69,6 +69,13 @@ class EventSink
 public:
     virtual ~EventSink() = default;
     virtual void report(const ExchangeEvent &event) = 0;
+    // An event of one lane of a station that writes several devices at once; lane is the name the
+    // operator gave the lane's port ("COM2", "/dev/ttyUSB1"). As report by default.
+    virtual void reportOnLane(const QString &lane, const ExchangeEvent &event)
+    {
+        (void)lane;
+        report(event);
+    }
 };
 
 // Hears nothing: for a use case run inside another one that reports for itself.

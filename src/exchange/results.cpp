@@ -82,16 +82,24 @@ bool StationRecord::passed() const
 
 QString StationRecord::csvHeader()
 {
+    return QStringLiteral("device,time,imei,result,pages,page_results,values_sha256,port");
+}
+
+QString StationRecord::csvHeaderWithoutPort()
+{
     return QStringLiteral("device,time,imei,result,pages,page_results,values_sha256");
 }
 
-QString StationRecord::csvRow() const
+QString StationRecord::csvRow(bool withPort) const
 {
     QStringList results;
     for (std::size_t i = 0; i < pages.size() && i < outcomes.size(); ++i)
         results << pages.at(i)->id + QLatin1Char(':') + outcomeToken(outcomes.at(i));
-    return csvLine({QString::number(sequence), isoTime(time), imei, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
-                    pageListText(pages), results.join(QLatin1Char(' ')), valuesHash});
+    QStringList fields{QString::number(sequence), isoTime(time), imei, passed() ? QStringLiteral("PASS") : QStringLiteral("FAIL"),
+                       pageListText(pages), results.join(QLatin1Char(' ')), valuesHash};
+    if (withPort)
+        fields << port;
+    return csvLine(fields);
 }
 
 QString PortCandidate::label() const

@@ -97,11 +97,15 @@ struct StationRecord
     std::chrono::milliseconds duration{0}; // from the identity reply to the last page's end
     QDateTime finished;      // when its last page ended
     QString failure;         // why it failed: the first page not answered and what happened; empty for PASS
+    QString port;            // the port it was written on, as the operator named it ("COM2" or the path)
 
     bool passed() const;
-    // device,time,imei,result,pages,page_results,values_sha256
-    QString csvRow() const;
+    // device,time,imei,result,pages,page_results,values_sha256,port
+    // withPort false: without the last column, for a log begun before lanes had ports.
+    QString csvRow(bool withPort = true) const;
     static QString csvHeader();
+    // The header of logs begun before that: without the port column.
+    static QString csvHeaderWithoutPort();
 };
 
 // A port worth asking: a serial port present on this machine, or a path a COM option leads to.

@@ -133,6 +133,28 @@ Station::Station(StationOptions options, SerialPort &port, Clock &clock, Setting
 {
     if (m_options.pages.empty())
         m_options.pages = batchPages();
+    if (!m_options.numbers)
+        m_options.numbers = std::make_shared<DeviceNumbers>();
+    if (m_options.portLabel.isEmpty())
+        m_options.portLabel = m_options.portName;
+}
+
+void DeviceNumbers::raise(qint64 next)
+{
+    const std::lock_guard lock(m_mutex);
+    m_next = std::max(m_next, next);
+}
+
+qint64 DeviceNumbers::take()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_next++;
+}
+
+qint64 DeviceNumbers::peek() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_next;
 }
 
 bool Station::prepare(QString *error)
@@ -161,7 +183,7 @@ bool Station::prepare(QString *error)
             return false;
     }
     for (DeviceRecorder *recorder : m_options.recorders)
-        m_nextSequence = std::max(m_nextSequence, recorder->nextSequence());
+        m_options.numbers->raise(recorder->nextSequence());
     return true;
 }
 
@@ -177,12 +199,17 @@ int Station::run()
         const IdentityProbe found = probe();
         if (stopRequested())
             break;
+        notePort(found);
         if (found.isDevice()) {
             misses = 0;
             if (!present) {
                 // A new device: whatever answered before has been away for two requests or more.
                 m_lastProblem.clear();
                 present = true;
+                if (m_options.claimDevice && !m_options.claimDevice()) {
+                    m_port.close();
+                    break;
+                }
                 if (!writeDevice(found.imei))
                     break;
                 ++written;
@@ -224,6 +251,17 @@ IdentityProbe Station::probe()
     if (found.isDevice() && (m_present || stopRequested()))
         m_port.close();
     return found;
+}
+
+void Station::notePort(const IdentityProbe &found)
+{
+    if (!m_options.sayWhenPortGone || (found.state == LineState::NoPort) == m_portGone)
+        return;
+    m_portGone = !m_portGone;
+    m_lastProblem.clear();
+    const QString &port = m_options.portName;
+    reportProblem(m_portGone ? Text::tr("串口 %1 不在（USB 转串口线拔下了？）：这一路等它回来，其他各路照常写入。").arg(port)
+                             : Text::tr("串口 %1 又在了。").arg(port));
 }
 
 void Station::reportLine(const IdentityProbe &found)
@@ -281,7 +319,8 @@ bool Station::writeDevice(const QString &imei)
         return false;
     }
     StationRecord record;
-    record.sequence = m_nextSequence++;
+    record.sequence = m_options.numbers->take();
+    record.port = m_options.portLabel;
     record.time = m_clock.wallTime();
     record.imei = imei;
     record.pages = m_options.pages;

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace gsmalarm {
@@ -72,15 +74,40 @@ public:
     }
 };
 
+// Where the devices' numbers come from: one counter for every lane of a station, each number
+// taken once under a lock, so that lanes writing at the same moment never share one.
+class DeviceNumbers
+{
+public:
+    // The next number is at least next.
+    void raise(qint64 next);
+    qint64 take();
+    qint64 peek() const;
+
+private:
+    mutable std::mutex m_mutex;
+    qint64 m_next = 1;
+};
+
 struct StationOptions
 {
     std::vector<const PageSpec *> pages; // the batch's pages 2 to 7 when empty
     QString portName;                    // the device path, already resolved
+    QString portLabel;                   // as the operator named the port ("COM2"); empty: portName
+    // One lane of several: a port that is not there (an adapter pulled out) is said once, and
+    // again when it is back. A station on one port keeps quiet: a device with its own USB line
+    // takes its port along when it is unplugged.
+    bool sayWhenPortGone = false;
+    // Shared by the lanes of a station; none: the station numbers on its own.
+    std::shared_ptr<DeviceNumbers> numbers;
     // From the start of one identity request to the start of the next while looking.
     std::chrono::milliseconds probeInterval{120};
     int missesUntilGone = 2;             // unanswered requests in a row that end a device
     std::chrono::milliseconds pauseAfterPage = BatchPause;
     int deviceLimit = 0;                 // stop after this many devices; 0: until stopped
+    // Asked before each new device is written: false ends the run instead (a limit that several
+    // lanes share). None: every device may be written.
+    std::function<bool()> claimDevice;
     std::function<bool()> stopWhen;      // an outside reason to stop (the window closing), asked often
     std::vector<DeviceRecorder *> recorders; // where each device's row is kept, in this order
 };
@@ -104,7 +131,7 @@ public:
     bool stopRequested() const { return m_stop.load() || (m_options.stopWhen && m_options.stopWhen()); }
 
     // The number the next device gets: after prepare, above every recorder's rows.
-    qint64 nextDeviceNumber() const { return m_nextSequence; }
+    qint64 nextDeviceNumber() const { return m_options.numbers->peek(); }
     const StationOptions &options() const { return m_options; }
     // False when a device's row could not be kept by a recorder.
     bool rowsKept() const { return m_rowsKept; }
@@ -120,6 +147,8 @@ private:
     void reportProblem(const QString &message);
     void reportProblem(const event::PortFailed &failure);
     void reportLine(const IdentityProbe &found);
+    // With sayWhenPortGone: that the port went, or came back, once each time.
+    void notePort(const IdentityProbe &found);
 
     StationOptions m_options;
     SerialPort &m_port;
@@ -127,11 +156,11 @@ private:
     SettingsStore &m_store;
     EventSink &m_events;
     std::atomic<bool> m_stop{false};
-    qint64 m_nextSequence = 1;
     bool m_present = false; // a device answers and has been written
     bool m_rowsKept = true;
     qint64 m_lastSequence = 0; // the last device written
     QString m_lastProblem;
+    bool m_portGone = false; // said that the port is not there (sayWhenPortGone)
 };
 
 } // namespace gsmalarm

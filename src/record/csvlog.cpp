@@ -45,6 +45,7 @@ bool syncToDisk(QFile &file)
 struct LogStart
 {
     bool header = false;
+    bool withPort = true; // the header has the port column
     qint64 rowsFrom = 0;
     bool readFailed = false;
 };
@@ -54,7 +55,8 @@ struct LogStart
 LogStart readLogStart(QFile &log)
 {
     LogStart start;
-    const QString header = StationRecord::csvHeader();
+    // This version's header, and that of logs begun before the port column.
+    const QString headers[] = {StationRecord::csvHeader(), StationRecord::csvHeaderWithoutPort()};
     QByteArray line;
     for (;;) {
         const QByteArray chunk = log.read(4096);
@@ -65,24 +67,32 @@ LogStart readLogStart(QFile &log)
         const qsizetype lineBreak = chunk.indexOf('\n');
         line += lineBreak < 0 ? chunk : chunk.left(lineBreak);
         if (lineBreak >= 0 || chunk.isEmpty()) {
-            start.header = QString::fromUtf8(line).trimmed() == header;
+            const QString first = QString::fromUtf8(line).trimmed();
+            start.header = first == headers[0] || first == headers[1];
+            start.withPort = first != headers[1];
             start.rowsFrom = line.size() + (lineBreak >= 0 ? 1 : 0);
             return start;
         }
-        // A long first line: decided once it holds more than the header (a character cut at the
-        // chunk's end is left out of the look).
+        // A long first line: decided once it holds more than the longest header (a character cut
+        // at the chunk's end is left out of the look).
         const QString text = QString::fromUtf8(line);
         qsizetype first = 0;
         while (first < text.size() && text.at(first).isSpace())
             ++first;
         const QStringView rest = QStringView(text).sliced(first);
-        if (rest.size() > header.size() + 4) {
-            if (!rest.startsWith(header))
+        if (rest.size() > headers[0].size() + 4) {
+            // Still a header when one of them is followed by nothing but blanks so far.
+            const auto blanksAfter = [&](const QString &header) {
+                if (!rest.startsWith(header))
+                    return false;
+                for (const QChar c : rest.sliced(header.size(), rest.size() - header.size() - 4)) {
+                    if (!c.isSpace())
+                        return false;
+                }
+                return true;
+            };
+            if (!blanksAfter(headers[0]) && !blanksAfter(headers[1]))
                 return start;
-            for (const QChar c : rest.sliced(header.size(), rest.size() - header.size() - 4)) {
-                if (!c.isSpace())
-                    return start;
-            }
         }
     }
 }
@@ -171,6 +181,7 @@ bool CsvLog::prepare(QString *error)
                          .arg(path, StationRecord::csvHeader());
             return false;
         }
+        m_withPort = start.withPort;
         std::optional<qint64> highest;
         if (!highestRecentNumber(log, start.rowsFrom, &highest)) {
             *error = logReadErrorMessage(path, log);
@@ -184,12 +195,12 @@ bool CsvLog::prepare(QString *error)
             m_nextSequence = *highest + 1;
     }
     // The header of a new log; an existing one is checked for being writable.
-    return append({}, error);
+    return append(nullptr, error);
 }
 
 bool CsvLog::keep(const StationRecord &record, QString *error)
 {
-    return append((record.csvRow() + QLatin1Char('\n')).toUtf8(), error);
+    return append(&record, error);
 }
 
 QString CsvLog::notKeptMessage(const StationRecord &record, const QString &error) const
@@ -202,7 +213,7 @@ QString CsvLog::takeNotice()
     return std::exchange(m_notice, QString());
 }
 
-bool CsvLog::append(const QByteArray &row, QString *error)
+bool CsvLog::append(const StationRecord *record, QString *error)
 {
     const QString &path = m_path;
     const auto fail = [&](const QString &reason) {
@@ -220,8 +231,10 @@ bool CsvLog::append(const QByteArray &row, QString *error)
     const qint64 size = log.size();
     QByteArray bytes;
     if (size == 0) {
+        // A new or emptied log gets this version's header, and its rows the port.
+        m_withPort = true;
         bytes = (StationRecord::csvHeader() + QLatin1Char('\n')).toUtf8();
-        if (!existed && !row.isEmpty())
+        if (!existed && record)
             m_notice = Text::tr("记录文件 %1 已不在，已重新建立（含表头）；之前的记录不在新文件中。").arg(path);
     } else {
         // A log that does not end with a line break (edited by hand, or a row cut short): the
@@ -230,7 +243,8 @@ bool CsvLog::append(const QByteArray &row, QString *error)
         if (log.seek(size - 1) && log.read(&last, 1) == 1 && last != '\n')
             bytes = "\n";
     }
-    bytes += row;
+    if (record)
+        bytes += (record->csvRow(m_withPort) + QLatin1Char('\n')).toUtf8();
     qint64 done = 0;
     while (done < bytes.size()) {
         const qint64 written = log.write(bytes.constData() + done, bytes.size() - done);

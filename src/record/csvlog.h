@@ -16,8 +16,9 @@ public:
 
     const QString &path() const { return m_path; }
 
-    // A regular file or none; an existing one must start with this version's header and gives the
-    // next number; a new one gets the header.
+    // A regular file or none; an existing one must start with this version's header (or that of
+    // a log begun before the port column, whose rows then go on without it) and gives the next
+    // number; a new one gets the header.
     bool prepare(QString *error) override;
     qint64 nextSequence() override { return m_nextSequence; }
     bool keep(const StationRecord &record, QString *error) override;
@@ -26,12 +27,13 @@ public:
     QString takeNotice() override;
 
 private:
-    // Appends row (nothing: the header of a new or emptied log only). The file is opened for each
+    // Appends record's row (none: the header of a new or emptied log only). The file is opened for each
     // row and closed again, and synced to disk before it is.
-    bool append(const QByteArray &row, QString *error);
+    bool append(const StationRecord *record, QString *error);
 
     QString m_path;
     qint64 m_nextSequence = 1;
+    bool m_withPort = true; // false: the log's header has no port column
     QString m_notice;
 };
 

@@ -18,6 +18,13 @@ namespace gsmalarm {
 
 class SettingsStore;
 
+// One lane of a station with several ports.
+struct StationLane
+{
+    QString label; // as the operator named the port ("COM2" or the path): its events and rows say it
+    QString path;  // the device path
+};
+
 // What a front end was asked for, as the user typed it.
 struct StationRequest
 {
@@ -28,10 +35,13 @@ struct StationRequest
     std::optional<QString> stationName; // none: this machine's name
     QString portName;                   // the device path, chosen by the front end's port rule
     QString storeFolder;
+    // Several ports: one lane each, writing a device each at the same time (portName unused).
+    std::vector<StationLane> lanes;
 };
 
+
 // The input a request is refused for; each front end names it its own way (an option, a box).
-enum class StationInput { Pages, Count, Record, StationName };
+enum class StationInput { Pages, Count, Record, StationName, Ports };
 
 struct StationSetupProblem
 {
@@ -47,7 +57,9 @@ struct StationPlan
     QString logPath;
     RecordTarget record;
     QString stationName;
-    QString portName;
+    QString portName;                // the only port, or the first lane's
+    std::vector<StationLane> lanes;  // two or more: one lane each; else one port, as portName
+    bool isGang() const { return lanes.size() > 1; }
 };
 
 // Checks every input of a request, one rule each: nothing when it holds (and plan is filled), else
@@ -67,10 +79,19 @@ struct StationTally
 // Its recorders: the production record, and the CSV log when there is one.
 // Made, started and run on one thread: a database connection belongs to the thread that opened
 // it. requestStop() may come from any thread or a signal handler.
+//
+// With several lanes each runs its own station on its own thread, port and store object (on the
+// same folder), and they share the device numbers and the recorders only. The recorders stay on
+// the session's thread, which run() keeps serving: a lane hands it a finished device's row and
+// waits for it to be kept before its verdict; its events are passed on from that thread too, in
+// each lane's order, through reportOnLane. Rows waiting for a server are sent from that thread
+// between requests, so that no lane waits for a server that is slow to answer.
 class StationSession : private EventSink
 {
 public:
     StationSession(StationPlan plan, SerialPort &port, Clock &clock, SettingsStore &store, EventSink &events);
+    // ports: one per lane of the plan, in its order (one: as the constructor above).
+    StationSession(StationPlan plan, std::vector<SerialPort *> ports, Clock &clock, SettingsStore &store, EventSink &events);
     ~StationSession() override;
 
     // An outside reason to stop (the window closing, nobody reading the output), asked often.
@@ -92,16 +113,26 @@ public:
 
     const StationPlan &plan() const { return m_plan; }
     const StationTally &tally() const { return m_tally; }
-    // Between a device's DeviceFound and its DeviceDone.
-    bool deviceInProgress() const { return m_deviceInProgress; }
+    // Between a device's DeviceFound and its DeviceDone, on any lane.
+    bool deviceInProgress() const { return m_devicesInProgress.load() > 0; }
     // Every device passed, and every row went into the log and the record.
     bool succeeded() const;
 
 private:
+    class Desk;
+    class LaneRecorder;
+    class LaneSink;
+    struct Lane;
+
     void report(const ExchangeEvent &event) override;
+    void reportFromLane(const QString &label, const ExchangeEvent &event);
+    bool startLanes(StationOptions options, QString *error);
+    int runLanes();
+    void deliverRows(bool force);
+    bool rowsKept() const;
 
     StationPlan m_plan;
-    SerialPort &m_port;
+    std::vector<SerialPort *> m_ports;
     Clock &m_clock;
     SettingsStore &m_store;
     EventSink &m_events;
@@ -110,8 +141,12 @@ private:
     std::unique_ptr<ProductionRecord> m_record;
     std::unique_ptr<DeviceRecorder> m_log;
     std::unique_ptr<Station> m_station;
+    std::vector<std::unique_ptr<Lane>> m_lanes; // several ports only
+    std::unique_ptr<Desk> m_desk;
+    std::atomic<bool> m_laneRowLost{false};
+    std::atomic<int> m_devicesClaimed{0};
     StationTally m_tally;
-    bool m_deviceInProgress = false;
+    std::atomic<int> m_devicesInProgress{0};
 };
 
 } // namespace gsmalarm
