@@ -12,7 +12,6 @@
 #include "session/settingsdocument.h"
 
 #include <QPointer>
-#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -24,7 +23,6 @@ class QAbstractButton;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QMessageBox;
 class QTabBar;
 
 namespace gsmalarm {
