@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace gsmalarm {
@@ -100,15 +101,17 @@ MainWindow::MainWindow(std::vector<WindowTab> tabs, QWidget *parent)
     struct StoredPanels
     {
         std::vector<ValueSet> values;
-        std::optional<SettingsStore::Failure> readFailure;
+        std::optional<SettingsStore::Failure> unreadable;
     };
     ResultWorker<StoredPanels> stored(QStringLiteral("stored values"));
     stored.start([folder = m_store.folder(), pages = m_panelPages] {
         SettingsStore store(folder);
         StoredPanels panels;
-        for (const PageSpec *page : pages)
-            panels.values.push_back(loadShownValues(store, *page));
-        panels.readFailure = store.readFailure();
+        for (const PageSpec *page : pages) {
+            SettingsStore::Loaded<ValueSet> loaded = loadShownValues(store, *page);
+            SettingsStore::keepFirst(panels.unreadable, loaded.unreadable);
+            panels.values.push_back(std::move(loaded.value));
+        }
         return panels;
     });
 
@@ -158,10 +161,9 @@ MainWindow::MainWindow(std::vector<WindowTab> tabs, QWidget *parent)
             nameValuesCut(page, textsLongerThanTheirBoxes(page, boundSettings(page), values));
             m_panelValues.at(index) = std::move(values);
         }
-        if (panels.readFailure)
-            m_store.noteReadFailure(*panels.readFailure);
+        m_startUnreadable = panels.unreadable;
     }
-    m_document.comPortMap().load(m_store);
+    SettingsStore::keepFirst(m_startUnreadable, m_document.comPortMap().load(m_store));
     m_document.rememberStoreRead();
 
     // The devices behind COM1..COM6, beside the options.
@@ -269,8 +271,7 @@ void MainWindow::afterFirstPaint()
     m_storeNotices.showCut();
     if (!m_document.isUsable())
         m_storeNotices.saveFailed();
-    if (m_store.readFailure())
-        m_storeNotices.unreadableValues();
+    m_storeNotices.unreadableValues(std::exchange(m_startUnreadable, std::nullopt));
     QTimer::singleShot(0, this, &MainWindow::buildNextPanel);
 }
 
@@ -407,24 +408,26 @@ void MainWindow::showAbout()
 
 void MainWindow::reloadFromStore()
 {
+    std::optional<SettingsStore::Failure> unreadable;
     for (std::size_t index = 0; index < m_panelPages.size(); ++index) {
         const PageSpec &page = *m_panelPages.at(index);
         if (PageWidget *panel = m_panels.at(index)) {
-            loadValues(panel, page);
+            SettingsStore::keepFirst(unreadable, loadValues(panel, page));
         } else { // shown so when it is built
-            ValueSet values = loadShownValues(m_store, page);
-            nameValuesCut(page, textsLongerThanTheirBoxes(page, boundSettings(page), values));
-            m_panelValues.at(index) = std::move(values);
+            SettingsStore::Loaded<ValueSet> loaded = loadShownValues(m_store, page);
+            SettingsStore::keepFirst(unreadable, loaded.unreadable);
+            nameValuesCut(page, textsLongerThanTheirBoxes(page, boundSettings(page), loaded.value));
+            m_panelValues.at(index) = std::move(loaded.value);
         }
     }
     for (const PageWindowSlot &slot : m_pageWindows) {
         if (slot.window)
-            loadValues(slot.window, *slot.page);
+            SettingsStore::keepFirst(unreadable, loadValues(slot.window, *slot.page));
     }
     if (m_ringWindow)
-        loadValues(m_ringWindow, ringRelays1To7Window());
+        SettingsStore::keepFirst(unreadable, loadValues(m_ringWindow, ringRelays1To7Window()));
     m_document.rememberStoreRead();
-    m_storeNotices.unreadableValues();
+    m_storeNotices.unreadableValues(unreadable);
 }
 
 ShownPage MainWindow::shownPage(const PageSpec &page, const PageWidget *widget)
@@ -456,9 +459,10 @@ QStringList MainWindow::pagesWithUnsavedValues()
 {
     QStringList pages;
     const std::vector<ShownPage> shown = shownPages();
-    for (const ShownPage *page : m_document.differing(shown))
+    const SettingsStore::Loaded<std::vector<const ShownPage *>> differing = m_document.differing(shown);
+    for (const ShownPage *page : differing.value)
         pages << pageDisplayName(*page->page);
-    m_storeNotices.unreadableValues();
+    m_storeNotices.unreadableValues(differing.unreadable);
     return pages;
 }
 
@@ -587,9 +591,11 @@ void MainWindow::setUpPassphraseChoice(const PageSpec &page, PageWidget *panel)
     const auto update = [this, passphrase, note, keep, passphraseSetting, factory] {
         note->setVisible(passphrase->text() == factory);
         const QString initial = keep->isChecked() ? passphrase->text() : factory;
-        if (QString problem; !m_document.keepInitialValue(passphraseSetting, initial, &problem))
+        QString problem;
+        std::optional<SettingsStore::Failure> unreadable;
+        if (!m_document.keepInitialValue(passphraseSetting, initial, &problem, &unreadable))
             m_storeNotices.saveFailed(problem);
-        m_storeNotices.unreadableValues();
+        m_storeNotices.unreadableValues(unreadable);
     };
     connect(passphrase, &QLineEdit::textChanged, this, update);
     connect(keep, &QCheckBox::toggled, this, update);
@@ -727,11 +733,11 @@ void MainWindow::placeAndLoadPageWindow(PageWindowSlot &slot)
         showValues(window, pageSpec, *readAhead);
     } else {
         const QByteArray before = ValuesAhead::folderStamp(m_store.folder());
-        const ValueSet values = loadShownValues(m_store, pageSpec);
-        ahead.keep(before, values, m_store.readFailure().has_value(), m_store.folder());
-        showValues(window, pageSpec, values);
+        const SettingsStore::Loaded<ValueSet> loaded = loadShownValues(m_store, pageSpec);
+        ahead.keep(before, loaded.value, loaded.unreadable.has_value(), m_store.folder());
+        showValues(window, pageSpec, loaded.value);
+        m_storeNotices.unreadableValues(loaded.unreadable);
     }
-    m_storeNotices.unreadableValues();
 }
 
 void MainWindow::openHelp()
@@ -780,10 +786,10 @@ void MainWindow::openRingWindow()
     result->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     wireButtons(pageSpec, window);
     window->setInputsLocked(m_inputsLocked);
-    loadValues(window, pageSpec);
+    const std::optional<SettingsStore::Failure> unreadable = loadValues(window, pageSpec);
     window->show();
     positionNear(window, 100, 100);
-    m_storeNotices.unreadableValues();
+    m_storeNotices.unreadableValues(unreadable);
 }
 
 void MainWindow::exitThroughTab()
@@ -940,9 +946,11 @@ void MainWindow::clearIdentity()
         m_imei->clear();
 }
 
-void MainWindow::loadValues(PageWidget *widget, const PageSpec &page)
+std::optional<SettingsStore::Failure> MainWindow::loadValues(PageWidget *widget, const PageSpec &page)
 {
-    showValues(widget, page, loadShownValues(m_store, page));
+    SettingsStore::Loaded<ValueSet> loaded = loadShownValues(m_store, page);
+    showValues(widget, page, loaded.value);
+    return std::move(loaded.unreadable);
 }
 
 void MainWindow::showValues(PageWidget *widget, const PageSpec &page, const ValueSet &values)

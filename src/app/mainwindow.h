@@ -166,7 +166,8 @@ private:
     void showAbout();
     // Loads a page's stored values into its widget; a text longer than its box takes is shown
     // cut, and named once in a box (its file stays as it is until the page is saved).
-    void loadValues(PageWidget *widget, const PageSpec &page);
+    // Shows the stored values; gives the first value file that could not be read.
+    std::optional<SettingsStore::Failure> loadValues(PageWidget *widget, const PageSpec &page);
     void showValues(PageWidget *widget, const PageSpec &page, const ValueSet &values);
     void nameValuesCut(const PageSpec &page, const QStringList &cut);
     // What the panels and the page windows up now show, for the document.
@@ -200,6 +201,7 @@ private:
     // (afterStartUp, afterFirstPaint); once Done, later boxes come at once.
     enum class StartUp { Building, Painted, WaitingForPaint, Done };
     StartUp m_startUp = StartUp::Building;
+    std::optional<SettingsStore::Failure> m_startUnreadable; // a value file start-up could not read
     PortMapPanel *m_portMapPanel = nullptr;
     PortFinderPanel *m_portFinder = nullptr;
     QPointer<PageWidget> m_ringWindow;

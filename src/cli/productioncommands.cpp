@@ -179,9 +179,15 @@ int runStation(const ParsedCommand &command)
     SettingsStore store = openStore(storeFolder);
     std::vector<std::unique_ptr<QtSerialPort>> lanePorts;
     std::vector<SerialPort *> stationPorts{&port.port()};
+    std::optional<SettingsStore::Failure> unreadable;
+    const auto portPath = [&](const std::optional<QString> &name) {
+        SettingsStore::Loaded<QString> path = choosePort(name, store);
+        SettingsStore::keepFirst(unreadable, path.unreadable);
+        return path.value;
+    };
     if (ports.size() > 1) {
         for (const QString &name : ports) {
-            request.lanes.push_back(StationLane{name, choosePort(name, store)});
+            request.lanes.push_back(StationLane{name, portPath(name)});
             lanePorts.push_back(std::make_unique<QtSerialPort>());
         }
         stationPorts.clear();
@@ -193,9 +199,9 @@ int runStation(const ParsedCommand &command)
             return ExitUsage;
         }
     } else {
-        plan.portName = choosePort(command.value(QStringLiteral("port")), store);
+        plan.portName = portPath(command.value(QStringLiteral("port")));
     }
-    if (!storedValuesRead(store))
+    if (!storedValuesRead(unreadable))
         return ExitFailed;
     SystemClock clock;
     TerminalRenderer renderer(TerminalRenderer::Boxes::LeftOut);
