@@ -106,9 +106,12 @@ public:
     bool recordOffline() const;
 
     // Until stopped or the device limit, then a few seconds (DeliveryAtEnd) to send what waits
-    // for the record's server; returns the devices written.
+    // for the record's server; returns the devices written. Stopped (Ctrl-C, the window closed),
+    // one try of at most DeliveryAfterStop: what the server has not taken by then stays queued
+    // and is counted.
     int run();
     static constexpr std::chrono::seconds DeliveryAtEnd{5};
+    static constexpr std::chrono::seconds DeliveryAfterStop{1};
     void requestStop();
 
     const StationPlan &plan() const { return m_plan; }
