@@ -8,6 +8,7 @@
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QSysInfo>
 #include <QDate>
@@ -566,6 +567,44 @@ TEST_F(RecordTest, ANameWithACommaAQuoteOrAFormulaReadsBackAsItIs)
     QStringList expected = {names.at(0), QLatin1Char('\'') + names.at(1)};
     expected.sort();
     EXPECT_EQ(stations, expected);
+}
+
+TEST_F(RecordTest, AFileRecordIsExportedCellForCellAsTheCsvWriterWritesIt)
+{
+    // The export of a file reads SQLite's bytes itself: each cell must come out as csvLine makes it
+    // from the row Qt SQL reads.
+    RecordTarget target;
+    target.kind = RecordTarget::Kind::Sqlite;
+    target.path = path(QStringLiteral("cells.sqlite"));
+    RecordDatabase record(target);
+    QString error;
+    ASSERT_TRUE(record.open(&error)) << qPrintable(error);
+    const QStringList cells = {QStringLiteral("+1"), QStringLiteral("-2.5"), QStringLiteral("-"), QStringLiteral("+1."), QStringLiteral("-.5"),
+                               QStringLiteral("=1+1"), QStringLiteral("@sum"), QStringLiteral("\tx"), QStringLiteral("a,b"), QStringLiteral("say \"hi\""),
+                               QStringLiteral("two\nlines"), QStringLiteral("cr\r"), QStringLiteral("工位 一"), QString()};
+    std::vector<RecordRow> rows;
+    for (const QString &cell : cells) {
+        RecordRow row;
+        row.stationId = QStringLiteral("id");
+        row.station = cell;
+        row.localNumber = qint64(rows.size()) + 1;
+        row.started = row.finished = QStringLiteral("2026-12-17T10:00:00.000Z");
+        row.failure = cell;
+        row.port = cell;
+        rows.push_back(row);
+    }
+    ASSERT_TRUE(record.insert(rows, &error)) << qPrintable(error);
+    QString expected = RecordRow::csvHeader() + QLatin1Char('\n');
+    ASSERT_TRUE(record.forEachRow({}, [&](const RecordRow &row) {
+        expected += row.csvRow() + QLatin1Char('\n');
+        return true;
+    }, &error));
+    QBuffer output;
+    output.open(QIODevice::WriteOnly);
+    bool outputFailed = true;
+    ASSERT_TRUE(record.exportCsv({}, output, &error, &outputFailed)) << qPrintable(error);
+    EXPECT_FALSE(outputFailed);
+    EXPECT_EQ(QString::fromUtf8(output.data()), expected);
 }
 
 TEST_F(RecordTest, ReadingBackRefusesBadUsageAndAMissingRecord)

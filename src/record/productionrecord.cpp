@@ -8,6 +8,7 @@
 #include "store/safefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlRecord>
@@ -20,6 +21,8 @@
 #include <QSqlQuery>
 #include <QSysInfo>
 #include <QVariant>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -585,6 +588,136 @@ bool RecordDatabase::forEachRow(const RecordFilter &filter, const std::function<
     // next() is false at the end and at a row that cannot be read: only the error tells them apart.
     if (query.lastError().isValid()) {
         *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool startsLikeFormula(const char *text, int size)
+{
+    if (size == 0)
+        return false;
+    const char first = text[0];
+    if (first != '=' && first != '+' && first != '-' && first != '@' && first != '\t' && first != '\r')
+        return false;
+    // A signed number is shown as a number, and nothing runs.
+    if (first != '+' && first != '-')
+        return true;
+    int i = 1;
+    const auto digits = [&] {
+        const int from = i;
+        while (i < size && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (!digits())
+        return true;
+    if (i < size && text[i] == '.') {
+        ++i;
+        if (!digits())
+            return true;
+    }
+    return i != size;
+}
+
+// One cell as csvField writes it, from UTF-8 bytes: the characters it looks for are all ASCII.
+void appendCsvCell(QByteArray *line, const char *text, int size)
+{
+    const bool formula = startsLikeFormula(text, size);
+    bool special = false;
+    for (int i = 0; i < size && !special; ++i) {
+        const char c = text[i];
+        special = c == ',' || c == '"' || c == '\n' || c == '\r';
+    }
+    if (!formula && !special) {
+        line->append(text, size);
+        return;
+    }
+    line->append('"');
+    if (formula)
+        line->append('\'');
+    for (int i = 0; i < size; ++i) {
+        if (text[i] == '"')
+            line->append('"');
+        line->append(text[i]);
+    }
+    line->append('"');
+}
+
+struct SqliteCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+
+} // namespace
+
+bool RecordDatabase::exportCsv(const RecordFilter &filter, QIODevice &output, QString *error, bool *outputFailed)
+{
+    *outputFailed = false;
+    if (m_target.isServer()) {
+        // Row by row from the server to the output: the same memory for a hundred rows or a million.
+        CsvWriter writer(output);
+        writer.writeRow(RecordRow::csvHeader().split(QLatin1Char(',')));
+        const bool read = forEachRow(filter, [&writer](const RecordRow &row) { return writer.writeRow(row.csvCells()); }, error);
+        *outputFailed = !writer.flush();
+        return read && !*outputFailed;
+    }
+    // Qt SQL hands each value over as a QVariant holding a UTF-16 copy: for a large record that
+    // is most of the time. SQLite gives the bytes as the file holds them, UTF-8 as the output.
+    const auto readFailed = [&](sqlite3 *db) {
+        *error = Text::tr("记录文件 %1 %2：%3").arg(m_target.path, Text::tr("不能读取"), QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+        return false;
+    };
+    sqlite3 *opened = nullptr;
+    const int openCode = sqlite3_open_v2(QFile::encodeName(m_target.path).constData(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, SqliteCloser> db(opened);
+    if (openCode != SQLITE_OK)
+        return readFailed(db.get());
+    sqlite3_busy_timeout(db.get(), 5000);
+    QVariantList values;
+    const QByteArray sql = QStringLiteral("SELECT number, station, local_no, started_at, finished_at, imei, result, pages, page_results, failure, "
+                                          "values_sha256, profile, tool_version, station_id, port FROM devices%1 ORDER BY started_at, number")
+                               .arg(whereClause(filter, &values))
+                               .toUtf8();
+    sqlite3_stmt *prepared = nullptr;
+    const int prepareCode = sqlite3_prepare_v2(db.get(), sql.constData(), int(sql.size()), &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, SqliteCloser> statement(prepared);
+    if (prepareCode != SQLITE_OK)
+        return readFailed(db.get());
+    for (int i = 0; i < values.size(); ++i) {
+        const QByteArray value = values.at(i).toString().toUtf8();
+        sqlite3_bind_text(statement.get(), i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    constexpr qsizetype Block = 64 * 1024;
+    QByteArray buffer;
+    buffer.reserve(Block + 4096);
+    buffer += RecordRow::csvHeader().toUtf8() + '\n';
+    const int columns = sqlite3_column_count(statement.get());
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                buffer += ',';
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), column));
+            appendCsvCell(&buffer, text ? text : "", sqlite3_column_bytes(statement.get(), column));
+        }
+        buffer += '\n';
+        if (buffer.size() >= Block) {
+            if (output.write(buffer) != buffer.size()) {
+                *outputFailed = true;
+                return false;
+            }
+            buffer.resize(0);
+        }
+    }
+    // SQLITE_DONE at the end; anything else is a row that could not be read.
+    if (code != SQLITE_DONE)
+        return readFailed(db.get());
+    if (!buffer.isEmpty() && output.write(buffer) != buffer.size()) {
+        *outputFailed = true;
         return false;
     }
     return true;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QLockFile;
 
 namespace gsmalarm {
@@ -134,6 +135,11 @@ public:
     // to stop. False with the file or server and the cause when a row cannot be read.
     bool forEachRow(const RecordFilter &filter, const std::function<bool(const RecordRow &)> &row, QString *error);
     bool rows(const RecordFilter &filter, std::vector<RecordRow> *rows, QString *error);
+    // Writes the filter's rows as CSV (RecordRow::csvHeader, then a line per row, the order of
+    // forEachRow) to output in blocks. A file is read through SQLite itself, its values' bytes put
+    // straight into the lines. False with the cause when a row cannot be read, or (outputFailed)
+    // when output took less than it was given.
+    bool exportCsv(const RecordFilter &filter, QIODevice &output, QString *error, bool *outputFailed);
     bool dayCounts(const RecordFilter &filter, std::vector<DayCount> *counts, QString *error);
     // Each row goes in unless its station identity and number are there already; all or none.
     bool insert(const std::vector<RecordRow> &rows, QString *error);
