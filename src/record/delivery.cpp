@@ -8,8 +8,9 @@ namespace gsmalarm {
 
 namespace {
 
-// Rows go in blocks for at most this long before the thread looks whether it is to stop.
-constexpr std::chrono::seconds Pass{2};
+// Rows go in blocks for at most this long before the thread looks whether it is to stop; each pass
+// that sent rows counts as an answer (a long queue after an outage is no stalled server).
+constexpr std::chrono::seconds Pass{1};
 
 } // namespace
 
@@ -94,6 +95,8 @@ bool RecordDelivery::sendOnce(RecordDatabase &queue, RecordDatabase &server, boo
             *problem = outcome.problem;
             return false;
         }
+        const std::lock_guard lock(m_mutex);
+        m_busySince = std::chrono::steady_clock::now();
     }
 }
 
