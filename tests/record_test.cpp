@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QLockFile>
 #include <QSqlDatabase>
@@ -967,6 +968,35 @@ TEST_F(RecordTest, AVersionTwoRecordGainsThePortColumnInPlace)
     const QList<QStringList> serverRows = exported({QStringLiteral("--record"), url}, server()->password());
     expectEachOnce(serverRows, QStringLiteral("line-2"), {1, 2, 3, 4, 5});
     expectDistinctNumbers(serverRows);
+}
+
+TEST_F(RecordTest, AGangStationOnOneSimulatorKeepsEachLanesPortInTheRecord)
+{
+    // One simulator serving two pseudo-terminals, one device each: each lane's row names its port.
+    const QStringList links = {path(QStringLiteral("ttyA")), path(QStringLiteral("ttyB"))};
+    QProcess simulator;
+    simulator.start(QStringLiteral(GSMALARM_SIM_PATH), {QStringLiteral("--link"), links.at(0), QStringLiteral("--log"), path(QStringLiteral("a.log")),
+                                                        QStringLiteral("--link"), links.at(1), QStringLiteral("--log"), path(QStringLiteral("b.log")),
+                                                        QStringLiteral("--away-after"), QStringLiteral("0x37:300")});
+    ASSERT_TRUE(simulator.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        simulator.terminate();
+        if (!simulator.waitForFinished(5000))
+            simulator.kill();
+    });
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(links.at(0)) && QFileInfo::exists(links.at(1)); }));
+    const QString store = makeStore(QStringLiteral("store"));
+    const ProcessRun run = ctl({QStringLiteral("station"), QStringLiteral("--port"), links.at(0), QStringLiteral("--port"), links.at(1),
+                                QStringLiteral("--store"), store, QStringLiteral("--count"), QStringLiteral("2")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
+    const QList<QStringList> rows = exported({QStringLiteral("--store"), store});
+    ASSERT_EQ(rows.size(), 2);
+    QStringList ports = {rows.at(0).value(14), rows.at(1).value(14)};
+    ports.sort();
+    EXPECT_EQ(ports, links);
+    EXPECT_NE(rows.at(0).value(2), rows.at(1).value(2));
+    for (const QString &log : {path(QStringLiteral("a.log")), path(QStringLiteral("b.log"))})
+        EXPECT_TRUE(readTextFile(log).contains(QStringLiteral("RX 0x37"))) << qPrintable(log) << "\n" << qPrintable(readTextFile(log));
 }
 
 TEST_F(RecordTest, ANumberWhoseRowCouldNotBeKeptIsNeverGivenAgain)
