@@ -20,7 +20,8 @@ namespace gsmalarm {
 
 namespace {
 
-// How often the session's thread sends rows that wait for a server while lanes run.
+// How often the session's thread asks the recorders, while lanes run, what to say of the rows that
+// wait for a server (offline, back online).
 constexpr std::chrono::milliseconds DeliveryInterval{120};
 
 } // namespace

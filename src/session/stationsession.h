@@ -84,8 +84,9 @@ struct StationTally
 // same folder), and they share the device numbers and the recorders only. The recorders stay on
 // the session's thread, which run() keeps serving: a lane hands it a finished device's row and
 // waits for it to be kept before its verdict; its events are passed on from that thread too, in
-// each lane's order, through reportOnLane. Rows waiting for a server are sent from that thread
-// between requests, so that no lane waits for a server that is slow to answer.
+// each lane's order, through reportOnLane. Rows waiting for a server are sent by the record's own
+// sending thread, so that no lane waits for a server that is slow to answer; the session's thread
+// passes on what it says between requests.
 class StationSession : private EventSink
 {
 public:
