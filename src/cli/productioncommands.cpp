@@ -377,9 +377,10 @@ int runRecord(const ParsedCommand &command)
         printError(Text::tr("错误：无法写入标准输出。"));
         return ExitFailed;
     }
-    CsvWriter writer(output);
     bool read = true;
+    bool written = true;
     if (summary) {
+        CsvWriter writer(output);
         std::vector<DayCount> counts;
         read = database.dayCounts(filter, &counts, &error);
         if (read) {
@@ -387,12 +388,13 @@ int runRecord(const ParsedCommand &command)
             for (const DayCount &count : counts)
                 writer.writeRow({count.station, count.day, QString::number(count.passed), QString::number(count.failed)});
         }
+        written = writer.flush();
     } else {
-        // Row by row from the database to the output: the same memory for a hundred rows or a million.
-        writer.writeRow(RecordRow::csvHeader().split(QLatin1Char(',')));
-        read = database.forEachRow(filter, [&writer](const RecordRow &row) { return writer.writeRow(row.csvCells()); }, &error);
+        // Streamed from the record to the output: the same memory for a hundred rows or a million.
+        bool outputFailed = false;
+        read = database.exportCsv(filter, output, &error, &outputFailed) || outputFailed;
+        written = !outputFailed;
     }
-    const bool written = writer.flush();
     if (!read) {
         printError(Text::tr("错误：") + error);
         return ExitFailed;

@@ -326,6 +326,15 @@ bool Station::writeDevice(const QString &imei)
     record.time = m_clock.wallTime();
     record.imei = imei;
     record.pages = m_options.pages;
+    for (DeviceRecorder *recorder : m_options.recorders) {
+        QString error;
+        if (!recorder->reserve(record.sequence, &error)) {
+            reportProblem(Text::tr("%1IMEI 为 %2 的设备没有写入，生产线已停止。").arg(error, imei));
+            m_rowsKept = false;
+            requestStop();
+            return false;
+        }
+    }
     m_events.report(event::DeviceFound{record.sequence, imei});
 
     const Clock::TimePoint started = m_clock.now();
