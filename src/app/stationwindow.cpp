@@ -99,25 +99,33 @@ QStringList splitPorts(const QString &text)
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
-// The count axis in whole steps of 1, 2 or 5 times a power of ten, at most five of them, from 0
-// to a whole step at or above highest (0 to 5 while the counts are small).
+// The count axis in whole steps of 1, 2 or 5 times a power of ten, at most intervals of them
+// (as many as the chart's height has room for labels), from 0 to a whole step at or above highest.
 struct CountScale
 {
     int top = 5;
     int ticks = 6;
 };
 
-CountScale countScale(int highest)
+CountScale countScale(int highest, int intervals)
 {
     for (qint64 magnitude = 1;; magnitude *= 10) {
         for (const qint64 multiple : {1, 2, 5}) {
             const qint64 step = multiple * magnitude;
-            if (highest <= step * 5) {
-                const qint64 steps = std::max<qint64>(step == 1 ? 5 : 1, (highest + step - 1) / step);
+            if (highest <= step * intervals) {
+                // While the counts are small the axis still shows its steps of one.
+                const qint64 steps = std::max<qint64>(step == 1 ? intervals : 1, (highest + step - 1) / step);
                 return CountScale{int(steps * step), int(steps) + 1};
             }
         }
     }
+}
+
+// The room for the count axis's labels in a chart of height pixels: one label every 24 pixels of
+// its plot (the chart's height less the hour labels, the legend and the margins), at most five.
+int countIntervals(int height)
+{
+    return std::clamp((height - 80) / 24, 1, 5);
 }
 
 // On the worker: the day's counts and what waits in the queue.
@@ -234,7 +242,7 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     // The ports: one is the simple case; several write a device each at the same time.
     m_ports = new QLineEdit(this);
     m_ports->setObjectName(QStringLiteral("stationPorts"));
-    m_ports->setPlaceholderText(Text::tr("留空：“版本查询”页选择的串口（%1）；多路同时写入：COM3, COM4, …").arg(m_mainWindow->currentPortName()));
+    m_ports->setPlaceholderText(Text::tr("留空：“版本查询”页的串口；多路：COM3, COM4, …"));
     m_ports->setToolTip(Text::tr("每个串口（USB 转串口适配器）一路，各自发现、写入和判定自己的设备；用逗号分开。"));
     m_addPort = new QComboBox(this);
     m_addPort->setObjectName(QStringLiteral("stationAddPort"));
@@ -281,6 +289,7 @@ StationWindow::StationWindow(MainWindow *mainWindow)
 
     m_tileArea = new QWidget(this);
     m_tileArea->setObjectName(QStringLiteral("stationLanes"));
+    m_tileArea->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto *tiles = new QHBoxLayout(m_tileArea);
     tiles->setContentsMargins(0, 0, 0, 0);
     m_stationNotice = new QLabel(this);
@@ -330,16 +339,17 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     series->append(m_failSet);
     auto *chart = new QChart;
     chart->addSeries(series);
-    chart->setTitle(Text::tr("今天每小时写入的设备（台）"));
     auto *hourAxis = new QBarCategoryAxis;
     hourAxis->append(hours);
     chart->addAxis(hourAxis, Qt::AlignBottom);
     series->attachAxis(hourAxis);
     m_countAxis = new QValueAxis;
     m_countAxis->setLabelFormat(QStringLiteral("%d"));
-    const CountScale scale = countScale(0);
-    m_countAxis->setRange(0, scale.top);
-    m_countAxis->setTickCount(scale.ticks);
+    // The axis is laid out for the labels of its first range: a wider number later would be cut
+    // to "…" however much room the chart has.
+    m_countAxis->setTruncateLabels(false);
+    m_countAxis->setRange(0, 5);
+    m_countAxis->setTickCount(6);
     chart->addAxis(m_countAxis, Qt::AlignLeft);
     series->attachAxis(m_countAxis);
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -348,6 +358,9 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     m_chart->setObjectName(QStringLiteral("stationChart"));
     m_chart->setRenderHint(QPainter::Antialiasing);
     m_chart->setMinimumHeight(160);
+    m_chart->setToolTip(Text::tr("今天每小时写入的设备（台）"));
+    // The count axis follows the chart's height.
+    m_chart->installEventFilter(this);
     m_shift = new QLabel(this);
     m_shift->setObjectName(QStringLiteral("stationShift"));
     m_allStations = new QCheckBox(Text::tr("所有工位"), this);
@@ -512,6 +525,8 @@ void StationWindow::buildTiles(const QStringList &lanes)
         column->addWidget(tile->device);
         column->addWidget(tile->warning);
         column->addStretch();
+        // The row of tiles is as tall as its tallest tile's lines, no more: the chart takes the
+        // height left.
         layout->addWidget(tile->frame, 1);
         setTileVerdict(*tile, lane.isEmpty() ? Text::tr("未开始") : WaitingText, IdleColour);
         m_tiles.push_back(std::move(tile));
@@ -675,11 +690,8 @@ void StationWindow::drawChart()
         failedToday += failed[hour];
         highest = std::max(highest, passed[hour] + failed[hour]);
     }
-    const CountScale scale = countScale(highest);
-    if (int(m_countAxis->max()) != scale.top || m_countAxis->tickCount() != scale.ticks) {
-        m_countAxis->setRange(0, scale.top);
-        m_countAxis->setTickCount(scale.ticks);
-    }
+    m_highest = highest;
+    scaleCountAxis();
     QString text = (m_chartStation.isEmpty() ? Text::tr("今天（%1，所有工位）：合格 %2 台，不合格 %3 台")
                                              : Text::tr("今天（%1）：合格 %2 台，不合格 %3 台"))
                        .arg(m_chartDay.toString(Qt::ISODate))
@@ -689,6 +701,22 @@ void StationWindow::drawChart()
         text += Text::tr("（只含本窗口写入的设备：生产记录读不出）");
     m_shift->setText(text);
     m_shift->setToolTip(m_dayProblem);
+}
+
+void StationWindow::scaleCountAxis()
+{
+    const CountScale scale = countScale(m_highest, countIntervals(m_chart->height()));
+    if (int(m_countAxis->max()) != scale.top || m_countAxis->tickCount() != scale.ticks) {
+        m_countAxis->setRange(0, scale.top);
+        m_countAxis->setTickCount(scale.ticks);
+    }
+}
+
+bool StationWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_chart && event->type() == QEvent::Resize)
+        scaleCountAxis();
+    return QWidget::eventFilter(watched, event);
 }
 
 int StationWindow::chartCount(int hour, bool passed) const

@@ -108,6 +108,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Tile
@@ -147,6 +148,7 @@ private:
     void sendEnded();
     void showWaiting();
     void drawChart();
+    void scaleCountAxis();
     void exchangeEnded();
     void note(const QString &line);
     void setEditable(bool editable);
@@ -184,6 +186,7 @@ private:
     QString m_chartStation; // empty: every station
     DayHours m_loaded;
     QString m_dayProblem;
+    int m_highest = 0; // the most devices of one hour, charted
     std::vector<Finished> m_finishedHere;
     int m_waiting = 0;
     bool m_loadAgain = false;
