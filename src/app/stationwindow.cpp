@@ -76,8 +76,17 @@ QString csvFolder()
     return documents.isEmpty() ? QDir::homePath() : documents;
 }
 
-const QString WaitingText = Text::tr("等待设备");
-const QString WritingText = Text::tr("正在写入");
+// Made when shown, in the language chosen by then.
+QString waitingText()
+{
+    return Text::tr("等待设备");
+}
+
+QString writingText()
+{
+    return Text::tr("正在写入");
+}
+
 const QString IdleColour = QStringLiteral("#e0e0e0");
 
 // How often the day's counts are read again while the window is open: other stations' rows, a
@@ -95,7 +104,8 @@ QFont pixelFont(const QFont &base, int pixels, bool bold)
 // The ports as typed: separated by commas or spaces.
 QStringList splitPorts(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("[,，;；\\s]+"));
+    // Commas and semicolons, the full-width ones of a Chinese input method too.
+    static const QRegularExpression separators(QStringLiteral("[,;\\s\\x{ff0c}\\x{ff1b}]+"));
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
@@ -249,7 +259,7 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     m_addPort->addItem(Text::tr("添加串口…"));
     for (int number = 1; number <= ComPortMap::PortCount; ++number) {
         const QString name = ComPortMap::comName(number);
-        m_addPort->addItem(QStringLiteral("%1（%2）").arg(name, m_mainWindow->comPortMap().path(number)), name);
+        m_addPort->addItem(Text::tr("%1（%2）").arg(name, m_mainWindow->comPortMap().path(number)), name);
     }
     connect(m_addPort, qOverload<int>(&QComboBox::activated), this, &StationWindow::addPortChosen);
     // The ports present take many system calls to list: read on the side.
@@ -480,7 +490,8 @@ void StationWindow::buildTiles(const QStringList &lanes)
     m_tiles.clear();
     const QStringList names = lanes.isEmpty() ? QStringList{QString()} : lanes;
     // The verdict as large as the tiles side by side leave room for.
-    const int verdictPixels = names.size() == 1 ? 72 : names.size() == 2 ? 60 : names.size() <= 4 ? 44 : 32;
+    m_verdictPixels = names.size() == 1 ? 72 : names.size() == 2 ? 60 : names.size() <= 4 ? 44 : 32;
+    const int verdictPixels = m_verdictPixels;
     const int devicePixels = names.size() == 1 ? 28 : 18;
     for (const QString &lane : names) {
         auto tile = std::make_unique<Tile>();
@@ -528,7 +539,7 @@ void StationWindow::buildTiles(const QStringList &lanes)
         // The row of tiles is as tall as its tallest tile's lines, no more: the chart takes the
         // height left.
         layout->addWidget(tile->frame, 1);
-        setTileVerdict(*tile, lane.isEmpty() ? Text::tr("未开始") : WaitingText, IdleColour);
+        setTileVerdict(*tile, lane.isEmpty() ? Text::tr("未开始") : waitingText(), IdleColour);
         m_tiles.push_back(std::move(tile));
     }
     // Four lanes side by side within a screen 1366 wide.
@@ -550,9 +561,30 @@ StationWindow::Tile *StationWindow::tileFor(const QString &lane)
 void StationWindow::setTileVerdict(Tile &tile, const QString &text, const QString &colour)
 {
     tile.verdict->setText(text);
+    fitVerdict(tile);
     const bool dark = text == QLatin1String("PASS") || text == QLatin1String("FAIL");
     tile.verdict->setStyleSheet(QStringLiteral("background-color: %1; color: %2; border-radius: 8px; font-weight: bold")
                                     .arg(colour, dark ? QStringLiteral("white") : QStringLiteral("#303030")));
+}
+
+void StationWindow::fitVerdict(Tile &tile)
+{
+    // As large as the tile's width lets the word stand on one line ("Waiting for device" on four
+    // tiles side by side).
+    const int room = tile.verdict->width() - 16;
+    QFont font = tile.verdict->font();
+    int pixels = m_verdictPixels;
+    for (font.setPixelSize(pixels); pixels > 16 && QFontMetrics(font).horizontalAdvance(tile.verdict->text()) > room; font.setPixelSize(pixels))
+        pixels -= 2;
+    if (tile.verdict->font().pixelSize() != pixels)
+        tile.verdict->setFont(font);
+}
+
+void StationWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (const std::unique_ptr<Tile> &tile : m_tiles)
+        fitVerdict(*tile);
 }
 
 void StationWindow::tickElapsed()
@@ -942,7 +974,7 @@ void StationWindow::render(const QString &lane, const ExchangeEvent &event)
         [&](const event::WaitingForDevice &) {
             if (!tile)
                 return;
-            setTileVerdict(*tile, WaitingText, IdleColour);
+            setTileVerdict(*tile, waitingText(), IdleColour);
             tile->device->setText(Text::tr("请接上设备"));
             tile->warning->clear();
             tile->since.invalidate();
@@ -950,7 +982,7 @@ void StationWindow::render(const QString &lane, const ExchangeEvent &event)
         [&](const event::DeviceFound &found) {
             if (!tile)
                 return;
-            setTileVerdict(*tile, WritingText, QStringLiteral("#f0d040"));
+            setTileVerdict(*tile, writingText(), QStringLiteral("#f0d040"));
             // Every correctly connected device shows the same IMEI: the place in the log tells them apart.
             tile->device->setText(Text::tr("第 %1 台   IMEI %2").arg(found.sequence).arg(found.imei));
             tile->warning->clear();

@@ -109,6 +109,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     struct Tile
@@ -139,6 +140,7 @@ private:
     void buildTiles(const QStringList &lanes);
     Tile *tileFor(const QString &lane);
     void setTileVerdict(Tile &tile, const QString &text, const QString &colour);
+    void fitVerdict(Tile &tile);
     void tickElapsed();
     void onDeviceFinished(Tile &tile, const StationRecord &record);
     // The day's counts from the record, on the worker; asked again when asked while it runs.
@@ -164,6 +166,7 @@ private:
     QPushButton *m_stop = nullptr;
     QWidget *m_tileArea = nullptr;
     std::vector<std::unique_ptr<Tile>> m_tiles;
+    int m_verdictPixels = 72; // the verdict's size when it fits its tile
     QLabel *m_stationNotice = nullptr;
     QLabel *m_counts = nullptr;
     QLabel *m_waitingLabel = nullptr;

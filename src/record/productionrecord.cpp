@@ -1256,7 +1256,7 @@ QueueSync sendQueuedRows(const QString &storeFolder, const QDeadlineTimer &deadl
         }
     }
     problems.removeAll(QString());
-    outcome.problem = problems.join(QStringLiteral("；"));
+    outcome.problem = problems.join(Text::tr("；"));
     return outcome;
 }
 
