@@ -366,7 +366,10 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     chart->setMargins(QMargins(4, 4, 4, 4));
     m_chart = new QChartView(chart, this);
     m_chart->setObjectName(QStringLiteral("stationChart"));
-    m_chart->setRenderHint(QPainter::Antialiasing);
+    // Square bars and straight grid lines need no antialiasing, which costs most of the chart's
+    // paint (the window's thread paints it again at every device).
+    m_chart->setRenderHint(QPainter::Antialiasing, false);
+    m_chart->setCacheMode(QGraphicsView::CacheBackground);
     m_chart->setMinimumHeight(160);
     m_chart->setToolTip(Text::tr("今天每小时写入的设备（台）"));
     // The count axis follows the chart's height.
