@@ -217,11 +217,13 @@ TEST_F(StationWindowTest, EachLaneHasItsTileAndAFailingLaneChangesNoOther)
     for (int lane = 0; lane < 4; ++lane) {
         const QRect tile = station->laneTile(lane)->geometry();
         EXPECT_TRUE(station->laneTile(lane)->parentWidget()->rect().contains(tile)) << lane;
-        if (lane > 0)
+        if (lane > 0) {
             EXPECT_FALSE(tile.intersects(station->laneTile(lane - 1)->geometry())) << lane;
+        }
         for (auto *label : station->laneTile(lane)->findChildren<QLabel *>()) {
-            if (!label->text().isEmpty() && !label->wordWrap())
+            if (!label->text().isEmpty() && !label->wordWrap()) {
                 EXPECT_LE(label->sizeHint().width(), label->width() + 1) << qPrintable(label->text()) << " is cut";
+            }
         }
     }
 
@@ -277,15 +279,17 @@ TEST_F(StationWindowTest, TheCountAxisShowsWholeNumbersAtAnyCount)
         rows.clear();
         for (; recorded < devices; ++recorded)
             rows.push_back(row(recorded + 1, QStringLiteral("line-1"), QDateTime(QDate::currentDate(), QTime(0, 0)).addSecs(recorded % 3000), true));
-        if (!rows.empty())
+        if (!rows.empty()) {
             ASSERT_NO_FATAL_FAILURE(recordRows(rows));
+        }
         StationWindow *station = openStation();
         station->setStationName(QStringLiteral("line-1"));
         ASSERT_TRUE(waitUntil([&] { return !station->isLoadingDay(); }));
         EXPECT_EQ(station->chartCount(0, true), devices);
         EXPECT_GE(station->chartTop(), std::max(devices, 1));
-        if (devices >= 5)
+        if (devices >= 5) {
             EXPECT_LE(station->chartTop(), devices * 5 / 2);
+        }
         QApplication::processEvents();
         const QStringList labels = axisLabels(*station);
         EXPECT_GE(labels.size(), 2) << qPrintable(labels.join(QLatin1Char('|')));

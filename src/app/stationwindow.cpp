@@ -414,7 +414,7 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     connect(m_dayWork, &Worker::finished, this, &StationWindow::dayLoadEnded);
     m_refresh.setInterval(RefreshInterval);
     connect(&m_refresh, &QTimer::timeout, this, &StationWindow::loadDay);
-    m_refresh.start();
+    // Runs while the window is shown (showEvent); the first reading is now.
     m_chartDay = QDate::currentDate();
     drawChart();
     loadDay();
@@ -1048,6 +1048,27 @@ void StationWindow::onDeviceFinished(Tile &tile, const StationRecord &record)
                       .arg(record.sequence)
                       .arg(double(record.duration.count()) / 1000.0, 0, 'f', 2));
     Q_EMIT deviceFinished(passed, record.imei);
+}
+
+void StationWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_refresh.isActive()) {
+        m_refresh.start();
+        // Opened again after a close: the day as the record holds it now (the first opening
+        // reads it from the constructor).
+        if (m_shownBefore)
+            loadDay();
+    }
+    m_shownBefore = true;
+}
+
+void StationWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Closed (hidden until opened again): the record is not read for nobody.
+    if (!m_running)
+        m_refresh.stop();
 }
 
 void StationWindow::closeEvent(QCloseEvent *event)

@@ -108,6 +108,8 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -193,6 +195,7 @@ private:
     std::vector<Finished> m_finishedHere;
     int m_waiting = 0;
     bool m_loadAgain = false;
+    bool m_shownBefore = false;
     ResultWorker<stationwindow::DayLoad> *m_dayWork;
     ResultWorker<stationwindow::DayExport> *m_exportWork;
     ResultWorker<QueueSync> *m_sendWork;
