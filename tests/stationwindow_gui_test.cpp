@@ -6,6 +6,7 @@
 #include "app/stationwindow.h"
 #include "guitestsupport.h"
 #include "pages/pages.h"
+#include "port/comportmap.h"
 #include "record/productionrecord.h"
 #include "sim/simulatedport.h"
 
@@ -234,6 +235,34 @@ TEST_F(StationWindowTest, EachLaneHasItsTileAndAFailingLaneChangesNoOther)
     EXPECT_EQ(charted(station, true), 2);
     EXPECT_EQ(charted(station, false), 1);
     EXPECT_TRUE(station->findChild<QLabel *>(QStringLiteral("stationCounts"))->text().contains(QStringLiteral("合格 2 台")));
+}
+
+// Two lanes on real serial ports (the simulator on two pseudo-terminals, named through COM1 and
+// COM2 as adapters are): each lane opens its own port on its own thread and writes its device.
+TEST_F(StationWindowTest, TwoLanesOnSerialPortsWriteADeviceEach)
+{
+    startSimulator();
+    SimulatorProcess second(QStringLiteral(GSMALARM_SIM_PATH), path(QStringLiteral("ttyGSM2")), path(QStringLiteral("sim2.log")));
+    ASSERT_TRUE(second.start());
+    {
+        SettingsStore store(storeDir);
+        ASSERT_TRUE(store.save(ComPortMap::storeKey(2), ValueKind::Text, path(QStringLiteral("ttyGSM2"))));
+    }
+    MainWindow &form1 = open();
+    StationWindow *station = form1.productionControls()->openStationWindow();
+    station->setLogPath(path(QStringLiteral("station.csv")));
+    station->setPorts({QStringLiteral("COM1"), QStringLiteral("COM2")});
+    ASSERT_TRUE(station->start());
+    ASSERT_TRUE(waitUntil([&] { return station->laneVerdict(0) == QLatin1String("PASS") && station->laneVerdict(1) == QLatin1String("PASS"); }, 30000))
+        << qPrintable(station->laneVerdict(0) + QLatin1Char(' ') + station->laneWarning(0) + QLatin1Char('|') + station->laneVerdict(1)
+                      + QLatin1Char(' ') + station->laneWarning(1));
+    station->stop();
+    ASSERT_TRUE(waitUntil([&] { return !station->isRunning() && !form1.isExchangeRunning(); }, 20000));
+    const QString log = readTextFile(path(QStringLiteral("station.csv")));
+    EXPECT_TRUE(log.contains(QStringLiteral(",COM1"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral(",COM2"))) << qPrintable(log);
+    EXPECT_EQ(log.count(QLatin1Char('\n')), 3) << qPrintable(log);
+    second.stop();
 }
 
 // The day comes from the record, whenever its rows were written: this station's by default, every
