@@ -262,9 +262,8 @@ StationWindow::StationWindow(MainWindow *mainWindow)
         m_addPort->addItem(Text::tr("%1（%2）").arg(name, m_mainWindow->comPortMap().path(number)), name);
     }
     connect(m_addPort, qOverload<int>(&QComboBox::activated), this, &StationWindow::addPortChosen);
-    // The ports present take many system calls to list: read on the side.
+    // The ports present take many system calls to list: read on the side (readFirst).
     connect(m_portsWork, &Worker::finished, this, &StationWindow::presentPortsRead);
-    m_portsWork->start([] { return presentSerialPorts(); });
 
     auto *settings = new QGridLayout;
     settings->addWidget(new QLabel(Text::tr("写入页面："), this), 0, 0);
@@ -417,7 +416,28 @@ StationWindow::StationWindow(MainWindow *mainWindow)
     // Runs while the window is shown (showEvent); the first reading is now.
     m_chartDay = QDate::currentDate();
     drawChart();
+    // The record and the ports are read once the window has been painted, so that the readers do
+    // not take the cores from its first paint; a window never shown reads them at once.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            readFirst();
+    });
+}
+
+void StationWindow::readFirst()
+{
+    if (m_readFirstDone)
+        return;
+    m_readFirstDone = true;
+    m_portsWork->start([] { return presentSerialPorts(); });
     loadDay();
+}
+
+void StationWindow::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!m_readFirstDone)
+        QTimer::singleShot(0, this, &StationWindow::readFirst);
 }
 
 StationWindow::~StationWindow()
@@ -655,7 +675,8 @@ RecordTarget StationWindow::recordTarget(QString *error) const
 
 bool StationWindow::isLoadingDay() const
 {
-    return m_dayWork->isBusy();
+    // Before the first reading has begun too.
+    return !m_readFirstDone || m_dayWork->isBusy();
 }
 
 void StationWindow::loadDay()
@@ -1056,7 +1077,7 @@ void StationWindow::showEvent(QShowEvent *event)
     if (!m_refresh.isActive()) {
         m_refresh.start();
         // Opened again after a close: the day as the record holds it now (the first opening
-        // reads it from the constructor).
+        // reads it after its first paint).
         if (m_shownBefore)
             loadDay();
     }

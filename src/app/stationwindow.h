@@ -109,6 +109,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -147,6 +148,7 @@ private:
     void onDeviceFinished(Tile &tile, const StationRecord &record);
     // The day's counts from the record, on the worker; asked again when asked while it runs.
     void loadDay();
+    void readFirst();
     void dayLoadEnded();
     void dayExportEnded();
     void sendEnded();
@@ -196,6 +198,7 @@ private:
     int m_waiting = 0;
     bool m_loadAgain = false;
     bool m_shownBefore = false;
+    bool m_readFirstDone = false;
     ResultWorker<stationwindow::DayLoad> *m_dayWork;
     ResultWorker<stationwindow::DayExport> *m_exportWork;
     ResultWorker<QueueSync> *m_sendWork;
