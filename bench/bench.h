@@ -128,6 +128,8 @@ std::vector<Row> runFramesBench(const Options &options);
 std::vector<Row> runDataBench(const Options &options);
 // Section g: the gang station with 1, 2, 4 and 8 lanes plugged at once (bench/gangbench.cpp).
 std::vector<Row> runGangBench(const Options &options);
+// Section w: the station window, with four lanes writing and over a large record (bench/stationwindowbench.cpp).
+std::vector<Row> runStationWindowBench(const Options &options);
 // Every text value of every page in folder as long as a value file may be; how many were written.
 int fillToTheLargest(const QString &folder);
 

@@ -32,7 +32,7 @@ const ProgramSpec &benchProgram()
           {{QStringLiteral("runs"), QStringLiteral("N"), Help::english("runs of each figure (default 5); the table shows the\nmedian and min-max")},
            {QStringLiteral("reply-delay"), QStringLiteral("MS"), Help::english("the simulated device's delay before each reply (default 0)")},
            {QStringLiteral("sections"), QStringLiteral("LIST"),
-            Help::english("which sections to run (default 12345d): 1 line, 2 window,\n3 start-up, 4 frames, 5 peer, finder, idle, d data at its largest,\ng gang station (not by default)")},
+            Help::english("which sections to run (default 12345d): 1 line, 2 window,\n3 start-up, 4 frames, 5 peer, finder, idle, d data at its largest,\ng gang station, w station window (not by default)")},
            {QStringLiteral("work"), QStringLiteral("DIR"),
             Help::english("keep the stores, logs and results there\n(default: a temporary folder)")}}},
          {QStringLiteral("phases"), {}, Help::english("time start-up, page switches and saves step by step"), {},
@@ -192,6 +192,8 @@ int main(int argc, char *argv[])
         append(runDataBench(options));
     if (sections.contains(QLatin1Char('g')))
         append(runGangBench(options));
+    if (sections.contains(QLatin1Char('w')))
+        append(runStationWindowBench(options));
     printTable(rows, options);
     return 0;
 }

@@ -58,6 +58,18 @@ std::optional<ProfileResult> imported(ProductionControls *controls, const QStrin
 
 using ProductionWindowTest = WindowFixture<>;
 
+// The station window's day export to its end: whether it went, and its message.
+std::pair<bool, QString> exportedDay(StationWindow *station, const QDate &day, const QString &path)
+{
+    auto result = std::make_shared<std::optional<std::pair<bool, QString>>>();
+    QObject context;
+    QObject::connect(station, &StationWindow::dayExported, &context,
+                     [result](bool ok, const QString &message) { *result = std::make_pair(ok, message); });
+    EXPECT_TRUE(station->exportDay(day, path));
+    EXPECT_TRUE(waitUntil([&result] { return result->has_value(); }, 30000));
+    return result->value_or(std::make_pair(false, QStringLiteral("no end")));
+}
+
 TEST_F(ProductionWindowTest, Page1ControlsFitItsLayoutAndAnImportReloadsThePages)
 {
     MainWindow &form1 = open();
@@ -378,21 +390,30 @@ TEST_F(ProductionWindowTest, StationRecordsEachDeviceChartsTodayAndExportsTheDay
     EXPECT_TRUE(station->findChild<QLabel *>(QStringLiteral("stationShift"))->text().contains(QStringLiteral("合格 %1 台").arg(passed)));
 
     const QString csv = path(QStringLiteral("day.csv"));
-    QString error;
-    ASSERT_TRUE(station->exportDay(QDate::currentDate(), csv, &error)) << qPrintable(error);
+    const auto [exported, message] = exportedDay(station, QDate::currentDate(), csv);
+    ASSERT_TRUE(exported) << qPrintable(message);
     const QStringList rows = readTextFile(csv).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), passed + 1);
     EXPECT_EQ(rows.first(), RecordRow::csvHeader());
     EXPECT_TRUE(rows.at(1).contains(QStringLiteral(",window-line,1,"))) << qPrintable(rows.at(1));
-    EXPECT_TRUE(station->exportDay(QDate::currentDate().addDays(-1), csv, &error));
+    EXPECT_TRUE(exportedDay(station, QDate::currentDate().addDays(-1), csv).first);
     EXPECT_EQ(readTextFile(csv).count(QLatin1Char('\n')), 1) << "yesterday: the header only";
 
-    // A new station window reads today back from the record.
+    // A new station window reads today back from the record: this station's, or every station's.
     StationWindow again(&form1);
-    int shownAgain = 0;
-    for (int hour = 0; hour < 24; ++hour)
-        shownAgain += again.chartCount(hour, true);
-    EXPECT_EQ(shownAgain, passed);
+    const auto shownAgain = [&again] {
+        EXPECT_TRUE(waitUntil([&] { return !again.isLoadingDay(); }));
+        int shown = 0;
+        for (int hour = 0; hour < 24; ++hour)
+            shown += again.chartCount(hour, true);
+        return shown;
+    };
+    EXPECT_EQ(shownAgain(), 0) << "another station's name";
+    again.setStationName(QStringLiteral("window-line"));
+    EXPECT_EQ(shownAgain(), passed);
+    again.setStationName(QStringLiteral("line-2"));
+    again.setAllStations(true);
+    EXPECT_EQ(shownAgain(), passed);
 }
 
 // A trace deleted while the switch is on: the next exchange goes on in a new file at its place, and

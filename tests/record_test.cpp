@@ -40,6 +40,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 using namespace gsmalarm;
@@ -1207,6 +1208,85 @@ TEST_F(RecordTest, AServerThatStopsAnsweringMidStatementCostsTheLineSecondsNotFo
     EXPECT_EQ(sync.exitCode, 0) << qPrintable(sync.out + sync.err);
     const QList<QStringList> rows = exported({QStringLiteral("--record"), url}, server()->password());
     expectEachOnce(rows, QStringLiteral("line-S"), verdictNumbers(line.out));
+}
+
+// The station window's day: devices per local hour from one grouped reading, the same from the server
+// as from a file, for one station or all; and the window's "send now" delivering a store's queue once.
+TEST_F(RecordTest, TheDayPerHourReadsTheSameFromTheServerAsFromAFileAndTheQueueIsSentOnce)
+{
+    NEED_SERVER();
+    ASSERT_TRUE(server()->createDatabase(QStringLiteral("day_hours"))) << qPrintable(server()->error());
+    const QString url = server()->url(QStringLiteral("day_hours"));
+    qputenv("PGPASSWORD", server()->password().toUtf8());
+    const QDate today = QDate::currentDate();
+    const auto row = [](qint64 number, const QString &station, const QDateTime &found, bool passed) {
+        RecordRow row;
+        row.stationId = QStringLiteral("id-") + station;
+        row.station = station;
+        row.localNumber = number;
+        row.started = found.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+        row.finished = row.started;
+        row.imei = QStringLiteral("123456789055559999");
+        row.result = passed ? QStringLiteral("PASS") : QStringLiteral("FAIL");
+        row.pages = QStringLiteral("2-7");
+        return row;
+    };
+    const std::vector<RecordRow> rows = {row(1, QStringLiteral("line-1"), QDateTime(today, QTime(0, 0)), true),
+                                         row(2, QStringLiteral("line-1"), QDateTime(today, QTime(7, 59, 59)), false),
+                                         row(3, QStringLiteral("line-1"), QDateTime(today, QTime(7, 0)), true),
+                                         row(4, QStringLiteral("line-1"), QDateTime(today, QTime(23, 59, 59)), true),
+                                         row(5, QStringLiteral("line-1"), QDateTime(today.addDays(-1), QTime(23, 59, 59)), true),
+                                         row(1, QStringLiteral("line-2"), QDateTime(today, QTime(7, 30)), true)};
+    RecordTarget fileTarget;
+    fileTarget.kind = RecordTarget::Kind::Sqlite;
+    fileTarget.path = path(QStringLiteral("record.sqlite"));
+    RecordTarget serverTarget;
+    QString error;
+    ASSERT_TRUE(parseRecordUrl(url, path(QStringLiteral("store")), &serverTarget, &error)) << qPrintable(error);
+    for (const RecordTarget &target : {fileTarget, serverTarget}) {
+        SCOPED_TRACE(qPrintable(target.display()));
+        RecordDatabase record(target);
+        ASSERT_TRUE(record.open(&error)) << qPrintable(error);
+        ASSERT_TRUE(record.insert(rows, &error)) << qPrintable(error);
+        DayHours hours;
+        ASSERT_TRUE(record.dayHours(today, QStringLiteral("line-1"), QStringLiteral("id-line-1"), &hours, &error)) << qPrintable(error);
+        EXPECT_EQ(hours.passed[0], 1);
+        EXPECT_EQ(hours.passed[7], 1);
+        EXPECT_EQ(hours.failed[7], 1);
+        EXPECT_EQ(hours.passed[23], 1);
+        EXPECT_EQ(std::accumulate(hours.passed.begin(), hours.passed.end(), 0), 3) << "yesterday's and line-2's left out";
+        EXPECT_EQ(hours.highestLocalNumber, 5);
+        ASSERT_TRUE(record.dayHours(today, QString(), QString(), &hours, &error)) << qPrintable(error);
+        EXPECT_EQ(hours.passed[7], 2);
+        EXPECT_EQ(hours.highestLocalNumber, 0);
+    }
+
+    // Rows queued for the server in a store folder: sent, then nothing left to send twice.
+    const QString store = makeStore(QStringLiteral("store"));
+    {
+        RecordTarget queueTarget;
+        queueTarget.kind = RecordTarget::Kind::Sqlite;
+        queueTarget.path = storeQueuePath(store);
+        RecordDatabase queue(queueTarget, true);
+        ASSERT_TRUE(queue.open(&error)) << qPrintable(error);
+        for (qint64 number = 1; number <= 3; ++number)
+            ASSERT_TRUE(queue.insertQueued(row(number, QStringLiteral("line-3"), QDateTime(today, QTime(9, 0)), true), serverTarget.display(), false, &error))
+                << qPrintable(error);
+    }
+    EXPECT_EQ(queuedRowCount(store, &error), 3) << qPrintable(error);
+    const QueueSync first = sendQueuedRows(store, QDeadlineTimer(std::chrono::seconds(30)));
+    EXPECT_EQ(first.sent, 3) << qPrintable(first.problem);
+    EXPECT_EQ(first.waiting, 0);
+    EXPECT_EQ(queuedRowCount(store, &error), 0);
+    const QueueSync again = sendQueuedRows(store, QDeadlineTimer(std::chrono::seconds(30)));
+    EXPECT_EQ(again.sent, 0);
+    EXPECT_EQ(again.waiting, 0);
+    RecordDatabase record(serverTarget);
+    ASSERT_TRUE(record.open(&error)) << qPrintable(error);
+    DayHours hours;
+    ASSERT_TRUE(record.dayHours(today, QStringLiteral("line-3"), QStringLiteral("id-line-3"), &hours, &error)) << qPrintable(error);
+    EXPECT_EQ(hours.passed[9], 3);
+    qunsetenv("PGPASSWORD");
 }
 
 } // namespace

@@ -514,10 +514,6 @@ Continue?</translation>
         <translation>Export today (CSV)...</translation>
     </message>
     <message>
-        <source>串口：%1（在“版本查询”页选择）</source>
-        <translation>Port: %1 (chosen on page &quot;Identity&quot;)</translation>
-    </message>
-    <message>
         <source>未开始</source>
         <translation>Not started</translation>
     </message>
@@ -528,10 +524,6 @@ Continue?</translation>
     <message>
         <source>今天（%1）：合格 %2 台，不合格 %3 台</source>
         <translation>Today (%1): %2 PASS, %3 FAIL</translation>
-    </message>
-    <message>
-        <source>今天（%1）：合格 0 台，不合格 0 台</source>
-        <translation>Today (%1): 0 PASS, 0 FAIL</translation>
     </message>
     <message>
         <source>还没有生产记录：%1 不存在。</source>
@@ -604,10 +596,6 @@ The production line has not started.</translation>
     <message>
         <source>请接上设备</source>
         <translation>Connect a device</translation>
-    </message>
-    <message>
-        <source>写入中…</source>
-        <translation>Writing...</translation>
     </message>
     <message>
         <source>第 %1 台   IMEI %2</source>
@@ -2895,6 +2883,112 @@ Relay 7 has the most: several callers can switch it on or off. Put your mobile i
     <message>
         <source>记录服务器 %1 已有 %2 秒没有应答</source>
         <translation>The record server %1 has not answered for %2 s</translation>
+    </message>
+    <message>
+        <source>正在写入</source>
+        <translation>Writing</translation>
+    </message>
+    <message>
+        <source>留空：“版本查询”页的串口；多路：COM3, COM4, …</source>
+        <translation>Empty: the port of page &quot;Identity&quot;; several: COM3, COM4, …</translation>
+    </message>
+    <message>
+        <source>每个串口（USB 转串口适配器）一路，各自发现、写入和判定自己的设备；用逗号分开。</source>
+        <translation>One lane per port (USB-RS232 adapter), each finding, writing and judging its own devices; separate them with commas.</translation>
+    </message>
+    <message>
+        <source>添加串口…</source>
+        <translation>Add a port…</translation>
+    </message>
+    <message>
+        <source>串口：</source>
+        <translation>Ports:</translation>
+    </message>
+    <message>
+        <source>立即送出</source>
+        <translation>Send now</translation>
+    </message>
+    <message>
+        <source>把本机排队的记录现在送往记录服务器（与 gsmalarmctl record sync 相同）</source>
+        <translation>Send the rows queued on this PC to the record server now (as gsmalarmctl record sync does)</translation>
+    </message>
+    <message>
+        <source>所有工位</source>
+        <translation>All stations</translation>
+    </message>
+    <message>
+        <source>计数和图表包括同一生产记录中所有工位的设备，不只是本工位的</source>
+        <translation>The counts and the chart include the devices of every station in this record, not only this station&apos;s</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>今天（%1，所有工位）：合格 %2 台，不合格 %3 台</source>
+        <translation>Today (%1, all stations): %2 PASS, %3 FAIL</translation>
+    </message>
+    <message>
+        <source>（只含本窗口写入的设备：生产记录读不出）</source>
+        <translation> (only the devices written in this window: the production record cannot be read)</translation>
+    </message>
+    <message>
+        <source>排队文件读不出</source>
+        <translation>Queue unreadable</translation>
+    </message>
+    <message>
+        <source>排队待送：%1 条</source>
+        <translation>Waiting to send: %1</translation>
+    </message>
+    <message>
+        <source>本机排队文件 %1 中等待送往记录服务器的记录</source>
+        <translation>Rows in the queue file %1 on this PC that wait for the record server</translation>
+    </message>
+    <message>
+        <source>正在把排队的记录送往记录服务器…</source>
+        <translation>Sending the queued rows to the record server…</translation>
+    </message>
+    <message>
+        <source>已送出 %1 条，没有等待送出的记录了。</source>
+        <translation>%1 rows sent; no rows wait any more.</translation>
+    </message>
+    <message>
+        <source>已送出 %1 条，%2 条仍在排队：%3</source>
+        <translation>%1 rows sent, %2 still queued: %3</translation>
+    </message>
+    <message>
+        <source>串口有误</source>
+        <translation>Wrong ports</translation>
+    </message>
+    <message>
+        <source>%1 路同时写入：%2</source>
+        <translation>%1 lanes writing at once: %2</translation>
+    </message>
+    <message>
+        <source>一些</source>
+        <translation>Some</translation>
+    </message>
+    <message>
+        <source>记录仍在排队</source>
+        <translation>Rows still queued</translation>
+    </message>
+    <message>
+        <source>%1 条生产记录仍在本机排队，还没有送到记录服务器。
+可以按“立即送出”，或在服务器恢复后运行 gsmalarmctl record sync --store %2（下次启动生产线时也会自动送出）。
+
+仍然关闭这个窗口吗？</source>
+        <translation>%1 production rows are still queued on this PC and have not reached the record server.
+Press &quot;Send now&quot;, or once the server is back run gsmalarmctl record sync --store %2 (the next start of the line sends them too).
+
+Close this window anyway?</translation>
+    </message>
+    <message>
+        <source>%1：%2 条记录等待送往一个认不出的地址</source>
+        <translation>%1: %2 rows wait for an address that cannot be read</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
     </message>
     <message>
         <source>记录服务器 %1 在 %2 秒内没有应答</source>

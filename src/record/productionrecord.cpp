@@ -1331,4 +1331,114 @@ QString ProductionRecord::deliverAtEnd(std::chrono::milliseconds budget)
               .arg(waiting < 0 ? QStringLiteral("?") : QString::number(waiting), storeQueuePath(m_storeFolder), problem, m_storeFolder);
 }
 
+bool RecordDatabase::dayHours(const QDate &localDay, const QString &station, const QString &stationId, DayHours *hours, QString *error)
+{
+    *hours = {};
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    const auto readFailed = [&] {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    };
+    // The local day's span in the record's UTC text, which sorts as the time does.
+    const auto bound = [](const QDate &day) { return QDateTime(day, QTime(0, 0)).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")); };
+    query.prepare(QStringLiteral("SELECT substr(started_at, 1, 16) AS minute, "
+                                 "SUM(CASE WHEN result = 'PASS' THEN 1 ELSE 0 END), SUM(CASE WHEN result = 'PASS' THEN 0 ELSE 1 END) "
+                                 "FROM devices WHERE started_at >= ? AND started_at < ?%1 GROUP BY substr(started_at, 1, 16)")
+                      .arg(station.isEmpty() ? QString() : QStringLiteral(" AND station = ?")));
+    query.addBindValue(bound(localDay));
+    query.addBindValue(bound(localDay.addDays(1)));
+    if (!station.isEmpty())
+        query.addBindValue(station);
+    if (!query.exec())
+        return readFailed();
+    while (query.next()) {
+        const QDateTime minute = QDateTime::fromString(query.value(0).toString(), QStringLiteral("yyyy-MM-ddTHH:mm"));
+        if (!minute.isValid())
+            continue;
+        const QDateTime local = QDateTime(minute.date(), minute.time(), Qt::UTC).toLocalTime();
+        const auto hour = std::size_t(local.time().hour());
+        hours->passed[hour] += query.value(1).toInt();
+        hours->failed[hour] += query.value(2).toInt();
+    }
+    if (query.lastError().isValid())
+        return readFailed();
+    if (stationId.isEmpty())
+        return true;
+    query.prepare(QStringLiteral("SELECT MAX(local_no) FROM devices WHERE station_id = ?"));
+    query.addBindValue(stationId);
+    if (!query.exec() || !query.next())
+        return readFailed();
+    hours->highestLocalNumber = query.value(0).toLongLong();
+    return true;
+}
+
+int queuedRowCount(const QString &storeFolder, QString *error)
+{
+    const QString path = storeQueuePath(storeFolder);
+    if (!QFileInfo::exists(path))
+        return 0;
+    RecordTarget target;
+    target.kind = RecordTarget::Kind::Sqlite;
+    target.path = path;
+    RecordDatabase queue(target, true);
+    std::vector<RecordDatabase::Waiting> places;
+    if (!queue.open(error) || !queue.waitingByDestination(&places, error))
+        return -1;
+    int rows = 0;
+    for (const RecordDatabase::Waiting &place : places)
+        rows += place.rows;
+    return rows;
+}
+
+QueueSync sendQueuedRows(const QString &storeFolder, const QDeadlineTimer &deadline)
+{
+    QueueSync outcome;
+    const QString path = storeQueuePath(storeFolder);
+    if (!QFileInfo::exists(path))
+        return outcome;
+    RecordTarget queueTarget;
+    queueTarget.kind = RecordTarget::Kind::Sqlite;
+    queueTarget.path = path;
+    RecordDatabase queue(queueTarget, true);
+    std::vector<RecordDatabase::Waiting> places;
+    if (!queue.open(&outcome.problem) || !queue.waitingByDestination(&places, &outcome.problem)) {
+        outcome.waiting = -1;
+        return outcome;
+    }
+    QStringList problems;
+    for (const RecordDatabase::Waiting &place : places) {
+        if (place.rows == 0)
+            continue;
+        RecordTarget target;
+        QString problem;
+        if (!parseRecordUrl(place.destination, storeFolder, &target, &problem) || !target.isServer()) {
+            problems << Text::tr("%1：%2 条记录等待送往一个认不出的地址").arg(place.destination).arg(place.rows);
+            outcome.waiting += place.rows;
+            continue;
+        }
+        RecordDatabase server(target);
+        if (!server.open(&problem)) {
+            problems << problem;
+            outcome.waiting += place.rows;
+            continue;
+        }
+        // The server learns which PC goes by which name, as when the station itself connects.
+        std::vector<std::pair<QString, QString>> stations;
+        if (queue.stations(&stations, &problem)) {
+            for (const auto &[id, name] : stations)
+                server.registerStation(id, name, defaultStationName(), &problem);
+        }
+        const DeliveryOutcome sent = sendWaiting(queue, server, place.destination, deadline);
+        outcome.sent += sent.sent;
+        if (sent.waiting != 0) {
+            problems << sent.problem;
+            outcome.waiting += sent.waiting < 0 ? place.rows - sent.sent : sent.waiting;
+        }
+    }
+    problems.removeAll(QString());
+    outcome.problem = problems.join(Text::tr("；"));
+    return outcome;
+}
+
 } // namespace gsmalarm

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -156,6 +157,8 @@ public:
     bool otherHostsNamed(const QString &stationId, const QString &name, QStringList *hosts, QString *error);
     // SQLite only: the file's own check. False with what it found.
     bool checkIntegrity(QString *problem);
+    // One local day of the record for the station window (see DayHours below).
+    bool dayHours(const QDate &localDay, const QString &station, const QString &stationId, struct DayHours *hours, QString *error);
 
     // The queue (queue = true): rows for a place not yet sent there.
     bool insertQueued(const RecordRow &row, const QString &destination, bool sent, QString *error);
@@ -256,5 +259,30 @@ private:
     int m_waitingElsewhere = 0;   // rows queued for other destinations
     int m_noticedWaiting = -1;
 };
+
+// One local day of a record: the devices per local hour, PASS and FAIL, counted by the database
+// in one grouped query (by the minute the device was found, so that any zone's offset falls on
+// whole minutes), for one station name or every station (empty); and the highest number of one
+// station identity's rows, so that a window can tell which of its own devices the counts hold.
+struct DayHours
+{
+    std::array<int, 24> passed{};
+    std::array<int, 24> failed{};
+    qint64 highestLocalNumber = 0;
+};
+
+// What waits in a store folder's queue for record servers, every destination together: 0 when
+// the folder has no queue, -1 (with the reason) when it cannot be read.
+int queuedRowCount(const QString &storeFolder, QString *error);
+
+// Sends what waits in a store folder's queue to each destination's server, as record sync does,
+// until none waits or the deadline passes. For a thread of its own: a server may take seconds.
+struct QueueSync
+{
+    int sent = 0;
+    int waiting = 0;  // still waiting afterwards; -1 when the queue cannot be read
+    QString problem;  // why rows still wait, empty when none do
+};
+QueueSync sendQueuedRows(const QString &storeFolder, const QDeadlineTimer &deadline);
 
 } // namespace gsmalarm

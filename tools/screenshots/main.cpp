@@ -11,6 +11,9 @@
 #include "exchange/writetransaction.h"
 #include "pages/pages.h"
 #include "record/productionrecord.h"
+#ifdef GSMALARM_SCREENSHOTS_LANES
+#include "sim/simulatedport.h"
+#endif
 #include "text/text.h"
 
 #include <QAbstractButton>
@@ -115,6 +118,53 @@ private:
     bool m_open = false;
     int m_waiting = 0;
 };
+
+#ifdef GSMALARM_SCREENSHOTS_LANES
+// The adapters of a gang station, told apart by the device path COM1..COM4 lead to: a device that
+// answers at once, one that answers slowly (still being written when the picture is taken), one
+// that never answers page 6, and none at all.
+class LanePort : public SerialPort
+{
+public:
+    void setPortName(const QString &name) override
+    {
+        m_name = name;
+        const QString lane = name.right(1);
+        sim::Options options;
+        if (lane == QLatin1String("1")) {
+            for (const int page : {0x35, 0x36, 0x37})
+                options.byCode[page].lateMs = 500;
+        }
+        if (lane == QLatin1String("2"))
+            options.byCode[0x32].silent = true;
+        m_device = lane == QLatin1String("3") ? nullptr : std::make_unique<sim::SimulatedPort>(options);
+        if (m_device)
+            m_device->setPortName(name);
+    }
+    QString portName() const override { return m_name; }
+    bool open(PortOpenError *error, QString *detail) override
+    {
+        if (m_device)
+            return m_device->open(error, detail);
+        *error = PortOpenError::NotFound;
+        return false;
+    }
+    void close() override
+    {
+        if (m_device)
+            m_device->close();
+    }
+    bool isOpen() const override { return m_device && m_device->isOpen(); }
+    bool output(const QByteArray &bytes) override { return m_device && m_device->output(bytes); }
+    int inBufferCount() override { return m_device ? m_device->inBufferCount() : -1; }
+    QByteArray input(int maxBytes) override { return m_device ? m_device->input(maxBytes) : QByteArray(); }
+    bool waitForInput(std::chrono::milliseconds timeout) override { return m_device && m_device->waitForInput(timeout); }
+
+private:
+    QString m_name;
+    std::unique_ptr<sim::SimulatedPort> m_device;
+};
+#endif
 
 template<typename Condition>
 void waitFor(Condition done, int timeoutMs)
@@ -245,11 +295,36 @@ int renderScreenshots(const QString &folder)
         station.setLogPath(QStringLiteral("/home/line/") + Text::tr("gsmalarm-生产记录.csv"));
         station.show();
         settle();
-        station.onDeviceFound(last.sequence, last.imei);
-        station.onDeviceFinished(last);
+        station.render(QString(), event::DeviceFound{last.sequence, last.imei});
+        station.render(QString(), event::DeviceDone{last});
         settle();
         ok = save(framed(&station), folder, QStringLiteral("station")) && ok;
     }
+
+#ifdef GSMALARM_SCREENSHOTS_LANES
+    // The gang station at one moment of its run, four adapters behind COM1 to COM4: a device
+    // written, one being written, one failed, and an adapter not plugged in.
+    {
+        window.setPortFactory([] { return std::make_unique<LanePort>(); });
+        StationWindow station(&window);
+        station.setStationName(QStringLiteral("line-3"));
+        station.setLogPath(QStringLiteral("/home/line/") + Text::tr("gsmalarm-生产记录.csv"));
+        // No CSV log beside the record here: its folder would be this tool's temporary one.
+        station.setLogPath(QString());
+        station.setPorts({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3"), QStringLiteral("COM4")});
+        station.show();
+        settle();
+        if (station.start()) {
+            waitFor([&] { return station.laneVerdict(0) == QLatin1String("PASS") && station.laneVerdict(2) == QLatin1String("FAIL"); }, 30000);
+            settle();
+            ok = save(framed(&station), folder, QStringLiteral("station-lanes")) && ok;
+            station.stop();
+            waitFor([&] { return !window.isExchangeRunning(); }, 60000);
+        } else {
+            ok = false;
+        }
+    }
+#endif
 
     ok = save(messagePicture(&window, writeFailureTitle(), writeFailureText(PortAdvice::Window)), folder, QStringLiteral("message-write-failure")) && ok;
     ok = save(messagePicture(&window, identityFailureTitle(), identityFailureText(PortAdvice::Window)), folder,
