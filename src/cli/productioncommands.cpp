@@ -290,35 +290,25 @@ int runQueue(const ParsedCommand &command, bool sync)
         }
         if (place.rows == 0)
             continue;
-        RecordTarget target;
-        QString problem;
-        if (!parseRecordUrl(place.destination, folder, &target, &problem) || !target.isServer()) {
+        const PlaceSync outcome = sendPlace(queue, place, folder, QDeadlineTimer(QDeadlineTimer::Forever));
+        stillWaiting += outcome.waiting;
+        switch (outcome.outcome) {
+        case PlaceSync::Outcome::UnknownAddress:
             printError(Text::tr("%1：%2 条记录等待送往一个认不出的地址，没有送出。").arg(place.destination).arg(place.rows));
-            stillWaiting += place.rows;
-            continue;
+            break;
+        case PlaceSync::Outcome::NotReached:
+            printError(Text::tr("%1：%2 条记录仍在排队，没有送出：%3").arg(place.destination).arg(place.rows).arg(outcome.problem));
+            break;
+        case PlaceSync::Outcome::Sent:
+            if (outcome.waiting == 0)
+                printLine(Text::tr("%1：已送出 %2 条，没有等待送出的记录了。").arg(place.destination).arg(outcome.sent));
+            else
+                printError(Text::tr("%1：已送出 %2 条，%3 条仍在排队：%4")
+                               .arg(place.destination)
+                               .arg(outcome.sent)
+                               .arg(outcome.waitingKnown ? QString::number(outcome.waiting) : QStringLiteral("?"), outcome.problem));
+            break;
         }
-        RecordDatabase server(target);
-        if (!server.open(&problem)) {
-            printError(Text::tr("%1：%2 条记录仍在排队，没有送出：%3").arg(place.destination).arg(place.rows).arg(problem));
-            stillWaiting += place.rows;
-            continue;
-        }
-        // The server learns which PC goes by which name, as when the station itself connects.
-        std::vector<std::pair<QString, QString>> stations;
-        if (queue.stations(&stations, &problem)) {
-            for (const auto &[id, name] : stations)
-                server.registerStation(id, name, defaultStationName(), &problem);
-        }
-        const DeliveryOutcome outcome = sendWaiting(queue, server, place.destination, QDeadlineTimer(QDeadlineTimer::Forever));
-        if (outcome.waiting == 0) {
-            printLine(Text::tr("%1：已送出 %2 条，没有等待送出的记录了。").arg(place.destination).arg(outcome.sent));
-            continue;
-        }
-        printError(Text::tr("%1：已送出 %2 条，%3 条仍在排队：%4")
-                       .arg(place.destination)
-                       .arg(outcome.sent)
-                       .arg(outcome.waiting < 0 ? QStringLiteral("?") : QString::number(outcome.waiting), outcome.problem));
-        stillWaiting += outcome.waiting < 0 ? place.rows - outcome.sent : outcome.waiting;
     }
     if (!sync) {
         if (!anyWaiting)

@@ -1391,6 +1391,36 @@ int queuedRowCount(const QString &storeFolder, QString *error)
     return rows;
 }
 
+PlaceSync sendPlace(RecordDatabase &queue, const RecordDatabase::Waiting &place, const QString &storeFolder,
+                    const QDeadlineTimer &deadline)
+{
+    PlaceSync outcome;
+    RecordTarget target;
+    if (!parseRecordUrl(place.destination, storeFolder, &target, &outcome.problem) || !target.isServer()) {
+        outcome.outcome = PlaceSync::Outcome::UnknownAddress;
+        outcome.waiting = place.rows;
+        return outcome;
+    }
+    RecordDatabase server(target);
+    if (!server.open(&outcome.problem)) {
+        outcome.outcome = PlaceSync::Outcome::NotReached;
+        outcome.waiting = place.rows;
+        return outcome;
+    }
+    QString problem;
+    std::vector<std::pair<QString, QString>> stations;
+    if (queue.stations(&stations, &problem)) {
+        for (const auto &[id, name] : stations)
+            server.registerStation(id, name, defaultStationName(), &problem);
+    }
+    const DeliveryOutcome sent = sendWaiting(queue, server, place.destination, deadline);
+    outcome.sent = sent.sent;
+    outcome.waitingKnown = sent.waiting >= 0;
+    outcome.waiting = outcome.waitingKnown ? sent.waiting : place.rows - sent.sent;
+    outcome.problem = sent.problem;
+    return outcome;
+}
+
 QueueSync sendQueuedRows(const QString &storeFolder, const QDeadlineTimer &deadline)
 {
     QueueSync outcome;
@@ -1410,31 +1440,13 @@ QueueSync sendQueuedRows(const QString &storeFolder, const QDeadlineTimer &deadl
     for (const RecordDatabase::Waiting &place : places) {
         if (place.rows == 0)
             continue;
-        RecordTarget target;
-        QString problem;
-        if (!parseRecordUrl(place.destination, storeFolder, &target, &problem) || !target.isServer()) {
+        const PlaceSync sync = sendPlace(queue, place, storeFolder, deadline);
+        outcome.sent += sync.sent;
+        outcome.waiting += sync.waiting;
+        if (sync.outcome == PlaceSync::Outcome::UnknownAddress)
             problems << Text::tr("%1：%2 条记录等待送往一个认不出的地址").arg(place.destination).arg(place.rows);
-            outcome.waiting += place.rows;
-            continue;
-        }
-        RecordDatabase server(target);
-        if (!server.open(&problem)) {
-            problems << problem;
-            outcome.waiting += place.rows;
-            continue;
-        }
-        // The server learns which PC goes by which name, as when the station itself connects.
-        std::vector<std::pair<QString, QString>> stations;
-        if (queue.stations(&stations, &problem)) {
-            for (const auto &[id, name] : stations)
-                server.registerStation(id, name, defaultStationName(), &problem);
-        }
-        const DeliveryOutcome sent = sendWaiting(queue, server, place.destination, deadline);
-        outcome.sent += sent.sent;
-        if (sent.waiting != 0) {
-            problems << sent.problem;
-            outcome.waiting += sent.waiting < 0 ? place.rows - sent.sent : sent.waiting;
-        }
+        else if (sync.waiting != 0)
+            problems << sync.problem;
     }
     problems.removeAll(QString());
     outcome.problem = problems.join(Text::tr("；"));

@@ -275,6 +275,21 @@ struct DayHours
 // the folder has no queue, -1 (with the reason) when it cannot be read.
 int queuedRowCount(const QString &storeFolder, QString *error);
 
+// Sends one destination's waiting rows from a store folder's open queue to its server: the server
+// first learns which PC goes by which name, as when the station itself connects. Record sync and
+// sendQueuedRows go through here.
+struct PlaceSync
+{
+    enum class Outcome { Sent, UnknownAddress, NotReached };
+    Outcome outcome = Outcome::Sent;
+    int sent = 0;
+    int waiting = 0;  // still waiting afterwards (when the queue could not tell: its rows less those sent)
+    bool waitingKnown = true;
+    QString problem;  // the server's refusal or why rows still wait
+};
+PlaceSync sendPlace(RecordDatabase &queue, const RecordDatabase::Waiting &place, const QString &storeFolder,
+                    const QDeadlineTimer &deadline);
+
 // Sends what waits in a store folder's queue to each destination's server, as record sync does,
 // until none waits or the deadline passes. For a thread of its own: a server may take seconds.
 struct QueueSync
