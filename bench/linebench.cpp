@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 double timeCoreWrites(const std::vector<const PageSpec *> &pages, const QString &portPath, SettingsStore &store,
                       std::chrono::milliseconds pauseAfterEach, bool *allAnswered)
 {
-    const std::vector<PageWrite> writes = storedPageWrites(store, pages);
+    const std::vector<PageWrite> writes = storedPageWrites(store, pages).value;
     QtSerialPort port;
     SystemClock clock;
     SilentSink quiet;

@@ -117,7 +117,7 @@ int runPhases(int runs)
            }));
     {
         SettingsStore store(full);
-        const ValueSet values = loadPageValues(store, adBoardPage());
+        const ValueSet values = loadPageValues(store, adBoardPage()).value;
         report("store: page 9's save list (111 files, spelled form6textN)",
                timeRuns(runs, {}, [&](int) { savePageValues(store, adBoardPage(), values); }));
     }
@@ -125,7 +125,7 @@ int runPhases(int runs)
         SettingsStore store(full);
         std::vector<ValueSet> values;
         for (const PageSpec *page : batchPages())
-            values.push_back(loadPageValues(store, *page));
+            values.push_back(loadPageValues(store, *page).value);
         report("store: pages 2-7 save lists (the batch's saves)", timeRuns(runs, {}, [&](int) {
                    for (std::size_t index = 0; index < values.size(); ++index)
                        savePageValues(store, *batchPages()[index], values[index]);
@@ -190,7 +190,7 @@ int runPhases(int runs)
         {
             PageWidget widget(page9.view, page9.settings);
             SettingsStore store(full);
-            const ValueSet values = loadPageValues(store, page9);
+            const ValueSet values = loadPageValues(store, page9).value;
             report("Form6 setValues (111 values)", timeRuns(runs, {}, [&](int) { widget.setValues(values); }));
             report("Form6 values() (what a write reads)", timeRuns(runs, {}, [&](int) { widget.values(); }));
         }

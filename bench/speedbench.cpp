@@ -136,7 +136,7 @@ QStringList writeBatchFrames(SettingsStore &store, const QString &folder)
     QDir().mkpath(folder);
     QStringList files;
     int serial = 0;
-    for (const PageWrite &write : storedPageWrites(store, batchPages())) {
+    for (const PageWrite &write : storedPageWrites(store, batchPages()).value) {
         std::vector<CommandFrame> frames;
         if (packPage(*write.page, write.values, &frames))
             return {};

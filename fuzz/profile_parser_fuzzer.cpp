@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The values the store holds: its defaults, then those of the last accepted import.
     static ProfileValues stored = [] {
         require(store.prepare(), "the store can be prepared");
-        return readProfileValues(store); // every file written once
+        return readProfileValues(store).value; // every file written once
     }();
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(FolderStamp::of(store.folder()) == before, "a refused import leaves the store untouched");
         return 0;
     }
-    stored = readProfileValues(store);
+    stored = readProfileValues(store).value;
     require(stored == parse.values, "an accepted import stores every value as read");
     return 0;
 }

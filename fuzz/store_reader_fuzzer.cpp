@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             QFile::remove(folder.filePath(name));
         writeFile(path, content);
 
-        const QString value = store.load(QStringLiteral("Key"), c.kind, c.defaultValue);
+        const QString value = store.load(QStringLiteral("Key"), c.kind, c.defaultValue).value;
         require(isValueOfKind(c.kind, value), "a load gives a value of its kind");
         require(QDir(folder.path()).entryList({QStringLiteral("*.cck*"), QStringLiteral(".gsmalarm-tmp-*")}, QDir::Files | QDir::Hidden).size() == 1,
                 "a load leaves one file");
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         require(after == content || (after == c.defaultBytes && value == c.defaultValue),
                 "the file is left alone or reset to the default");
         // A file in another encoding that does not decode is left alone and gives the default each time.
-        const QString second = store.load(QStringLiteral("key"), c.kind, c.otherDefault);
+        const QString second = store.load(QStringLiteral("key"), c.kind, c.otherDefault).value;
         require(second == value || (after == content && value == c.defaultValue && second == c.otherDefault),
                 "a second load gives the same value");
         if (second != value)
@@ -111,9 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             require(SettingsStore::encode(value, &bytes), "a loaded text can be encoded (no lone surrogate)");
             // A text read from UTF-16 may take more bytes in GB18030 than the store reads back.
             const bool fits = bytes.size() <= SettingsStore::MaximumFileSize;
-            require(store.save(QStringLiteral("Key"), c.kind, value) == fits, "a loaded text can be saved unless too long");
+            require(store.save(QStringLiteral("Key"), c.kind, value).ok() == fits, "a loaded text can be saved unless too long");
             if (fits)
-                require(store.load(QStringLiteral("Key"), c.kind, c.otherDefault) == value, "a saved text loads back whole");
+                require(store.load(QStringLiteral("Key"), c.kind, c.otherDefault).value == value, "a saved text loads back whole");
             // Its line as an export writes it, read as an import reads it (the rest of the file
             // is missing, and said to be: this line must come through all the same).
             const Setting &text = profileText();

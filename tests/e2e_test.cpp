@@ -114,7 +114,7 @@ TEST_F(SimulatorTest, BatchWritesPagesTwoToSevenInOrderWithPausesBetween)
 
     // The values are only read: the store holds what it held, and no default was written.
     SettingsStore store(storeDir);
-    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
+    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}).value, QStringLiteral("13912345678"));
     EXPECT_FALSE(QFile::exists(storeDir + QStringLiteral("/Text48.cck")));
 }
 

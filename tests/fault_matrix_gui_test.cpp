@@ -138,7 +138,7 @@ TEST_P(WindowFaultTest, OneMessageAUsableWindowAndTheValuesKept)
     EXPECT_TRUE(write->isEnabled());
     EXPECT_TRUE(page->isEnabled());
     EXPECT_TRUE(form1.tabBar()->isEnabled());
-    EXPECT_EQ(SettingsStore(storeDir).load(typed.storeKey, ValueKind::Text, {}), typed.text);
+    EXPECT_EQ(SettingsStore(storeDir).load(typed.storeKey, ValueKind::Text, {}).value, typed.text);
 
     // The port is free: no lock is left, and a new open succeeds.
     m_holder.reset();

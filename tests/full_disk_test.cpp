@@ -88,14 +88,15 @@ TEST_F(FullDisk, SaveFailsNamingTheValueAndKeepsTheOldFile)
     ASSERT_TRUE(store.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13912345678")));
     fill();
 
-    EXPECT_FALSE(store.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13800000000")));
-    ASSERT_TRUE(store.lastFailure().has_value());
-    EXPECT_EQ(store.lastFailure()->key, QStringLiteral("Text47"));
-    EXPECT_EQ(store.lastFailure()->reason, QStringLiteral("磁盘已满"));
+    const SettingsStore::SaveResult saved = store.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13800000000"));
+    EXPECT_FALSE(saved);
+    ASSERT_TRUE(saved.failure.has_value());
+    EXPECT_EQ(saved.failure->key, QStringLiteral("Text47"));
+    EXPECT_EQ(saved.failure->reason, QStringLiteral("磁盘已满"));
     EXPECT_EQ(bytesOf(m_store + QStringLiteral("/Text47.cck")), QByteArray("13912345678\r\n"));
     EXPECT_EQ(QDir(m_store).entryList({QStringLiteral("*.cck*"), QStringLiteral(".gsmalarm-tmp-*")}, QDir::Files | QDir::Hidden).size(), 1)
         << "a temporary file was left behind";
-    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
+    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}).value, QStringLiteral("13912345678"));
 }
 
 TEST_F(FullDisk, CommandsExitNonZeroAndLeaveTheirFilesAsTheyWere)
@@ -152,7 +153,7 @@ TEST_F(FullDisk, ImportOntoAFullOrNearlyFullDiskKeepsEveryOldValue)
             << when << ": " << run.err.toStdString();
         EXPECT_FALSE(run.err.contains(QStringLiteral("已恢复"))) << when;
         SettingsStore store(m_store);
-        EXPECT_EQ(readProfileValues(store), old.values) << when;
+        EXPECT_EQ(readProfileValues(store).value, old.values) << when;
         EXPECT_FALSE(QFileInfo::exists(m_store + QStringLiteral("/.gsmalarm-journal"))) << when;
     };
 

@@ -109,7 +109,7 @@ protected:
     QString stored(const QString &key, ValueKind kind = ValueKind::Text, const QString &fallback = {}) const
     {
         SettingsStore store(storeDir);
-        return store.load(key, kind, fallback);
+        return store.load(key, kind, fallback).value;
     }
 
     bool waitForExchange(int timeoutMs = 15000)
@@ -550,8 +550,8 @@ TEST(InputRules, AWindowLoadShowsWhatAWholeLoadShows)
                 QFile file(store.pathFor(setting.storeKey));
                 ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
             }
-            const ValueSet whole = loadPageValues(store, *page);
-            const ValueSet kept = loadShownValues(store, *page);
+            const ValueSet whole = loadPageValues(store, *page).value;
+            const ValueSet kept = loadShownValues(store, *page).value;
             PageWidget fromWhole(page->view, settings);
             PageWidget fromKept(page->view, settings);
             applyInputRules(&fromWhole, *page, {});

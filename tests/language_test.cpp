@@ -110,7 +110,7 @@ protected:
         window.reset();
         qputenv("GSMALARM_STORE_DIR", storeDir.toLocal8Bit());
         SettingsStore store(folder.path());
-        relays = {store.load(QStringLiteral("Form6combo1"), ValueKind::Text, {}), store.load(QStringLiteral("Form6combo2"), ValueKind::Text, {})};
+        relays = {store.load(QStringLiteral("Form6combo1"), ValueKind::Text, {}).value, store.load(QStringLiteral("Form6combo2"), ValueKind::Text, {}).value};
         return {device->framesReceived(), filesIn(folder.path())};
     }
 };

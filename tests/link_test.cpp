@@ -240,7 +240,7 @@ TEST_F(WriteTransactionTest, AnsweredWriteRunsTheStepsInOrder)
     const Events expected = {"clear identity", "open", "send 36", "count", "count", "sleep 10", "count",
                              "sleep 10", "input 1", "progress start", "close", "done", "saved"};
     EXPECT_EQ(events, expected);
-    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13800138000"));
+    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}).value, QStringLiteral("13800138000"));
     EXPECT_EQ(port.sent.at(0).toHex(' ').toUpper(),
               QByteArray("43 4F 4D 53 4D 53 41 36 13 80 01 38 00 0F FF FF FF FF FF"));
 }
@@ -411,7 +411,7 @@ TEST_F(WriteTransactionTest, EveryPathClosesThePortAndSaves)
         const WriteResult result = run(smallPage({ProgressAfterReply::ShowAndStart}));
         EXPECT_EQ(result.outcome, c.outcome);
         EXPECT_TRUE(result.saved);
-        EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), values.text(QStringLiteral("Text47")));
+        EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}).value, values.text(QStringLiteral("Text47")));
         EXPECT_EQ(events.contains("open"), c.opened);
         EXPECT_EQ(events.takeLast(), "saved");
         EXPECT_EQ(events.takeLast(), "done");
@@ -881,7 +881,7 @@ TEST_F(PtyPortTest, AVanishedLineEndsTheWriteWithAMessage)
     EXPECT_EQ(result.openError, PortOpenError::None); // it opened, then went
     EXPECT_TRUE(events.contains(QStringLiteral("error 串口连接中断！")));
     EXPECT_FALSE(port.isOpen());
-    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("1"));
+    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}).value, QStringLiteral("1"));
 }
 
 TEST(PortOpenErrorMessage, SaysWhatToDoWhereTheUserIs)

@@ -91,7 +91,7 @@ TEST_F(NothingLost, AWriteLeavesAValueAnotherProgramChangedMeanwhile)
                                           if (!changed && sim.log().contains(QStringLiteral("RX 0x36"))) {
                                               SettingsStore other(storeDir);
                                               changed = other.save(QStringLiteral("Text47"), ValueKind::Text,
-                                                                   QStringLiteral("13900000002"));
+                                                                   QStringLiteral("13900000002")).ok();
                                           }
                                       });
     ASSERT_TRUE(run.finished);
@@ -153,7 +153,7 @@ public:
     {
         if (const auto *done = std::get_if<event::PageDone>(&event); done && !m_changed) {
             SettingsStore other(m_storeDir);
-            m_changed = other.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13900000002"));
+            m_changed = other.save(QStringLiteral("Text47"), ValueKind::Text, QStringLiteral("13900000002")).ok();
         }
         if (const auto *notice = std::get_if<event::LineNotice>(&event))
             notices << notice->message;

@@ -513,7 +513,7 @@ TEST_F(FormStore, Page9SaveIsReadBackByTheLoad)
     ASSERT_TRUE(savePageValues(m_store, adBoardPage(), values)); // into an empty folder
     EXPECT_EQ(fileCount(), 111);
 
-    const ValueSet loaded = loadPageValues(m_store, adBoardPage());
+    const ValueSet loaded = loadPageValues(m_store, adBoardPage()).value;
     EXPECT_EQ(fileCount(), 111); // no second file under the load's spelling
     EXPECT_EQ(loaded.text(text(7)), QStringLiteral("胜利油田3号井"));
     EXPECT_EQ(loaded.text(combo(1)), QStringLiteral("J3"));
@@ -524,12 +524,12 @@ TEST_F(FormStore, Page9SaveIsReadBackByTheLoad)
     values.setText(text(7), QStringLiteral("二号"));
     ASSERT_TRUE(savePageValues(m_store, adBoardPage(), values));
     EXPECT_EQ(fileCount(), 111);
-    EXPECT_EQ(loadPageValues(m_store, adBoardPage()).text(text(7)), QStringLiteral("二号"));
+    EXPECT_EQ(loadPageValues(m_store, adBoardPage()).value.text(text(7)), QStringLiteral("二号"));
 }
 
 TEST_F(FormStore, Page8LoadWritesDefaultsAndSaveIsReadBack)
 {
-    ValueSet values = loadPageValues(m_store, alarm2Page());
+    ValueSet values = loadPageValues(m_store, alarm2Page()).value;
     EXPECT_EQ(fileCount(), 19);
     EXPECT_EQ(values.text(text(12)), QStringLiteral("10号无线烟感或18脚有线烟感报警！"));
     EXPECT_TRUE(QFile::exists(m_dir.filePath(QStringLiteral("Tttt12.cck"))));
@@ -537,7 +537,7 @@ TEST_F(FormStore, Page8LoadWritesDefaultsAndSaveIsReadBack)
     values.setText(text(46), QStringLiteral("13800138000"));
     values.setText(text(1), QString());
     ASSERT_TRUE(savePageValues(m_store, alarm2Page(), values));
-    const ValueSet loaded = loadPageValues(m_store, alarm2Page());
+    const ValueSet loaded = loadPageValues(m_store, alarm2Page()).value;
     EXPECT_EQ(loaded.text(text(46)), QStringLiteral("13800138000"));
     EXPECT_EQ(loaded.text(text(1)), QString());
     EXPECT_EQ(fileCount(), 19);

@@ -509,7 +509,7 @@ TEST(PagesMain, PassphraseStartsFromTheStoreAndIsNeverSaved)
     EXPECT_EQ(findSetting(page.settings, QStringLiteral("Text61")), nullptr);
     EXPECT_FALSE(page.saveKeys.contains(QStringLiteral("Text61"), Qt::CaseInsensitive));
 
-    ValueSet values = loadPageValues(store, page);
+    ValueSet values = loadPageValues(store, page).value;
     EXPECT_EQ(values.text(QStringLiteral("Text61")), QStringLiteral("青松明月"));
     QFile file(QDir(dir.path()).filePath(QStringLiteral("InitialPassphrase.cck")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -518,12 +518,12 @@ TEST(PagesMain, PassphraseStartsFromTheStoreAndIsNeverSaved)
 
     // A changed initial passphrase is what the next run starts with; an edited one is not saved.
     ASSERT_TRUE(store.save(QStringLiteral("InitialPassphrase"), ValueKind::Text, QStringLiteral("天王盖地")));
-    values = loadPageValues(store, page);
+    values = loadPageValues(store, page).value;
     EXPECT_EQ(values.text(QStringLiteral("Text61")), QStringLiteral("天王盖地"));
     values.setText(QStringLiteral("Text61"), QStringLiteral("别的密语"));
     values.setText(QStringLiteral("Text48"), QStringLiteral("第一行\r\n第二行"));
     ASSERT_TRUE(savePageValues(store, page, values));
-    const ValueSet again = loadPageValues(store, page);
+    const ValueSet again = loadPageValues(store, page).value;
     EXPECT_EQ(again.text(QStringLiteral("Text61")), QStringLiteral("天王盖地"));
     EXPECT_EQ(again.text(QStringLiteral("Text48")), QStringLiteral("第一行\r\n第二行"));
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("Text61.cck"))));
@@ -537,13 +537,13 @@ TEST(PagesMain, StoreRoundTripUsesTheShortKeys)
     ASSERT_TRUE(store.prepare());
     for (const PageSpec *page : {&smsCommandsPage(), &relayOutputsPage(), &ringRelays1To7Window()}) {
         SCOPED_TRACE(page->id.toStdString());
-        ValueSet values = loadPageValues(store, *page);
+        ValueSet values = loadPageValues(store, *page).value;
         EXPECT_EQ(values.all(), startValues(*page).all());
         const Setting &first = page->settings.front();
         values.setText(first.control, QStringLiteral(" 改过的 "));
         ASSERT_TRUE(savePageValues(store, *page, values));
         EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(first.storeKey + QStringLiteral(".cck"))));
-        EXPECT_EQ(loadPageValues(store, *page).text(first.control), QStringLiteral(" 改过的 "));
+        EXPECT_EQ(loadPageValues(store, *page).value.text(first.control), QStringLiteral(" 改过的 "));
     }
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("qk.cck"))));
     EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("tel6.cck"))));

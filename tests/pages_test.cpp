@@ -352,7 +352,7 @@ TEST(PageTables, ThePassphrasesFileIsItsOwnersAlone)
     ASSERT_TRUE(folder.isValid());
     const mode_t mask = ::umask(022);
     SettingsStore store(folder.path());
-    const ValueSet values = loadPageValues(store, alarm1Page());
+    const ValueSet values = loadPageValues(store, alarm1Page()).value;
     ::umask(mask);
     EXPECT_EQ(values.text(QStringLiteral("Text61")), QStringLiteral("青松明月"));
     const auto modeOf = [&](const QString &name) {

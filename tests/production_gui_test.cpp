@@ -135,7 +135,7 @@ TEST_F(ProductionWindowTest, ExportHoldsWhatThePagesShowSavedFirst)
         << qPrintable(result.message);
     // Saved as a write saves them: the store and the profile agree.
     SettingsStore store(storeDir);
-    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
+    EXPECT_EQ(store.load(QStringLiteral("Text47"), ValueKind::Text, {}).value, QStringLiteral("13912345678"));
 
     // Nothing typed since: nothing to save first, and the message does not claim it.
     const ProfileResult again = exported(controls, profile);
@@ -217,7 +217,7 @@ TEST_F(ProductionWindowTest, ImportAsksBeforeReplacingValuesNotYetSaved)
     EXPECT_TRUE(asked.messages.front().text.contains(pageDisplayName(smsDataTransferPage()))) << qPrintable(asked.messages.front().text);
     EXPECT_EQ(asked.messages.front().buttons, 2);
     EXPECT_EQ(text47(form1)->text(), QStringLiteral("13912345678"));
-    EXPECT_EQ(SettingsStore(storeDir).load(QStringLiteral("Text47"), ValueKind::Text, {}), QString());
+    EXPECT_EQ(SettingsStore(storeDir).load(QStringLiteral("Text47"), ValueKind::Text, {}).value, QString());
 
     asked.answer = QMessageBox::Yes;
     std::optional<ProfileResult> result = imported(controls, profile);
@@ -345,7 +345,7 @@ TEST_F(ProductionWindowTest, StationShowsPassWritesWhatThePanelsHoldAndTraces)
     const QStringList rows = readTextFile(path(QStringLiteral("station.csv"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 2);
     EXPECT_TRUE(rows.at(1).contains(QStringLiteral(",123456789055559999,PASS,2-7,"))) << qPrintable(rows.at(1));
-    EXPECT_EQ(SettingsStore(storeDir).load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
+    EXPECT_EQ(SettingsStore(storeDir).load(QStringLiteral("Text47"), ValueKind::Text, {}).value, QStringLiteral("13912345678"));
 
     const QString trace = readTextFile(path(QStringLiteral("trace.txt")));
     EXPECT_TRUE(trace.contains(QStringLiteral("发送 19 字节：第6页"))) << qPrintable(trace.left(2000));

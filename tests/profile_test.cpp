@@ -131,7 +131,7 @@ TEST_F(ProfileTest, ExportThenImportRestoresEveryValueExactly)
 {
     SettingsStore source = makeStore(QStringLiteral("source"));
     const ProfileValues written = fillAwkwardly(source);
-    ASSERT_EQ(readProfileValues(source), written) << "the store itself must keep these values";
+    ASSERT_EQ(readProfileValues(source).value, written) << "the store itself must keep these values";
 
     const ProfileResult exported = exportProfile(source, path(QStringLiteral("profile.txt")));
     ASSERT_TRUE(exported.ok) << qPrintable(exported.message);
@@ -146,7 +146,7 @@ TEST_F(ProfileTest, ExportThenImportRestoresEveryValueExactly)
     SettingsStore target = makeStore(QStringLiteral("target"));
     const ProfileResult imported = importProfile(target, path(QStringLiteral("profile.txt")));
     ASSERT_TRUE(imported.ok) << qPrintable(imported.message);
-    const ProfileValues read = readProfileValues(target);
+    const ProfileValues read = readProfileValues(target).value;
     for (auto it = written.cbegin(); it != written.cend(); ++it)
         EXPECT_EQ(read.value(it.key()), it.value()) << qPrintable(it.key());
 
@@ -259,8 +259,8 @@ TEST_F(ProfileTest, HandEditedFilesAreAccepted)
 
     const ProfileResult result = importProfile(store, path(QStringLiteral("profile.txt")));
     ASSERT_TRUE(result.ok) << qPrintable(result.message);
-    EXPECT_EQ(store.load(QStringLiteral("Option26"), ValueKind::Option, {}), QStringLiteral("True"));
-    EXPECT_EQ(store.load(QStringLiteral("Check2"), ValueKind::Check, {}), QStringLiteral("1"));
+    EXPECT_EQ(store.load(QStringLiteral("Option26"), ValueKind::Option, {}).value, QStringLiteral("True"));
+    EXPECT_EQ(store.load(QStringLiteral("Check2"), ValueKind::Check, {}).value, QStringLiteral("1"));
 }
 
 // Page 1's COM choice and the COM map are where the device hangs on this PC: an export leaves them

@@ -8,6 +8,7 @@
 #include "store/settingsstore.h"
 
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QSysInfo>
 #include <QDate>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QLockFile>
 #include <QSqlDatabase>
@@ -22,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,41 @@ QStringList previousSchema(bool server, const QString &insertRows)
             QStringLiteral("CREATE INDEX devices_started ON devices (started_at)"),
             QStringLiteral("INSERT INTO record_schema (version) VALUES (1)"),
             insertRows};
+}
+
+// The tables as version 2 made them (rows by station identity, no port column), with the rows of
+// one identity numbered 1..count; a file also with its queue columns, its rows waiting for destination.
+QStringList versionTwoSchema(bool server, const QString &stationId, int count, const QString &destination = {})
+{
+    const QString key = server ? QStringLiteral("number BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY")
+                               : QStringLiteral("number INTEGER PRIMARY KEY AUTOINCREMENT");
+    const QString queueColumns = server ? QString() : QStringLiteral(", destination TEXT NOT NULL DEFAULT '', sent INTEGER NOT NULL DEFAULT 0");
+    QStringList statements = {
+        QStringLiteral("CREATE TABLE record_schema (version INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO record_schema (version) VALUES (2)"),
+        QStringLiteral("CREATE TABLE devices (%1, station_id TEXT NOT NULL, station TEXT NOT NULL, local_no BIGINT NOT NULL, started_at TEXT NOT NULL, "
+                       "finished_at TEXT NOT NULL, imei TEXT NOT NULL, result TEXT NOT NULL, pages TEXT NOT NULL, page_results TEXT NOT NULL, "
+                       "failure TEXT NOT NULL, values_sha256 TEXT NOT NULL, profile TEXT NOT NULL, tool_version TEXT NOT NULL%2, "
+                       "UNIQUE (station_id, local_no))").arg(key, queueColumns),
+        QStringLiteral("CREATE INDEX devices_started ON devices (started_at)"),
+        QStringLiteral("CREATE TABLE stations (station_id TEXT PRIMARY KEY, name TEXT NOT NULL, host TEXT NOT NULL, last_seen TEXT NOT NULL)"),
+    };
+    if (!server) {
+        statements << QStringLiteral("CREATE INDEX devices_waiting ON devices (destination, number) WHERE sent = 0")
+                   << QStringLiteral("CREATE TABLE deliveries (destination TEXT PRIMARY KEY, last_at TEXT NOT NULL, total BIGINT NOT NULL)");
+    }
+    const QString today = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddT00:00:01.000Z"));
+    QStringList values;
+    for (int i = 1; i <= count; ++i) {
+        values << QStringLiteral("('%1', 'line-2', %2, '%3', '%3', '860000000000001', 'PASS', '2-7', '2:OK', '', 'ab', '', '1.0'%4)")
+                      .arg(stationId)
+                      .arg(i)
+                      .arg(today, server ? QString() : QStringLiteral(", '%1', 0").arg(destination));
+    }
+    statements << QStringLiteral("INSERT INTO devices (station_id, station, local_no, started_at, finished_at, imei, result, pages, page_results, "
+                                 "failure, values_sha256, profile, tool_version%1) VALUES %2")
+                      .arg(server ? QString() : QStringLiteral(", destination, sent"), values.join(QStringLiteral(", ")));
+    return statements;
 }
 
 // Rows of the previous version: station NAME, numbers 1..count, today.
@@ -474,6 +512,7 @@ TEST_F(RecordTest, WithoutRecordOptionTheStoreFolderKeepsTheRecordAndExportReads
     EXPECT_EQ(row.at(7), QStringLiteral("2-7"));
     EXPECT_EQ(row.at(10).size(), 64);
     EXPECT_EQ(row.at(12), QStringLiteral(GSMALARM_VERSION));
+    EXPECT_EQ(row.at(14), link) << "the port the device was written on, as given";
 
     const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
     const QString tomorrow = QDateTime::currentDateTimeUtc().date().addDays(1).toString(Qt::ISODate);
@@ -529,6 +568,44 @@ TEST_F(RecordTest, ANameWithACommaAQuoteOrAFormulaReadsBackAsItIs)
     QStringList expected = {names.at(0), QLatin1Char('\'') + names.at(1)};
     expected.sort();
     EXPECT_EQ(stations, expected);
+}
+
+TEST_F(RecordTest, AFileRecordIsExportedCellForCellAsTheCsvWriterWritesIt)
+{
+    // The export of a file reads SQLite's bytes itself: each cell must come out as csvLine makes it
+    // from the row Qt SQL reads.
+    RecordTarget target;
+    target.kind = RecordTarget::Kind::Sqlite;
+    target.path = path(QStringLiteral("cells.sqlite"));
+    RecordDatabase record(target);
+    QString error;
+    ASSERT_TRUE(record.open(&error)) << qPrintable(error);
+    const QStringList cells = {QStringLiteral("+1"), QStringLiteral("-2.5"), QStringLiteral("-"), QStringLiteral("+1."), QStringLiteral("-.5"),
+                               QStringLiteral("=1+1"), QStringLiteral("@sum"), QStringLiteral("\tx"), QStringLiteral("a,b"), QStringLiteral("say \"hi\""),
+                               QStringLiteral("two\nlines"), QStringLiteral("cr\r"), QStringLiteral("工位 一"), QString()};
+    std::vector<RecordRow> rows;
+    for (const QString &cell : cells) {
+        RecordRow row;
+        row.stationId = QStringLiteral("id");
+        row.station = cell;
+        row.localNumber = qint64(rows.size()) + 1;
+        row.started = row.finished = QStringLiteral("2026-12-17T10:00:00.000Z");
+        row.failure = cell;
+        row.port = cell;
+        rows.push_back(row);
+    }
+    ASSERT_TRUE(record.insert(rows, &error)) << qPrintable(error);
+    QString expected = RecordRow::csvHeader() + QLatin1Char('\n');
+    ASSERT_TRUE(record.forEachRow({}, [&](const RecordRow &row) {
+        expected += row.csvRow() + QLatin1Char('\n');
+        return true;
+    }, &error));
+    QBuffer output;
+    output.open(QIODevice::WriteOnly);
+    bool outputFailed = true;
+    ASSERT_TRUE(record.exportCsv({}, output, &error, &outputFailed)) << qPrintable(error);
+    EXPECT_FALSE(outputFailed);
+    EXPECT_EQ(QString::fromUtf8(output.data()), expected);
 }
 
 TEST_F(RecordTest, ReadingBackRefusesBadUsageAndAMissingRecord)
@@ -851,6 +928,111 @@ TEST_F(RecordTest, ThePreviousSchemaIsUpgradedInPlaceKeepingEveryRow)
     expectDistinctNumbers(serverRows);
 }
 
+TEST_F(RecordTest, AVersionTwoRecordGainsThePortColumnInPlace)
+{
+    // A file record of version 2, its rows this store's: the station numbers on, and its row has
+    // the port; the rows from before have none.
+    const QString store = makeStore(QStringLiteral("store"));
+    const QString identity = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QFile file(QDir(store).filePath(QStringLiteral("station-id")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(identity.toLatin1() + '\n');
+    }
+    ASSERT_TRUE(runSql(storeRecordPath(store), versionTwoSchema(false, identity, 3, storeRecordPath(store)), false));
+    const QString link = startLine(QStringLiteral("tty"));
+    const ProcessRun run = ctl({QStringLiteral("station"), QStringLiteral("--port"), link, QStringLiteral("--store"), store,
+                                QStringLiteral("--station"), QStringLiteral("line-2"), QStringLiteral("--count"), QStringLiteral("1")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err);
+    EXPECT_EQ(verdictNumbers(run.out), QList<qint64>{4});
+    const QList<QStringList> rows = exported({QStringLiteral("--store"), store});
+    ASSERT_EQ(rows.size(), 4);
+    expectEachOnce(rows, QStringLiteral("line-2"), {1, 2, 3, 4});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(rows.at(i).value(14), QString()) << "row " << i;
+    EXPECT_EQ(rows.at(3).value(14), link);
+    EXPECT_EQ(rows.at(3).value(13), identity);
+
+    if (PostgresServer::binaries().isEmpty())
+        GTEST_SKIP() << "PostgreSQL 15 is not installed";
+    // A server of version 2 and a queue of version 2 whose rows partly are there already: the
+    // sync upgrades both, and each row is there once.
+    ASSERT_TRUE(server()->isRunning() || server()->start()) << qPrintable(server()->error());
+    ASSERT_TRUE(server()->createDatabase(QStringLiteral("version_two"))) << qPrintable(server()->error());
+    ASSERT_TRUE(runSql(QStringLiteral("version_two"), versionTwoSchema(true, identity, 3), true));
+    const QString url = server()->url(QStringLiteral("version_two"));
+    const QString queued = makeStore(QStringLiteral("queued"));
+    ASSERT_TRUE(runSql(storeQueuePath(queued), versionTwoSchema(false, identity, 5, url.toLower()), false));
+    const ProcessRun sync = ctl({QStringLiteral("record"), QStringLiteral("sync"), QStringLiteral("--store"), queued}, server()->password());
+    EXPECT_EQ(sync.exitCode, 0) << qPrintable(sync.out + sync.err);
+    const QList<QStringList> serverRows = exported({QStringLiteral("--record"), url}, server()->password());
+    expectEachOnce(serverRows, QStringLiteral("line-2"), {1, 2, 3, 4, 5});
+    expectDistinctNumbers(serverRows);
+}
+
+TEST_F(RecordTest, AGangStationOnOneSimulatorKeepsEachLanesPortInTheRecord)
+{
+    // One simulator serving two pseudo-terminals, one device each: each lane's row names its port.
+    const QStringList links = {path(QStringLiteral("ttyA")), path(QStringLiteral("ttyB"))};
+    QProcess simulator;
+    simulator.start(QStringLiteral(GSMALARM_SIM_PATH), {QStringLiteral("--link"), links.at(0), QStringLiteral("--log"), path(QStringLiteral("a.log")),
+                                                        QStringLiteral("--link"), links.at(1), QStringLiteral("--log"), path(QStringLiteral("b.log")),
+                                                        QStringLiteral("--away-after"), QStringLiteral("0x37:300")});
+    ASSERT_TRUE(simulator.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        simulator.terminate();
+        if (!simulator.waitForFinished(5000))
+            simulator.kill();
+    });
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(links.at(0)) && QFileInfo::exists(links.at(1)); }));
+    const QString store = makeStore(QStringLiteral("store"));
+    const ProcessRun run = ctl({QStringLiteral("station"), QStringLiteral("--port"), links.at(0), QStringLiteral("--port"), links.at(1),
+                                QStringLiteral("--store"), store, QStringLiteral("--count"), QStringLiteral("2")});
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.out + run.err);
+    const QList<QStringList> rows = exported({QStringLiteral("--store"), store});
+    ASSERT_EQ(rows.size(), 2);
+    QStringList ports = {rows.at(0).value(14), rows.at(1).value(14)};
+    ports.sort();
+    EXPECT_EQ(ports, links);
+    EXPECT_NE(rows.at(0).value(2), rows.at(1).value(2));
+    for (const QString &log : {path(QStringLiteral("a.log")), path(QStringLiteral("b.log"))})
+        EXPECT_TRUE(readTextFile(log).contains(QStringLiteral("RX 0x37"))) << qPrintable(log) << "\n" << qPrintable(readTextFile(log));
+}
+
+TEST_F(RecordTest, ANumberWhoseRowCouldNotBeKeptIsNeverGivenAgain)
+{
+    const QString store = makeStore(QStringLiteral("store"));
+    const QString record = storeRecordPath(store);
+    const QStringList station = {QStringLiteral("station"), QStringLiteral("--port"), startLine(QStringLiteral("tty")), QStringLiteral("--store"), store,
+                                 QStringLiteral("--count"), QStringLiteral("1")};
+    ASSERT_EQ(ctl(station).exitCode, 0);
+
+    // The record refuses the row of a device already written (as a disk that fills up would): its
+    // verdict is shown with the row lost, and its number stays given.
+    ASSERT_TRUE(runSql(record, {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON devices BEGIN SELECT RAISE(ABORT, 'refused'); END")}, false));
+    const ProcessRun lost = ctl(station);
+    EXPECT_EQ(lost.exitCode, 1);
+    EXPECT_EQ(verdictNumbers(lost.out), QList<qint64>{2});
+    EXPECT_TRUE(lost.err.contains(QStringLiteral("没有记入生产记录"))) << qPrintable(lost.err);
+    ASSERT_TRUE(runSql(record, {QStringLiteral("DROP TRIGGER refuse")}, false));
+
+    // A number that cannot be noted as given is not given: the device is not written.
+    ASSERT_TRUE(runSql(record, {QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON numbers BEGIN SELECT RAISE(ABORT, 'refused'); END")}, false));
+    const ProcessRun unnumbered = ctl(station);
+    EXPECT_EQ(unnumbered.exitCode, 1);
+    EXPECT_TRUE(verdictNumbers(unnumbered.out).isEmpty()) << qPrintable(unnumbered.out);
+    EXPECT_TRUE(unnumbered.err.contains(QStringLiteral("没有写入，生产线已停止"))) << qPrintable(unnumbered.err);
+    ASSERT_TRUE(runSql(record, {QStringLiteral("DROP TRIGGER refuse")}, false));
+
+    const ProcessRun next = ctl(station);
+    ASSERT_EQ(next.exitCode, 0) << qPrintable(next.err);
+    EXPECT_EQ(verdictNumbers(next.out), QList<qint64>{3});
+    const QList<QStringList> rows = exported({QStringLiteral("--store"), store});
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows.at(0).value(2), QStringLiteral("1"));
+    EXPECT_EQ(rows.at(1).value(2), QStringLiteral("3"));
+}
+
 TEST_F(RecordTest, ADamagedRecordIsAnErrorNeverAShortExport)
 {
     const QString file = path(QStringLiteral("big.sqlite"));
@@ -1003,12 +1185,26 @@ TEST_F(RecordTest, AServerThatStopsAnsweringMidStatementCostsTheLineSecondsNotFo
     // The backend stops in its tracks: the kernel still answers for it, so only the client can tell.
     for (const qint64 pid : stopped)
         ::kill(pid_t(pid), SIGSTOP);
+    // Let go however the test ends: the server is shared.
+    const std::unique_ptr<const QList<qint64>, void (*)(const QList<qint64> *)> resume(&stopped, [](const QList<qint64> *pids) {
+        for (const qint64 pid : *pids)
+            ::kill(pid_t(pid), SIGCONT);
+    });
     const qsizetype atStop = line.verdicts();
-    const bool wentOn = waitFor({&line}, [&] { return line.verdicts() >= atStop + 2 && line.err.contains(QStringLiteral("离线工作")); }, 90000);
+    ASSERT_TRUE(waitFor({&line}, [&] { return line.verdicts() >= atStop + 2 && line.err.contains(QStringLiteral("离线工作")); }, 90000))
+        << qPrintable(line.err);
+    // Ctrl-C with the server still stopped: the line ends without waiting for it (the server's
+    // statement limit is 10 s), and counts the rows that stay queued.
+    QElapsedTimer stopping;
+    stopping.start();
+    interrupt(line);
+    EXPECT_LT(stopping.elapsed(), 8000) << qPrintable(line.err);
+    EXPECT_TRUE(line.err.contains(QStringLiteral("条记录仍在本机"))) << qPrintable(line.err);
     for (const qint64 pid : stopped)
         ::kill(pid_t(pid), SIGCONT);
-    ASSERT_TRUE(wentOn) << qPrintable(line.err);
-    interrupt(line);
+    const ProcessRun sync = ctl({QStringLiteral("record"), QStringLiteral("sync"), QStringLiteral("--store"), path(QStringLiteral("store"))},
+                                server()->password());
+    EXPECT_EQ(sync.exitCode, 0) << qPrintable(sync.out + sync.err);
     const QList<QStringList> rows = exported({QStringLiteral("--record"), url}, server()->password());
     expectEachOnce(rows, QStringLiteral("line-S"), verdictNumbers(line.out));
 }

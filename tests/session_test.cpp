@@ -95,7 +95,7 @@ protected:
 
     ShownPage shownAsStored(const PageSpec &page)
     {
-        return {&page, loadPageValues(document.store(), page), {}, {}};
+        return {&page, loadPageValues(document.store(), page).value, {}, {}};
     }
 };
 
@@ -105,12 +105,12 @@ TEST_F(Document, NamesAndSavesOnlyThePagesThatDiffer)
     document.rememberStoreRead();
     std::vector<ShownPage> shown = {shownAsStored(smsCommandsPage()), shownAsStored(smsDataTransferPage()),
                                     shownAsStored(alarm1Page())};
-    EXPECT_TRUE(document.differing(shown).empty());
+    EXPECT_TRUE(document.differing(shown).value.empty());
 
     shown.at(1).values.setText(QStringLiteral("Text47"), QStringLiteral("13912345678"));
     // The passphrase starts from a setting at every run: a change of it is not a page's change.
     shown.at(2).values.setText(QStringLiteral("Text61"), QStringLiteral("白云黄鹤"));
-    const std::vector<const ShownPage *> differing = document.differing(shown);
+    const std::vector<const ShownPage *> differing = document.differing(shown).value;
     ASSERT_EQ(differing.size(), 1u);
     EXPECT_EQ(differing.front()->page, &smsDataTransferPage());
 
@@ -118,8 +118,8 @@ TEST_F(Document, NamesAndSavesOnlyThePagesThatDiffer)
     QStringList saved;
     ASSERT_EQ(document.saveDiffering(shown, &problem, &saved), SettingsDocument::SaveOutcome::Saved) << qPrintable(problem);
     EXPECT_EQ(saved, QStringList{pageDisplayName(smsDataTransferPage())});
-    EXPECT_EQ(SettingsDocument(folder.path()).store().load(QStringLiteral("Text47"), ValueKind::Text, {}), QStringLiteral("13912345678"));
-    EXPECT_TRUE(document.differing(shown).empty());
+    EXPECT_EQ(SettingsDocument(folder.path()).store().load(QStringLiteral("Text47"), ValueKind::Text, {}).value, QStringLiteral("13912345678"));
+    EXPECT_TRUE(document.differing(shown).value.empty());
 }
 
 TEST_F(Document, AnotherProgramsChangeIsNotOverwritten)
@@ -136,7 +136,7 @@ TEST_F(Document, AnotherProgramsChangeIsNotOverwritten)
     EXPECT_TRUE(document.changedElsewhere());
     QString problem;
     EXPECT_EQ(document.saveDiffering(shown, &problem), SettingsDocument::SaveOutcome::ChangedElsewhere);
-    EXPECT_EQ(document.store().load(QStringLiteral("Text47"), ValueKind::Text, {}), QString()) << "nothing saved";
+    EXPECT_EQ(document.store().load(QStringLiteral("Text47"), ValueKind::Text, {}).value, QString()) << "nothing saved";
 
     document.rememberStoreRead(); // the front end has read the store again
     EXPECT_FALSE(document.changedElsewhere());
@@ -146,7 +146,7 @@ TEST_F(Document, AnotherProgramsChangeIsNotOverwritten)
 TEST_F(Document, PortChoiceFollowsPage1sRuleThroughTheMap)
 {
     document.comPortMap().load(document.store());
-    ValueSet page1 = loadPageValues(document.store(), portPage());
+    ValueSet page1 = loadPageValues(document.store(), portPage()).value;
     EXPECT_EQ(document.choosePort(page1), document.comPortMap().path(1));
     page1.setChosen(portOptionName(3), true, portPage().settings);
     document.comPortMap().setPath(3, QStringLiteral("/dev/ttyUSB0"));

@@ -120,12 +120,20 @@ TEST(SimulatedDeviceOptions, BothSpellingsRepeatsAndBadValues)
         EXPECT_TRUE(options->behaviourFor(0x37).silent);
         EXPECT_FALSE(options->behaviourFor(0x35).silent);
     }
+    // Several devices: one log per link, or none.
+    Options lanes;
+    ASSERT_FALSE(parseOptions({"--link", "/tmp/a", "--log", "/tmp/a.log", "--link", "/tmp/b", "--log", "/tmp/b.log"}, &lanes).has_value());
+    EXPECT_EQ(lanes.links, (QStringList{"/tmp/a", "/tmp/b"}));
+    EXPECT_EQ(lanes.logPaths, (QStringList{"/tmp/a.log", "/tmp/b.log"}));
+    ASSERT_FALSE(parseOptions({"--link", "/tmp/a", "--link", "/tmp/b"}, &lanes).has_value());
     for (const char *done : {"--help", "-h", "--version"}) {
         Options options;
         EXPECT_EQ(parseOptions({QString::fromLatin1(done)}, &options), std::optional<int>(0)) << done;
     }
     for (const QStringList &bad : {QStringList{"--late", "0x33"}, QStringList{"--imei", "123"}, QStringList{"--silent", "0x100"},
-                                   QStringList{"--chatter", "0"}, QStringList{"--nonsense"}, QStringList{"stray"}}) {
+                                   QStringList{"--chatter", "0"}, QStringList{"--nonsense"}, QStringList{"stray"},
+                                   QStringList{"--link", "/tmp/a", "--link", "/tmp/b", "--log", "/tmp/a.log"},
+                                   QStringList{"--log", "/tmp/a.log", "--log", "/tmp/b.log"}}) {
         SCOPED_TRACE(qPrintable(bad.join(' ')));
         Options options;
         EXPECT_EQ(parseOptions(bad, &options), std::optional<int>(2));

@@ -223,7 +223,7 @@ TEST_F(StoreProcesses, SpecialFilesAreRefusedAtOnce)
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
     SettingsStore writer(m_store);
     ASSERT_TRUE(writer.prepare());
-    EXPECT_EQ(writer.load(QStringLiteral("Text47"), ValueKind::Text, QString()), QString());
+    EXPECT_EQ(writer.load(QStringLiteral("Text47"), ValueKind::Text, QString()).value, QString());
     EXPECT_TRUE(QFileInfo(value).isFile());
     ProfileValues expected = m_old;
     expected.insert(QStringLiteral("Text47"), QString());

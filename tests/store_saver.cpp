@@ -42,9 +42,9 @@ int readOnly(const QString &folder)
     SettingsStore store(folder);
     std::printf("prepare %d\n", store.prepare());
     std::printf("writable %d\n", QFileInfo(folder).isWritable());
-    std::printf("load %s\n", qPrintable(store.load(QStringLiteral("Stored"), ValueKind::Text, QStringLiteral("default"))));
-    std::printf("load-missing %s\n", qPrintable(store.load(QStringLiteral("Missing"), ValueKind::Text, QStringLiteral("default"))));
-    std::printf("save %d\n", store.save(QStringLiteral("Stored"), ValueKind::Text, QStringLiteral("new")));
+    std::printf("load %s\n", qPrintable(store.load(QStringLiteral("Stored"), ValueKind::Text, QStringLiteral("default")).value));
+    std::printf("load-missing %s\n", qPrintable(store.load(QStringLiteral("Missing"), ValueKind::Text, QStringLiteral("default")).value));
+    std::printf("save %d\n", store.save(QStringLiteral("Stored"), ValueKind::Text, QStringLiteral("new")).ok());
     return 0;
 }
 

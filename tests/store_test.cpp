@@ -62,7 +62,7 @@ TEST_F(StoreTest, FirstLoadWritesDefaultsInTheirOwnForm)
     const QString folder = path(QStringLiteral("woclc8g66"));
     SettingsStore store(folder);
     ASSERT_TRUE(store.prepare());
-    const ValueSet values = store.loadAll(m_settings);
+    const ValueSet values = store.loadAll(m_settings).value;
 
     EXPECT_EQ(values.text(QStringLiteral("Text1")), QStringLiteral("设防"));
     EXPECT_TRUE(values.isChosen(QStringLiteral("OptionB")));
@@ -95,7 +95,7 @@ TEST_F(StoreTest, SavedLinesFollowTheirKind)
     EXPECT_EQ(files(), (QStringList{QStringLiteral("Check1.cck"), QStringLiteral("OptionA.cck"), QStringLiteral("OptionB.cck"),
                                     QStringLiteral("OptionC.cck"), QStringLiteral("Text1.cck")}));
 
-    const ValueSet back = m_store.loadAll(m_settings);
+    const ValueSet back = m_store.loadAll(m_settings).value;
     EXPECT_EQ(back.all(), values.all());
 }
 
@@ -116,7 +116,7 @@ TEST_F(StoreTest, ReadsLinesAsTheOldToolWroteThem)
     };
     for (const auto &c : cases) {
         writeBytes(QStringLiteral("Key.cck"), c.line);
-        EXPECT_EQ(m_store.load(QStringLiteral("Key"), c.kind, QStringLiteral("0")), c.value) << c.line.constData();
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), c.kind, QStringLiteral("0")).value, c.value) << c.line.constData();
         EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), c.line) << "a good file is left alone";
     }
 }
@@ -136,7 +136,7 @@ TEST_F(StoreTest, ValuesComeBackAsTheyWereWritten)
     };
     for (const auto &c : read) {
         writeBytes(QStringLiteral("Key.cck"), c.line);
-        EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, QStringLiteral("default")), c.value) << c.what;
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, QStringLiteral("default")).value, c.value) << c.what;
         EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), c.line) << c.what;
     }
     // A byte-order mark followed by what does not decode: someone else's file, left alone. A lone
@@ -145,7 +145,7 @@ TEST_F(StoreTest, ValuesComeBackAsTheyWereWritten)
                                    QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6), QByteArray("\xFE\xFF\x00\x41\xDC\x00", 6),
                                    QByteArray("\xFF\xFE\x41\x00\x3D\xD8", 6)}) {
         writeBytes(QStringLiteral("Key.cck"), line);
-        EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, QStringLiteral("default")), QStringLiteral("default"));
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, QStringLiteral("default")).value, QStringLiteral("default"));
         EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), line) << "not overwritten";
     }
     // What GBK holds is written as before; the euro sign as GB18030 spells it.
@@ -155,16 +155,17 @@ TEST_F(StoreTest, ValuesComeBackAsTheyWereWritten)
     // A one-line box takes its file's first line; a multi-line box the whole text.
     writeBytes(QStringLiteral("Key.cck"), "139\r\n\r\n");
     Setting oneLine = textSetting(QStringLiteral("Key"));
-    EXPECT_EQ(m_store.load(oneLine), QStringLiteral("139"));
+    EXPECT_EQ(m_store.load(oneLine).value, QStringLiteral("139"));
     oneLine.multiLine = true;
-    EXPECT_EQ(m_store.load(oneLine), QStringLiteral("139\r\n"));
+    EXPECT_EQ(m_store.load(oneLine).value, QStringLiteral("139\r\n"));
     EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), QByteArray("139\r\n\r\n"));
 
     // What could not be read back is not written: the old file stays, and the failure says why.
     writeBytes(QStringLiteral("Key.cck"), "old\r\n");
-    EXPECT_FALSE(m_store.save(QStringLiteral("Key"), ValueKind::Text, QString(SettingsStore::MaximumFileSize, QLatin1Char('x'))));
-    ASSERT_TRUE(m_store.lastFailure().has_value());
-    EXPECT_TRUE(m_store.lastFailure()->reason.contains(QStringLiteral("太长"))) << qPrintable(m_store.lastFailure()->reason);
+    const SettingsStore::SaveResult saved = m_store.save(QStringLiteral("Key"), ValueKind::Text, QString(SettingsStore::MaximumFileSize, QLatin1Char('x')));
+    EXPECT_FALSE(saved);
+    ASSERT_TRUE(saved.failure.has_value());
+    EXPECT_TRUE(saved.failure->reason.contains(QStringLiteral("太长"))) << qPrintable(saved.failure->reason);
     EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), QByteArray("old\r\n"));
     // Its advice is about the value, not the disk; the same from a save of several values.
     const auto adviceIsAboutTheValue = [](const SettingsStore::Failure &failure) {
@@ -174,12 +175,12 @@ TEST_F(StoreTest, ValuesComeBackAsTheyWereWritten)
             << qPrintable(message);
         EXPECT_FALSE(message.contains(QStringLiteral("磁盘"))) << qPrintable(message);
     };
-    adviceIsAboutTheValue(*m_store.lastFailure());
-    m_store.clearFailure();
-    EXPECT_EQ(m_store.saveTogether({{QStringLiteral("Key"), ValueKind::Text, QString(SettingsStore::MaximumFileSize, QLatin1Char('x'))}}),
-              SettingsStore::TogetherResult::NothingChanged);
-    ASSERT_TRUE(m_store.lastFailure().has_value());
-    adviceIsAboutTheValue(*m_store.lastFailure());
+    adviceIsAboutTheValue(*saved.failure);
+    const SettingsStore::TogetherSave together =
+        m_store.saveTogether({{QStringLiteral("Key"), ValueKind::Text, QString(SettingsStore::MaximumFileSize, QLatin1Char('x'))}});
+    EXPECT_EQ(together.result, SettingsStore::TogetherResult::NothingChanged);
+    ASSERT_TRUE(together.failure.has_value());
+    adviceIsAboutTheValue(*together.failure);
     EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), QByteArray("old\r\n"));
 }
 
@@ -254,8 +255,8 @@ TEST_F(StoreTest, UnusableFilesAreResetToTheDefault)
         const QString defaultValue = c.kind == ValueKind::Option ? QStringLiteral("True")
                                      : c.kind == ValueKind::Check ? QStringLiteral("1")
                                                                   : QStringLiteral("默认");
-        EXPECT_EQ(m_store.load(QStringLiteral("Key"), c.kind, defaultValue), defaultValue) << c.what;
-        EXPECT_EQ(m_store.load(QStringLiteral("Key"), c.kind, QStringLiteral("other")), defaultValue) << c.what << ": rewritten";
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), c.kind, defaultValue).value, defaultValue) << c.what;
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), c.kind, QStringLiteral("other")).value, defaultValue) << c.what << ": rewritten";
     }
 }
 
@@ -282,7 +283,7 @@ TEST_F(StoreTest, KeepingTheStartOfATextStillChecksTheWholeFile)
     };
     for (const auto &c : cases) {
         writeBytes(QStringLiteral("Key.cck"), c.content);
-        EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, fallback, c.multiLine, false, c.keep), c.expected) << c.what;
+        EXPECT_EQ(m_store.load(QStringLiteral("Key"), ValueKind::Text, fallback, c.multiLine, false, c.keep).value, c.expected) << c.what;
         EXPECT_EQ(fileBytes(QStringLiteral("Key.cck")), c.expected == fallback ? encoded(fallback) : c.content)
             << c.what << ": left as it is, or reset as by a whole load";
     }
@@ -295,7 +296,7 @@ TEST_F(StoreTest, KeepingTheStartOfATextStillChecksTheWholeFile)
         writeBytes(QStringLiteral("T%1.cck").arg(i), contents[i]);
         list.push_back(textSetting(QStringLiteral("T%1").arg(i), fallback));
     }
-    const ValueSet values = m_store.loadAll(list);
+    const ValueSet values = m_store.loadAll(list).value;
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(values.text(QStringLiteral("T%1").arg(i)), texts[i]) << i;
 }
@@ -304,14 +305,45 @@ TEST_F(StoreTest, OddFileSystemEntriesNeverCrashTheLoad)
 {
     // A directory where the file should be: the default is used; nothing is overwritten.
     ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Dir.cck")));
-    EXPECT_EQ(m_store.load(QStringLiteral("Dir"), ValueKind::Text, QStringLiteral("d")), QStringLiteral("d"));
+    EXPECT_EQ(m_store.load(QStringLiteral("Dir"), ValueKind::Text, QStringLiteral("d")).value, QStringLiteral("d"));
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("Dir.cck"))).isDir());
     EXPECT_FALSE(m_store.save(QStringLiteral("Dir"), ValueKind::Text, QStringLiteral("x")));
 
     // A dangling symbolic link is replaced by a real file with the default.
     ASSERT_TRUE(QFile::link(path(QStringLiteral("nowhere")), path(QStringLiteral("Link.cck"))));
-    EXPECT_EQ(m_store.load(QStringLiteral("Link"), ValueKind::Text, QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(m_store.load(QStringLiteral("Link"), ValueKind::Text, QStringLiteral("other")), QStringLiteral("d"));
+    EXPECT_EQ(m_store.load(QStringLiteral("Link"), ValueKind::Text, QStringLiteral("d")).value, QStringLiteral("d"));
+    EXPECT_EQ(m_store.load(QStringLiteral("Link"), ValueKind::Text, QStringLiteral("other")).value, QStringLiteral("d"));
+}
+
+// Each call says its own outcome: a failure is never kept for a later call to report, so a save
+// that works after one that failed says nothing, and the next failure names its own value.
+TEST_F(StoreTest, EachSaveReportsOnlyItsOwnFailure)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir(QStringLiteral("Dir.cck")));
+    const SettingsStore::SaveResult inTheWay = m_store.save(QStringLiteral("Dir"), ValueKind::Text, QStringLiteral("x"));
+    ASSERT_FALSE(inTheWay);
+    EXPECT_EQ(inTheWay.failure->key, QStringLiteral("Dir"));
+
+    const SettingsStore::SaveResult fine = m_store.save(QStringLiteral("Fine"), ValueKind::Text, QStringLiteral("x"));
+    EXPECT_TRUE(fine);
+    EXPECT_FALSE(fine.failure.has_value()) << "the earlier failure is not this save's";
+
+    const SettingsStore::SaveResult tooLong =
+        m_store.save(QStringLiteral("Long"), ValueKind::Text, QString(SettingsStore::MaximumFileSize, QLatin1Char('x')));
+    ASSERT_FALSE(tooLong);
+    EXPECT_EQ(tooLong.failure->key, QStringLiteral("Long"));
+    EXPECT_EQ(tooLong.failure->cause, SettingsStore::Failure::Cause::TooLong);
+
+    // A list names its first value that failed, and the ones after it are still written.
+    const SettingList list{textSetting(QStringLiteral("Before"), {}), textSetting(QStringLiteral("Dir"), {}),
+                           textSetting(QStringLiteral("After"), {})};
+    ValueSet values;
+    for (const Setting &setting : list)
+        values.setText(setting.control, QStringLiteral("v"));
+    const SettingsStore::SaveResult listed = m_store.saveAll(values, list);
+    ASSERT_FALSE(listed);
+    EXPECT_EQ(listed.failure->key, QStringLiteral("Dir"));
+    EXPECT_EQ(fileBytes(QStringLiteral("After.cck")), QByteArray("v\r\n"));
 }
 
 // A lock file that cannot be opened is no lock: two writers would undo each other's journals.
@@ -336,18 +368,18 @@ TEST_F(StoreTest, ALockFileThatCannotBeOpenedRefusesEverySave)
         }
         SettingsStore store(dir.path());
         EXPECT_TRUE(store.prepare());
-        EXPECT_EQ(store.load(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("默认")), QStringLiteral("stored"));
-        EXPECT_EQ(store.load(QStringLiteral("Text2"), ValueKind::Text, QStringLiteral("默认")), QStringLiteral("默认"));
+        EXPECT_EQ(store.load(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("默认")).value, QStringLiteral("stored"));
+        EXPECT_EQ(store.load(QStringLiteral("Text2"), ValueKind::Text, QStringLiteral("默认")).value, QStringLiteral("默认"));
 
-        EXPECT_FALSE(store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("new")));
-        ASSERT_TRUE(store.lastFailure().has_value());
-        EXPECT_TRUE(store.lastFailure()->reason.contains(lock)) << qPrintable(store.lastFailure()->reason);
-        EXPECT_TRUE(store.lastFailure()->reason.contains(c.reason)) << qPrintable(store.lastFailure()->reason);
-        store.clearFailure();
-        EXPECT_EQ(store.saveTogether({{QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("new")}}),
-                  SettingsStore::TogetherResult::NothingChanged);
-        ASSERT_TRUE(store.lastFailure().has_value());
-        EXPECT_TRUE(store.lastFailure()->reason.contains(lock)) << qPrintable(store.lastFailure()->reason);
+        const SettingsStore::SaveResult saved = store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("new"));
+        EXPECT_FALSE(saved);
+        ASSERT_TRUE(saved.failure.has_value());
+        EXPECT_TRUE(saved.failure->reason.contains(lock)) << qPrintable(saved.failure->reason);
+        EXPECT_TRUE(saved.failure->reason.contains(c.reason)) << qPrintable(saved.failure->reason);
+        const SettingsStore::TogetherSave together = store.saveTogether({{QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("new")}});
+        EXPECT_EQ(together.result, SettingsStore::TogetherResult::NothingChanged);
+        ASSERT_TRUE(together.failure.has_value());
+        EXPECT_TRUE(together.failure->reason.contains(lock)) << qPrintable(together.failure->reason);
 
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   (QStringList{QStringLiteral(".gsmalarm-lock"), QStringLiteral("Text1.cck")}))
@@ -371,7 +403,7 @@ TEST_F(StoreTest, OptionGroupsOnLoad)
         writeBytes(QStringLiteral("OptionA.cck"), QByteArray(c.a) + "\r\n");
         writeBytes(QStringLiteral("OptionB.cck"), QByteArray(c.b) + "\r\n");
         writeBytes(QStringLiteral("OptionC.cck"), QByteArray(c.c) + "\r\n");
-        const ValueSet values = m_store.loadAll(m_settings);
+        const ValueSet values = m_store.loadAll(m_settings).value;
         EXPECT_EQ(values.isChosen(QStringLiteral("OptionA")), c.chosenA);
         EXPECT_EQ(values.isChosen(QStringLiteral("OptionB")), c.chosenB);
         EXPECT_EQ(values.isChosen(QStringLiteral("OptionC")), c.chosenC);
@@ -380,21 +412,21 @@ TEST_F(StoreTest, OptionGroupsOnLoad)
 
 TEST_F(StoreTest, KeysIgnoreLetterCase)
 {
-    ASSERT_EQ(m_store.load(QStringLiteral("Form6text7"), ValueKind::Text, QStringLiteral("大庆1号油井")), QStringLiteral("大庆1号油井"));
+    ASSERT_EQ(m_store.load(QStringLiteral("Form6text7"), ValueKind::Text, QStringLiteral("大庆1号油井")).value, QStringLiteral("大庆1号油井"));
     ASSERT_TRUE(m_store.save(QStringLiteral("form6text7"), ValueKind::Text, QStringLiteral("新油井")));
     EXPECT_EQ(files(), QStringList{QStringLiteral("Form6text7.cck")});
-    EXPECT_EQ(m_store.load(QStringLiteral("FORM6TEXT7"), ValueKind::Text, QString()), QStringLiteral("新油井"));
+    EXPECT_EQ(m_store.load(QStringLiteral("FORM6TEXT7"), ValueKind::Text, QString()).value, QStringLiteral("新油井"));
 }
 
 TEST_F(StoreTest, DeletedFileResetsOnlyThatValue)
 {
-    ValueSet values = m_store.loadAll(m_settings);
+    ValueSet values = m_store.loadAll(m_settings).value;
     values.setText(QStringLiteral("Text1"), QStringLiteral("改过"));
     values.setChecked(QStringLiteral("Check1"), 0);
     ASSERT_TRUE(m_store.saveAll(values, m_settings));
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("Text1.cck"))));
 
-    const ValueSet back = m_store.loadAll(m_settings);
+    const ValueSet back = m_store.loadAll(m_settings).value;
     EXPECT_EQ(back.text(QStringLiteral("Text1")), QStringLiteral("设防"));
     EXPECT_EQ(back.checkState(QStringLiteral("Check1")), 0);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Text1.cck"))));
@@ -409,7 +441,7 @@ TEST_F(StoreTest, EveryTextComesBackWhole)
     };
     for (const QString &text : texts) {
         ASSERT_TRUE(m_store.save(QStringLiteral("Multi"), ValueKind::Text, text));
-        EXPECT_EQ(m_store.load(QStringLiteral("Multi"), ValueKind::Text, QString()), text);
+        EXPECT_EQ(m_store.load(QStringLiteral("Multi"), ValueKind::Text, QString()).value, text);
     }
     EXPECT_EQ(fileBytes(QStringLiteral("Multi.cck")).right(2), QByteArray("\r\n"));
 }
@@ -419,7 +451,7 @@ TEST_F(StoreTest, UnusableFolderStillGivesDefaults)
     writeBytes(QStringLiteral("taken"), "a file, not a folder");
     SettingsStore store(path(QStringLiteral("taken")));
     EXPECT_FALSE(store.prepare());
-    const ValueSet values = store.loadAll(m_settings);
+    const ValueSet values = store.loadAll(m_settings).value;
     EXPECT_EQ(values.all(), ValueSet::defaults(m_settings).all());
     EXPECT_FALSE(store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("x")));
 }
@@ -431,17 +463,17 @@ TEST_F(StoreTest, ListsFindEachFileWhateverItsSpelling)
 {
     writeBytes(QStringLiteral("FORM6TEXT1.cck"), "\xb4\xf3\xc7\xec\r\n"); // 大庆
     const SettingList page = {textSetting(QStringLiteral("Form6text1")), textSetting(QStringLiteral("Form6text2"))};
-    ValueSet values = m_store.loadAll({page.front()});
+    ValueSet values = m_store.loadAll({page.front()}).value;
     EXPECT_EQ(values.text(QStringLiteral("Form6text1")), QStringLiteral("大庆"));
 
     values.setText(QStringLiteral("Form6text2"), QStringLiteral("新"));
     ASSERT_TRUE(m_store.saveList(values, page, {QStringLiteral("form6text1"), QStringLiteral("form6text2"), QStringLiteral("FORM6TEXT2")}));
     EXPECT_EQ(files(), (QStringList{QStringLiteral("FORM6TEXT1.cck"), QStringLiteral("form6text2.cck")}));
-    EXPECT_EQ(m_store.load(QStringLiteral("Form6text2"), ValueKind::Text, QString()), QStringLiteral("新"));
+    EXPECT_EQ(m_store.load(QStringLiteral("Form6text2"), ValueKind::Text, QString()).value, QStringLiteral("新"));
 
     writeBytes(QStringLiteral("EXTRA.cck"), "x\r\n");
     const ValueSet later = m_store.loadAll({textSetting(QStringLiteral("Extra"), QStringLiteral("默认")),
-                                            textSetting(QStringLiteral("Fresh"), QStringLiteral("设防"))});
+                                            textSetting(QStringLiteral("Fresh"), QStringLiteral("设防"))}).value;
     EXPECT_EQ(later.text(QStringLiteral("Extra")), QStringLiteral("x"));
     EXPECT_EQ(later.text(QStringLiteral("Fresh")), QStringLiteral("设防"));
     EXPECT_EQ(fileBytes(QStringLiteral("Fresh.cck")), QByteArray("\xc9\xe8\xb7\xc0\r\n"));
@@ -466,7 +498,7 @@ TEST_F(StoreTest, SavingAnUnchangedValueRedatesItsFile)
     EXPECT_GT(QFileInfo(path(QStringLiteral("Text1.cck"))).lastModified(), longAgo.addYears(10));
 
     ASSERT_TRUE(m_store.save(QStringLiteral("Text1"), ValueKind::Text, QStringLiteral("解防")));
-    EXPECT_EQ(m_store.load(QStringLiteral("Text1"), ValueKind::Text, QString()), QStringLiteral("解防"));
+    EXPECT_EQ(m_store.load(QStringLiteral("Text1"), ValueKind::Text, QString()).value, QStringLiteral("解防"));
     EXPECT_EQ(files(), QStringList{QStringLiteral("Text1.cck")});
 }
 

@@ -166,7 +166,7 @@ struct Exchange
 
 void writeOne(const PageSpec &page, ExchangeContext &context, SettingsStore &store)
 {
-    const std::vector<PageWrite> writes = storedPageWrites(store, {&page});
+    const std::vector<PageWrite> writes = storedPageWrites(store, {&page}).value;
     ASSERT_EQ(writes.size(), 1u);
     writePage(writes.front(), context);
 }
@@ -187,7 +187,7 @@ const Exchange exchanges[] = {
     pageWrite("page8", "Page 8, alarms 2", alarm2Page),
     pageWrite("page9", "Page 9, the A/D converter board", adBoardPage),
     {"batch", "The batch of pages 2 to 7",
-     [](ExchangeContext &context, SettingsStore &store) { writeBatch(storedPageWrites(store, batchPages()), nullptr, context); }},
+     [](ExchangeContext &context, SettingsStore &store) { writeBatch(storedPageWrites(store, batchPages()).value, nullptr, context); }},
     {"identity", "The identity query", [](ExchangeContext &context, SettingsStore &) { queryIdentity(context); }},
     // The polls run out: page 2 leaves its second frame unsent; page 9 waits longest.
     pageWrite("page2-silent", "Page 2, SMS commands", smsCommandsPage, true),

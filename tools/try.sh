@@ -5,7 +5,7 @@
 # job through the command line.
 #
 # tools/try.sh --lanes N (1 to 6): the gang station instead, on the command line: N simulated devices,
-# one behind each of COM1..COMN, each one simulator of its own on its own pseudo-terminal (as N
+# one behind each of COM1..COMN, served by one simulator, each on its own pseudo-terminal (as N
 # USB-RS232 adapters would be), paced at 9600 bit/s; each device is unplugged a moment after its
 # last page and plugged in again as the next one. The station ends after two devices per lane.
 set -euo pipefail
@@ -27,13 +27,16 @@ cmake --build --preset default
 export GSMALARM_STORE_DIR="${GSMALARM_STORE_DIR:-$PWD/build/try-store}"
 
 if [ "$lanes" -gt 0 ]; then
-    sims=()
-    trap 'for pid in "${sims[@]}"; do kill "$pid" 2>/dev/null || true; done' EXIT
+    simulated=()
+    for n in $(seq "$lanes"); do
+        simulated+=(--link "$PWD/build/gsmalarm-com$n" --log "$PWD/build/gsmalarm-sim-com$n.log")
+    done
+    build/src/gsmalarm-sim "${simulated[@]}" --pace --away-after 0x37:1500 >/dev/null &
+    sim=$!
+    trap 'kill "$sim" 2>/dev/null || true' EXIT
     ports=()
     for n in $(seq "$lanes"); do
         link="$PWD/build/gsmalarm-com$n"
-        build/src/gsmalarm-sim --link "$link" --log "$PWD/build/gsmalarm-sim-com$n.log" --pace --away-after 0x37:1500 >/dev/null &
-        sims+=("$!")
         for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.05; done
         build/src/gsmalarmctl ports --set "COM$n" "$link" >/dev/null
         ports+=(--port "COM$n")

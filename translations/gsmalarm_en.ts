@@ -2884,5 +2884,21 @@ Relay 7 has the most: several callers can switch it on or off. Put your mobile i
         <source>设置文件夹 %1 不能使用，生产线没有开始。</source>
         <translation>The settings folder %1 cannot be used; the production line did not start.</translation>
     </message>
+    <message>
+        <source>%1IMEI 为 %2 的设备没有写入，生产线已停止。</source>
+        <translation>%1 The device with IMEI %2 was not written; the production line stopped.</translation>
+    </message>
+    <message>
+        <source>本机的记录文件 %1 不能写入（%2）。</source>
+        <translation>The record file %1 on this PC cannot be written (%2).</translation>
+    </message>
+    <message>
+        <source>记录服务器 %1 已有 %2 秒没有应答</source>
+        <translation>The record server %1 has not answered for %2 s</translation>
+    </message>
+    <message>
+        <source>记录服务器 %1 在 %2 秒内没有应答</source>
+        <translation>the record server %1 did not answer within %2 s</translation>
+    </message>
 </context>
 </TS>

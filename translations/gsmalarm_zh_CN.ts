@@ -403,14 +403,6 @@ logs every frame received, decoded, and misbehaves on request.</source>
 把收到的每一帧解码后记入日志，并可按要求出错。</translation>
     </message>
     <message>
-        <source>also reachable through the symbolic link PATH (removed on exit)</source>
-        <translation>也可经符号链接 PATH 访问（退出时删除）</translation>
-    </message>
-    <message>
-        <source>write the log to FILE as well as to standard output</source>
-        <translation>日志除写到标准输出外也写入 FILE</translation>
-    </message>
-    <message>
         <source>send replies at the speed of a 9600 bit/s line (about 1.04 ms
 a byte)</source>
         <translation>按 9600 bit/s 线路的速度发送应答（每字节约 1.04 ms）</translation>
@@ -512,6 +504,26 @@ not be read (sync: rows still wait), 2 bad usage.</source>
 排队等待送出的记录；sync 把它们送往各自的服务器（送两次也不会重复）。
 退出状态：0 已输出（sync：已没有等待的记录），1 无法读取生产记录
 （sync：仍有记录等待），2 用法错误。</translation>
+    </message>
+    <message>
+        <source>also reachable through the symbolic link PATH (removed on exit);
+repeated: one device per PATH, each on a pseudo-terminal of
+its own, with the same options</source>
+        <translation>也可经符号链接 PATH 访问（退出时删除）；
+重复给出：每个 PATH 一台设备，各用自己的伪终端，
+选项相同</translation>
+    </message>
+    <message>
+        <source>write the log to FILE as well as to standard output; with
+several --link, one --log per link in the same order (the
+devices&apos; logs then go to their files only)</source>
+        <translation>日志除写到标准输出外也写入 FILE；有多个 --link 时，
+按同样的顺序每个链接一个 --log（各设备的日志
+这时只写入各自的文件）</translation>
+    </message>
+    <message>
+        <source>--log: one per --link, or none</source>
+        <translation>--log：每个 --link 一个，或者都不给</translation>
     </message>
 </context>
 </TS>

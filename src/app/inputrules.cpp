@@ -188,7 +188,7 @@ SettingsStore::TextLimits shownTextLimits(const PageSpec &page)
     return keep;
 }
 
-ValueSet loadShownValues(SettingsStore &store, const PageSpec &page)
+SettingsStore::Loaded<ValueSet> loadShownValues(SettingsStore &store, const PageSpec &page)
 {
     return loadPageValues(store, page, shownTextLimits(page));
 }

@@ -39,7 +39,7 @@ std::vector<TextBoxLimit> textBoxLimits(const PageSpec &page);
 // and not the rest of a 64 KB file.
 SettingsStore::TextLimits shownTextLimits(const PageSpec &page);
 // A page's values as the window shows them: loadPageValues with shownTextLimits.
-ValueSet loadShownValues(SettingsStore &store, const PageSpec &page);
+SettingsStore::Loaded<ValueSet> loadShownValues(SettingsStore &store, const PageSpec &page);
 
 // The text boxes whose value in values is longer than the box takes, in the order a PageWidget
 // of the page with these settings names them when given values (PageWidget::setValues), without

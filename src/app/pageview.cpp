@@ -3,6 +3,7 @@
 
 #include "app/appicon.h"
 #include "app/controls.h"
+#include "pages/page.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -13,6 +14,20 @@
 #include <QTextDocument>
 
 namespace gsmalarm {
+
+SettingList boundSettings(const PageSpec &page)
+{
+    SettingList settings = page.settings;
+    settings.insert(settings.end(), page.initialValues.begin(), page.initialValues.end());
+    return settings;
+}
+
+PageWidget *createPage(const PageSpec &page, QWidget *parent, Qt::WindowFlags flags)
+{
+    auto *widget = new PageWidget(page.view, boundSettings(page), parent, flags);
+    widget->setValues(ValueSet::defaults(widget->settings()));
+    return widget;
+}
 
 namespace {
 

@@ -13,6 +13,8 @@ class QButtonGroup;
 
 namespace gsmalarm {
 
+struct PageSpec;
+
 // One page or window built from its PageView table: every control is a child whose object name is
 // the control's name, placed at its twips. It holds the page's values in its widgets and converts
 // between them and a ValueSet (line breaks are CR LF in the ValueSet, as the store keeps them).
@@ -58,6 +60,11 @@ private:
     ValueSet m_lastValues; // values of settings that have no widget pass through unchanged
     QHash<QString, int> m_textLimits;
 };
+
+// The settings a page's widgets show: its own, then the values that start from a setting.
+SettingList boundSettings(const PageSpec &page);
+// A page window (Form2, Form5, Form6) or panel from its table, in its design state.
+PageWidget *createPage(const PageSpec &page, QWidget *parent, Qt::WindowFlags flags = {});
 
 // CR LF (the store's line break) to the widget's "\n", and back.
 QString toWidgetText(const QString &stored);

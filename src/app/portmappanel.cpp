@@ -1,8 +1,12 @@
 #include "app/portmappanel.h"
 #include "text/text.h"
 
+#include "app/controls.h"
+#include "app/pageview.h"
+#include "pages/pages.h"
 #include "port/comportmap.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileInfo>
@@ -108,6 +112,28 @@ PortMapPanel::PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops
 }
 
 // A reading still running ends with its worker, a child (it takes a few milliseconds).
+PortMapPanel *PortMapPanel::besideOptions(ComPortMap &map, PageWidget *page)
+{
+    std::array<int, 6> optionTops{};
+    for (int index = 0; index < 6; ++index) {
+        QWidget *option = page->control(portOptionName(index + 1));
+        optionTops[index] = option ? option->y() : 56 + 20 * index;
+    }
+    auto *panel = new PortMapPanel(map, optionTops, page);
+    panel->move(twipsToPixels(5340 + 855) + 4, optionTops.front() - 4);
+    for (int index = 0; index < 6; ++index) {
+        if (auto *option = page->control<QAbstractButton>(portOptionName(index + 1))) {
+            connect(option, &QAbstractButton::toggled, panel, [panel, index](bool chosen) {
+                if (chosen)
+                    panel->setCurrentPort(index + 1);
+            });
+            if (option->isChecked())
+                panel->setCurrentPort(index + 1);
+        }
+    }
+    return panel;
+}
+
 PortMapPanel::~PortMapPanel() = default;
 
 void PortMapPanel::showEvent(QShowEvent *event)

@@ -16,6 +16,8 @@ class QTimer;
 
 namespace gsmalarm {
 
+class PageWidget;
+
 // Page 1's addition for this platform: beside each COM option the device it leads to, and an
 // editor that sets the device of the chosen COM, picked from the serial ports present or typed.
 // The map is saved to the store as soon as it changes.
@@ -25,6 +27,9 @@ class PortMapPanel : public QWidget
 public:
     // Placed to the right of the COM options, whose tops (in pixels) are given.
     PortMapPanel(ComPortMap &map, const std::array<int, 6> &optionTops, QWidget *parent);
+    // On the page with the COM options (page 1), to the right of them; the editor follows the
+    // option chosen.
+    static PortMapPanel *besideOptions(ComPortMap &map, PageWidget *page);
     ~PortMapPanel() override;
 
     // The COM whose device the editor shows and sets (1..6).

@@ -121,11 +121,12 @@ CardDialog *ProductionControls::openCardDialog()
     SettingsStore store(m_window->store().folder());
     store.setReadOnly(true);
     store.prepare();
-    std::vector<CardPageValues> values = storedCardValues(store);
-    if (const auto &unreadable = store.readFailure()) {
+    SettingsStore::Loaded<std::vector<CardPageValues>> stored = storedCardValues(store);
+    if (const std::optional<SettingsStore::Failure> &unreadable = stored.unreadable) {
         QMessageBox::warning(m_window, Text::tr("打印使用卡"), SettingsStore::readFailureMessage(*unreadable));
         return nullptr;
     }
+    std::vector<CardPageValues> &values = stored.value;
     // A value that is never saved (the passphrase) was written as the page shows it.
     for (CardPageValues &page : values) {
         PageWidget *shown = m_window->panelOf(*page.page);

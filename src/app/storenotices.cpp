@@ -31,15 +31,11 @@ void StoreNotices::saveFailed(const QString &problem)
     m_saveProblemBox = showNotice(m_window, QStringLiteral("storeProblem"), Text::tr("设置无法保存"), text);
 }
 
-void StoreNotices::unreadableValues()
+void StoreNotices::unreadableValues(const std::optional<SettingsStore::Failure> &unreadable)
 {
-    const std::optional<SettingsStore::Failure> failure = m_store.readFailure();
-    if (!failure)
+    if (!unreadable || m_readProblemBox)
         return;
-    m_store.clearReadFailure();
-    if (m_readProblemBox)
-        return;
-    const QString text = SettingsStore::readFailureMessage(*failure)
+    const QString text = SettingsStore::readFailureMessage(*unreadable)
         + Text::tr("\n\n在此之前，页面上这一项显示的是出厂默认值，不是保存的值；写入或保存这一页会用页面上的值替换它。");
     m_readProblemBox = showNotice(m_window, QStringLiteral("storeReadProblem"), Text::tr("设置无法读取"), text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/settingsstore.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -11,7 +13,6 @@ class QWidget;
 namespace gsmalarm {
 
 struct PageSpec;
-class SettingsStore;
 
 // The boxes about the store that a window shows: a value that could not be saved, a folder that
 // cannot be used, a value file that could not be read, stored texts shown cut. One box of each kind
@@ -24,9 +25,9 @@ public:
     // A save failed (problem names the value and why), or with no problem: the folder itself
     // cannot be used (said once).
     void saveFailed(const QString &problem = {});
-    // A value file could not be read by the last loads: the page shows its default instead; the
-    // box names the file.
-    void unreadableValues();
+    // A value file could not be read (when unreadable names one): the page shows its default
+    // instead; the box names the file.
+    void unreadableValues(const std::optional<SettingsStore::Failure> &unreadable);
     // Texts of page shown cut (too long for their boxes), each named once; the box comes with
     // showCut(), or at once when shownAtOnce.
     void nameCut(const PageSpec &page, const QStringList &cut, bool shownAtOnce);

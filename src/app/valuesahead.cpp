@@ -50,11 +50,11 @@ std::optional<ValuesAhead::Kept> ValuesAhead::read(const PageSpec &page, const Q
     for (int pass = 0; pass < 2; ++pass) {
         const QByteArray before = folderStamp(folder);
         SettingsStore store(folder);
-        ValueSet values = loadShownValues(store, page);
-        if (store.readFailure())
+        SettingsStore::Loaded<ValueSet> loaded = loadShownValues(store, page);
+        if (loaded.unreadable)
             return std::nullopt;
         if (folderStamp(folder) == before)
-            return Kept{before, std::move(values)};
+            return Kept{before, std::move(loaded.value)};
     }
     return std::nullopt;
 }

@@ -28,9 +28,10 @@ int printCard(const ParsedCommand &command)
         return command.usageError(Help::english("--size takes A4 or A5").shown());
 
     SettingsStore store = openStore(command.value(QStringLiteral("store")));
-    const std::vector<CardPageValues> values = storedCardValues(store);
-    if (!storedValuesRead(store))
+    const SettingsStore::Loaded<std::vector<CardPageValues>> stored = storedCardValues(store);
+    if (!storedValuesRead(stored.unreadable))
         return ExitFailed;
+    const std::vector<CardPageValues> &values = stored.value;
     OwnerCard card;
     card.model = command.value(QStringLiteral("model")).value_or(QString());
     card.date = QDate::currentDate();

@@ -74,9 +74,10 @@ int runFrames(const ParsedCommand &command)
         return ExitOk;
     }
     SettingsStore store = openStore(command.value(QStringLiteral("store")));
-    const ValueSet values = loadPageValues(store, *page);
-    if (!storedValuesRead(store))
+    const SettingsStore::Loaded<ValueSet> loaded = loadPageValues(store, *page);
+    if (!storedValuesRead(loaded.unreadable))
         return ExitFailed;
+    const ValueSet &values = loaded.value;
     std::vector<CommandFrame> frames;
     if (const PackRefusals refusals = packPageRefusals(*page, values, &frames); !refusals.empty()) {
         printError(refusalsMessage(refusals));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commandline/commandline.h"
+#include "store/settingsstore.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,7 +12,6 @@
 
 namespace gsmalarm {
 
-class SettingsStore;
 
 // 4: something answered the identity query, but not the device (an echo, another number, junk).
 enum ExitStatus { ExitOk = 0, ExitFailed = 1, ExitUsage = 2, ExitNotTheDevice = 4 };
@@ -40,7 +40,7 @@ enum class StoreAccess { ReadOnly, ReadWrite };
 SettingsStore openStore(const std::optional<QString> &folder, StoreAccess access = StoreAccess::ReadOnly);
 // False, with the message printed, when a value file could not be read: the values loaded are not
 // the ones stored, and nothing may be sent or exported from them.
-bool storedValuesRead(const SettingsStore &store);
+bool storedValuesRead(const std::optional<SettingsStore::Failure> &unreadable);
 
 // The options several commands share, with their help.
 OptionSpec portOption();

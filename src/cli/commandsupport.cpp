@@ -49,11 +49,11 @@ SettingsStore openStore(const std::optional<QString> &folder, StoreAccess access
     return store;
 }
 
-bool storedValuesRead(const SettingsStore &store)
+bool storedValuesRead(const std::optional<SettingsStore::Failure> &unreadable)
 {
-    if (!store.readFailure())
+    if (!unreadable)
         return true;
-    printError(Text::tr("错误：") + SettingsStore::readFailureMessage(*store.readFailure()));
+    printError(Text::tr("错误：") + SettingsStore::readFailureMessage(*unreadable));
     return false;
 }
 

@@ -68,7 +68,7 @@ int findPorts(SettingsStore &store, bool use, bool comOnly)
         return ExitSeveralDevices;
     }
     const ProbeResult &device = *devices.front();
-    const int current = choosePortNumber(loadPageValues(store, portPage()), 1);
+    const int current = choosePortNumber(loadPageValues(store, portPage()).value, 1);
     const PortChoice choice = choosePortFor(device, results, map, current);
     const QString target = choice.mapChanged
         ? Text::tr("%1（并把 %1 对应到 %2）").arg(ComPortMap::comName(choice.comNumber), choice.path)

@@ -20,10 +20,10 @@ namespace gsmalarm {
 
 // The device the exchange uses: --port (COM1..COM6 through the map, or a path), else the COM
 // option chosen on page 1 as the store holds it.
-QString choosePort(const std::optional<QString> &port, SettingsStore &store)
+SettingsStore::Loaded<QString> choosePort(const std::optional<QString> &port, SettingsStore &store)
 {
     ComPortMap map;
-    map.load(store);
+    std::optional<SettingsStore::Failure> unreadable = map.load(store);
     QString path;
     QString com;
     if (port) {
@@ -31,13 +31,15 @@ QString choosePort(const std::optional<QString> &port, SettingsStore &store)
         if (ComPortMap::comNumber(*port))
             com = ComPortMap::comName(ComPortMap::comNumber(*port));
     } else {
-        const int number = choosePortNumber(loadPageValues(store, portPage()), 1);
+        const SettingsStore::Loaded<ValueSet> portPageValues = loadPageValues(store, portPage());
+        SettingsStore::keepFirst(unreadable, portPageValues.unreadable);
+        const int number = choosePortNumber(portPageValues.value, 1);
         path = map.path(number);
         com = ComPortMap::comName(number);
     }
     const QString shown = path.trimmed().isEmpty() ? Text::tr("（未指定）") : path;
     printError(com.isEmpty() ? Text::tr("串口：%1").arg(shown) : Text::tr("串口：%1（%2）").arg(com, shown));
-    return path;
+    return {path, std::move(unreadable)};
 }
 
 namespace {
@@ -55,18 +57,20 @@ LinkOptions linkOptions(const ParsedCommand &command)
     return {command.value(QStringLiteral("port")), command.value(QStringLiteral("store")), command.value(QStringLiteral("trace"))};
 }
 
-// Opens the trace and the store, picks the device, then runs the use case on it.
-int runOnPort(const LinkOptions &options, const std::function<int(ExchangeContext &, SettingsStore &)> &useCase)
+// Opens the trace and the store, picks the device, then runs the use case on it. The use case
+// is told of a value file that could not be read while the device was picked.
+using UseCase = std::function<int(ExchangeContext &, SettingsStore &, const std::optional<SettingsStore::Failure> &unreadable)>;
+int runOnPort(const LinkOptions &options, const UseCase &useCase)
 {
     CommandLinePort port;
     if (!port.openTrace(options.trace))
         return ExitFailed;
     SettingsStore store = openStore(options.store);
-    const QString path = choosePort(options.port, store);
+    const SettingsStore::Loaded<QString> path = choosePort(options.port, store);
     SystemClock clock;
     TerminalRenderer renderer;
-    ExchangeContext context{port.port(), clock, renderer, path};
-    const int status = useCase(context, store);
+    ExchangeContext context{port.port(), clock, renderer, path.value};
+    const int status = useCase(context, store, path.unreadable);
     // A trace cut short (a full disk) is a failure too: the record the user asked for is not whole.
     if (!port.traceIntact() && status == ExitOk)
         return ExitFailed;
@@ -74,14 +78,16 @@ int runOnPort(const LinkOptions &options, const std::function<int(ExchangeContex
 }
 
 // Writes the pages with the stored values, one line each. The values are only read: saving them
-// back could undo what another program (an import) has changed meanwhile.
+// back could undo what another program (an import) has changed meanwhile. Nothing is sent when a
+// value file could not be read, here or before (unreadable).
 int writeStoredPages(const std::vector<const PageSpec *> &pages, std::chrono::milliseconds pauseAfterEach,
-                     ExchangeContext &context, SettingsStore &store)
+                     ExchangeContext &context, SettingsStore &store, std::optional<SettingsStore::Failure> unreadable)
 {
-    const std::vector<PageWrite> writes = storedPageWrites(store, pages);
-    if (!storedValuesRead(store))
+    const SettingsStore::Loaded<std::vector<PageWrite>> writes = storedPageWrites(store, pages);
+    SettingsStore::keepFirst(unreadable, writes.unreadable);
+    if (!storedValuesRead(unreadable))
         return ExitFailed;
-    const SequenceResult result = writePages(writes, SequenceOptions{pauseAfterEach, nullptr}, context);
+    const SequenceResult result = writePages(writes.value, SequenceOptions{pauseAfterEach, nullptr}, context);
     if (result.anyUnpackable())
         return ExitUsage;
     return result.allAnswered() ? ExitOk : ExitFailed;
@@ -93,7 +99,7 @@ int runQuery(const ParsedCommand &command)
 {
     if (!command.positional().isEmpty())
         return command.usageError(Help::english("unexpected argument '%1'").shown().arg(command.positional().first()));
-    return runOnPort(linkOptions(command), [](ExchangeContext &context, SettingsStore &) {
+    return runOnPort(linkOptions(command), [](ExchangeContext &context, SettingsStore &, const std::optional<SettingsStore::Failure> &) {
         const IdentityResult result = queryIdentity(context);
         if (result.correct())
             return int(ExitOk);
@@ -112,8 +118,9 @@ int runWrite(const ParsedCommand &command)
             return command.usageError(Help::english("unknown page '%1' (PAGE: 2-9 or ring)").shown().arg(id));
         pages.push_back(page);
     }
-    return runOnPort(linkOptions(command), [&pages](ExchangeContext &context, SettingsStore &store) {
-        return writeStoredPages(pages, std::chrono::milliseconds(0), context, store);
+    return runOnPort(linkOptions(command), [&pages](ExchangeContext &context, SettingsStore &store,
+                                                    const std::optional<SettingsStore::Failure> &unreadable) {
+        return writeStoredPages(pages, std::chrono::milliseconds(0), context, store, unreadable);
     });
 }
 
@@ -121,8 +128,9 @@ int runBatch(const ParsedCommand &command)
 {
     if (!command.positional().isEmpty())
         return command.usageError(Help::english("unexpected argument '%1'").shown().arg(command.positional().first()));
-    return runOnPort(linkOptions(command), [](ExchangeContext &context, SettingsStore &store) {
-        return writeStoredPages(batchPages(), BatchPause, context, store);
+    return runOnPort(linkOptions(command), [](ExchangeContext &context, SettingsStore &store,
+                                              const std::optional<SettingsStore::Failure> &unreadable) {
+        return writeStoredPages(batchPages(), BatchPause, context, store, unreadable);
     });
 }
 
@@ -156,12 +164,12 @@ int runPorts(const ParsedCommand &command)
     map.load(store);
     if (change) {
         map.setPath(change->first, change->second);
-        if (!map.save(store)) {
-            printError(Text::tr("无法保存COM口设置：%1").arg(store.lastFailure()->message()));
+        if (const SettingsStore::SaveResult saved = map.save(store); !saved) {
+            printError(Text::tr("无法保存COM口设置：%1").arg(saved.failure->message()));
             return ExitFailed;
         }
     }
-    const int chosen = choosePortNumber(loadPageValues(store, portPage()), 1);
+    const int chosen = choosePortNumber(loadPageValues(store, portPage()).value, 1);
     printLine(Text::tr("COM口对应的串口设备："));
     for (int number = 1; number <= ComPortMap::PortCount; ++number) {
         printLine(QStringLiteral("  %1 -> %2%3")

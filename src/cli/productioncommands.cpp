@@ -179,9 +179,15 @@ int runStation(const ParsedCommand &command)
     SettingsStore store = openStore(storeFolder);
     std::vector<std::unique_ptr<QtSerialPort>> lanePorts;
     std::vector<SerialPort *> stationPorts{&port.port()};
+    std::optional<SettingsStore::Failure> unreadable;
+    const auto portPath = [&](const std::optional<QString> &name) {
+        SettingsStore::Loaded<QString> path = choosePort(name, store);
+        SettingsStore::keepFirst(unreadable, path.unreadable);
+        return path.value;
+    };
     if (ports.size() > 1) {
         for (const QString &name : ports) {
-            request.lanes.push_back(StationLane{name, choosePort(name, store)});
+            request.lanes.push_back(StationLane{name, portPath(name)});
             lanePorts.push_back(std::make_unique<QtSerialPort>());
         }
         stationPorts.clear();
@@ -193,9 +199,9 @@ int runStation(const ParsedCommand &command)
             return ExitUsage;
         }
     } else {
-        plan.portName = choosePort(command.value(QStringLiteral("port")), store);
+        plan.portName = portPath(command.value(QStringLiteral("port")));
     }
-    if (!storedValuesRead(store))
+    if (!storedValuesRead(unreadable))
         return ExitFailed;
     SystemClock clock;
     TerminalRenderer renderer(TerminalRenderer::Boxes::LeftOut);
@@ -371,9 +377,10 @@ int runRecord(const ParsedCommand &command)
         printError(Text::tr("错误：无法写入标准输出。"));
         return ExitFailed;
     }
-    CsvWriter writer(output);
     bool read = true;
+    bool written = true;
     if (summary) {
+        CsvWriter writer(output);
         std::vector<DayCount> counts;
         read = database.dayCounts(filter, &counts, &error);
         if (read) {
@@ -381,12 +388,13 @@ int runRecord(const ParsedCommand &command)
             for (const DayCount &count : counts)
                 writer.writeRow({count.station, count.day, QString::number(count.passed), QString::number(count.failed)});
         }
+        written = writer.flush();
     } else {
-        // Row by row from the database to the output: the same memory for a hundred rows or a million.
-        writer.writeRow(RecordRow::csvHeader().split(QLatin1Char(',')));
-        read = database.forEachRow(filter, [&writer](const RecordRow &row) { return writer.writeRow(row.csvCells()); }, &error);
+        // Streamed from the record to the output: the same memory for a hundred rows or a million.
+        bool outputFailed = false;
+        read = database.exportCsv(filter, output, &error, &outputFailed) || outputFailed;
+        written = !outputFailed;
     }
-    const bool written = writer.flush();
     if (!read) {
         printError(Text::tr("错误：") + error);
         return ExitFailed;

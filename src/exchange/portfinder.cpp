@@ -187,15 +187,15 @@ bool savePortChoice(SettingsStore &store, const PortChoice &choice, QString *fai
         ComPortMap map;
         map.load(store);
         map.setPath(choice.comNumber, choice.path);
-        if (!map.save(store)) {
-            *failure = store.lastFailure() ? store.lastFailure()->message() : QString();
+        if (const SettingsStore::SaveResult saved = map.save(store); !saved) {
+            *failure = saved.failure->message();
             return false;
         }
     }
-    ValueSet values = loadPageValues(store, portPage());
+    ValueSet values = loadPageValues(store, portPage()).value;
     choosePortOption(values, choice.comNumber);
-    if (!savePageValues(store, portPage(), values)) {
-        *failure = saveFailureMessage(store, portPage());
+    if (const SettingsStore::SaveResult saved = savePageValues(store, portPage(), values); !saved) {
+        *failure = saveFailureMessage(*saved.failure, portPage());
         return false;
     }
     return true;

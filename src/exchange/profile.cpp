@@ -206,13 +206,16 @@ const std::vector<ProfileSection> &profileSections()
     return sections;
 }
 
-ProfileValues readProfileValues(SettingsStore &store)
+SettingsStore::Loaded<ProfileValues> readProfileValues(SettingsStore &store)
 {
     const SettingsStore::Session session(store); // one moment's values, not half an import
-    ProfileValues values;
+    SettingsStore::Loaded<ProfileValues> values;
     for (const ProfileSection &section : profileSections()) {
-        for (const Setting &setting : section.settings)
-            values.insert(setting.storeKey, store.load(setting));
+        for (const Setting &setting : section.settings) {
+            SettingsStore::Loaded<QString> loaded = store.load(setting);
+            SettingsStore::keepFirst(values.unreadable, loaded.unreadable);
+            values.value.insert(setting.storeKey, loaded.value);
+        }
     }
     return values;
 }
@@ -508,9 +511,9 @@ ProfileResult exportProfile(SettingsStore &store, const QString &path)
         result.message = Text::tr("无法写入设置档案 %1：%2。").arg(path, reason);
         return result;
     }
-    store.clearReadFailure();
-    const ProfileValues values = readProfileValues(store);
-    if (const auto &unreadable = store.readFailure()) {
+    const SettingsStore::Loaded<ProfileValues> read = readProfileValues(store);
+    const ProfileValues &values = read.value;
+    if (const std::optional<SettingsStore::Failure> &unreadable = read.unreadable) {
         result.message = SettingsStore::readFailureMessage(*unreadable) + Text::tr("没有导出任何设置。");
         return result;
     }
@@ -561,13 +564,12 @@ ProfileResult importProfile(SettingsStore &store, const QString &path)
             settings.push_back(&setting);
         }
     }
-    store.clearFailure();
-    switch (store.saveTogether(entries)) {
+    const SettingsStore::TogetherSave saved = store.saveTogether(entries);
+    switch (saved.result) {
     case SettingsStore::TogetherResult::Saved:
         break;
     case SettingsStore::TogetherResult::NothingChanged: {
-        const SettingsStore::Failure failure = *store.lastFailure();
-        store.clearFailure();
+        const SettingsStore::Failure &failure = *saved.failure;
         if (failure.key.isEmpty()) {
             result.message = Text::tr("导入失败：%1。%2").arg(failure.reason, untouched);
         } else {
@@ -578,7 +580,6 @@ ProfileResult importProfile(SettingsStore &store, const QString &path)
         return result;
     }
     case SettingsStore::TogetherResult::Pending:
-        store.clearFailure();
         result.message = Text::tr("导入未能全部完成：有的设置文件暂时无法替换。程序下次启动时会完成这次导入；在此之前请不要写入设备。");
         return result;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/settingsstore.h"
 #include "store/values.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 
 namespace gsmalarm {
 
-class SettingsStore;
 
 // A settings profile: every stored value of pages 1 to 9 and the ring-control window in one
 // human-readable UTF-8 file, to move a set-up from one PC to another or to keep it with a batch of
@@ -36,8 +36,9 @@ const std::vector<ProfileSection> &profileSections();
 // Store key (as the tables spell it) -> value in its in-memory form ("True", "1", a text).
 using ProfileValues = QHash<QString, QString>;
 
-// The values the store holds now (a missing file gives its default, as every load does).
-ProfileValues readProfileValues(SettingsStore &store);
+// The values the store holds now (a missing file gives its default, as every load does), with the
+// first value file that could not be read.
+SettingsStore::Loaded<ProfileValues> readProfileValues(SettingsStore &store);
 
 // The file for a complete set of values; toolVersion is recorded for the reader's information.
 QByteArray formatProfile(const ProfileValues &values, const QString &toolVersion = QStringLiteral(GSMALARM_VERSION));

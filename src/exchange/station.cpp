@@ -160,10 +160,12 @@ qint64 DeviceNumbers::peek() const
 bool Station::prepare(QString *error)
 {
     // A value that cannot be packed would fail every device the same way: refuse to start.
-    m_store.clearReadFailure();
+    std::optional<SettingsStore::Failure> unreadable;
     for (const PageSpec *page : m_options.pages) {
         std::vector<CommandFrame> frames;
-        if (const PackRefusals refusals = packPageRefusals(*page, loadPageValues(m_store, *page), &frames); !refusals.empty()) {
+        SettingsStore::Loaded<ValueSet> loaded = loadPageValues(m_store, *page);
+        SettingsStore::keepFirst(unreadable, loaded.unreadable);
+        if (const PackRefusals refusals = packPageRefusals(*page, loaded.value, &frames); !refusals.empty()) {
             // Each problem names the page and the field; every one of the page is said at once.
             QStringList problems;
             for (const PackError &refusal : refusals)
@@ -173,7 +175,7 @@ bool Station::prepare(QString *error)
             return false;
         }
     }
-    if (const auto &unreadable = m_store.readFailure()) {
+    if (unreadable) {
         *error = SettingsStore::readFailureMessage(*unreadable);
         return false;
     }
@@ -304,15 +306,15 @@ bool Station::writeDevice(const QString &imei)
     // The values for one device are read once, before its first page, every page under one hold
     // of the store's lock: an import commits before or after them, never between two pages, and
     // applies from the next device on.
-    m_store.clearReadFailure();
     QString generation;
-    std::vector<PageWrite> writes;
+    SettingsStore::Loaded<std::vector<PageWrite>> stored;
     {
         const SettingsStore::Session locked(m_store);
         generation = m_store.generation();
-        writes = storedPageWrites(m_store, m_options.pages);
+        stored = storedPageWrites(m_store, m_options.pages);
     }
-    if (const auto &unreadable = m_store.readFailure()) {
+    const std::vector<PageWrite> &writes = stored.value;
+    if (const std::optional<SettingsStore::Failure> &unreadable = stored.unreadable) {
         // Not the values the line was set up with: write nothing, and stop for the operator.
         reportProblem(SettingsStore::readFailureMessage(*unreadable) + Text::tr("这台设备没有写入，生产线已停止。"));
         requestStop();
@@ -324,6 +326,15 @@ bool Station::writeDevice(const QString &imei)
     record.time = m_clock.wallTime();
     record.imei = imei;
     record.pages = m_options.pages;
+    for (DeviceRecorder *recorder : m_options.recorders) {
+        QString error;
+        if (!recorder->reserve(record.sequence, &error)) {
+            reportProblem(Text::tr("%1IMEI 为 %2 的设备没有写入，生产线已停止。").arg(error, imei));
+            m_rowsKept = false;
+            requestStop();
+            return false;
+        }
+    }
     m_events.report(event::DeviceFound{record.sequence, imei});
 
     const Clock::TimePoint started = m_clock.now();

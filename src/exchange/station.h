@@ -54,6 +54,15 @@ public:
     virtual bool prepare(QString *error);
     // The number of the next device: above every number this recorder has kept.
     virtual qint64 nextSequence() = 0;
+    // Before a device is written: notes for good that its number is given, so that it is never
+    // given again, even when its row cannot be kept afterwards. False, with the reason, when it
+    // cannot: the device is not written.
+    virtual bool reserve(qint64 number, QString *error)
+    {
+        (void)number;
+        (void)error;
+        return true;
+    }
     // Keeps the device's row for good (on this machine's disk) before its verdict is shown.
     // False, with the reason, when it could not.
     virtual bool keep(const StationRecord &record, QString *error) = 0;

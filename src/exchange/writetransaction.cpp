@@ -94,10 +94,10 @@ WriteResult writePage(const PageWrite &write, ExchangeContext &context)
 
 bool saveWrittenValues(const PageWrite &write, SettingsStore &store, EventSink &events, WriteResult *result)
 {
-    store.clearFailure();
-    result->saved = savePageValues(store, *write.page, write.values);
-    if (!result->saved) {
-        result->saveProblem = saveFailureMessage(store, *write.page);
+    const SettingsStore::SaveResult saved = savePageValues(store, *write.page, write.values);
+    result->saved = saved.ok();
+    if (!saved) {
+        result->saveProblem = saveFailureMessage(*saved.failure, *write.page);
         events.report(event::SaveFailed{write.page, result->saveProblem});
     } else {
         events.report(event::ValuesSaved{write.page});
@@ -141,11 +141,14 @@ SequenceResult writeBatch(const std::vector<PageWrite> &writes, SettingsStore *s
     return writePages(writes, SequenceOptions{BatchPause, saveTo}, context);
 }
 
-std::vector<PageWrite> storedPageWrites(SettingsStore &store, const std::vector<const PageSpec *> &pages)
+SettingsStore::Loaded<std::vector<PageWrite>> storedPageWrites(SettingsStore &store, const std::vector<const PageSpec *> &pages)
 {
-    std::vector<PageWrite> writes;
-    for (const PageSpec *page : pages)
-        writes.push_back({page, loadPageValues(store, *page)});
+    SettingsStore::Loaded<std::vector<PageWrite>> writes;
+    for (const PageSpec *page : pages) {
+        SettingsStore::Loaded<ValueSet> loaded = loadPageValues(store, *page);
+        SettingsStore::keepFirst(writes.unreadable, loaded.unreadable);
+        writes.value.push_back({page, std::move(loaded.value)});
+    }
     return writes;
 }
 

@@ -6,6 +6,7 @@
 #include "frame/commandframe.h"
 #include "pages/page.h"
 #include "port/serialport.h"
+#include "store/settingsstore.h"
 #include "store/values.h"
 
 #include <QString>
@@ -16,7 +17,6 @@
 
 namespace gsmalarm {
 
-class SettingsStore;
 
 // What every use case runs over: the port (already resolved to a device path), the clock it waits
 // by, where it reports, and a stop that is asked between steps.
@@ -64,7 +64,8 @@ SequenceResult writePages(const std::vector<PageWrite> &writes, const SequenceOp
 // The batch of pages 2 to 7 as page 1's batch button writes it.
 SequenceResult writeBatch(const std::vector<PageWrite> &writes, SettingsStore *saveTo, ExchangeContext &context);
 
-// The values of pages as the store holds them, for a sequence.
-std::vector<PageWrite> storedPageWrites(SettingsStore &store, const std::vector<const PageSpec *> &pages);
+// The values of pages as the store holds them, for a sequence, with the first value file that
+// could not be read.
+SettingsStore::Loaded<std::vector<PageWrite>> storedPageWrites(SettingsStore &store, const std::vector<const PageSpec *> &pages);
 
 } // namespace gsmalarm

@@ -130,11 +130,14 @@ std::vector<CardSection> cardSections(const std::vector<CardPageValues> &pages, 
     return sections;
 }
 
-std::vector<CardPageValues> storedCardValues(SettingsStore &store)
+SettingsStore::Loaded<std::vector<CardPageValues>> storedCardValues(SettingsStore &store)
 {
-    std::vector<CardPageValues> pages;
-    for (const PageSpec *page : cardPages())
-        pages.push_back({page, loadPageValues(store, *page)});
+    SettingsStore::Loaded<std::vector<CardPageValues>> pages;
+    for (const PageSpec *page : cardPages()) {
+        SettingsStore::Loaded<ValueSet> loaded = loadPageValues(store, *page);
+        SettingsStore::keepFirst(pages.unreadable, loaded.unreadable);
+        pages.value.push_back({page, std::move(loaded.value)});
+    }
     return pages;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/page.h"
+#include "store/settingsstore.h"
 #include "store/values.h"
 
 #include <QString>
@@ -9,7 +10,6 @@
 
 namespace gsmalarm {
 
-class SettingsStore;
 
 // The owner's card: what the device was set to, in the owner's words, page by page. Built from the
 // page tables alone, so a new row of a table appears on it without code of its own.
@@ -49,7 +49,8 @@ std::vector<const PageSpec *> cardPages();
 // One section per page that has anything to list; pages with nothing are left out.
 std::vector<CardSection> cardSections(const std::vector<CardPageValues> &pages, Passphrase passphrase);
 
-// The stored values of every card page, read without writing anything to the store.
-std::vector<CardPageValues> storedCardValues(SettingsStore &store);
+// The stored values of every card page, read without writing anything to the store, with the
+// first value file that could not be read.
+SettingsStore::Loaded<std::vector<CardPageValues>> storedCardValues(SettingsStore &store);
 
 } // namespace gsmalarm

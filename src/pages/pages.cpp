@@ -78,26 +78,23 @@ SettingList mainWindowLoadList()
     return list;
 }
 
-ValueSet loadPageValues(SettingsStore &store, const PageSpec &page, const QHash<QString, qsizetype> &keep)
+SettingsStore::Loaded<ValueSet> loadPageValues(SettingsStore &store, const PageSpec &page, const QHash<QString, qsizetype> &keep)
 {
-    ValueSet values = store.loadAll(page.settings, keep);
-    store.loadInto(values, page.initialValues, keep);
-    return values;
+    SettingsStore::Loaded<ValueSet> loaded = store.loadAll(page.settings, keep);
+    SettingsStore::keepFirst(loaded.unreadable, store.loadInto(loaded.value, page.initialValues, keep));
+    return loaded;
 }
 
-bool savePageValues(SettingsStore &store, const PageSpec &page, const ValueSet &values)
+SettingsStore::SaveResult savePageValues(SettingsStore &store, const PageSpec &page, const ValueSet &values)
 {
     return store.saveList(values, page.settings, page.saveKeys);
 }
 
-QString saveFailureMessage(const SettingsStore &store, const PageSpec &page)
+QString saveFailureMessage(const SettingsStore::Failure &failure, const PageSpec &page)
 {
-    const auto &failure = store.lastFailure();
-    if (!failure)
-        return {};
-    const Setting *setting = findSettingByKey(page.settings, failure->key);
+    const Setting *setting = findSettingByKey(page.settings, failure.key);
     const QString label = setting && !setting->label.isEmpty() ? shown(setting->label) : QString();
-    return pageDisplayName(page) + Text::tr("：") + failure->message(label);
+    return pageDisplayName(page) + Text::tr("：") + failure.message(label);
 }
 
 int choosePortNumber(const ValueSet &portPageValues, int previousNumber)

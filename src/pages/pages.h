@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pages/page.h"
+#include "store/settingsstore.h"
 
 #include <QHash>
 
@@ -9,7 +10,6 @@
 
 namespace gsmalarm {
 
-class SettingsStore;
 
 // Page 1: the port choice. It has no frames of its own; the identity query is in the link.
 const PageSpec &portPage();
@@ -61,12 +61,13 @@ std::vector<std::pair<QString, PackError>> refusedStoredValues(const QHash<QStri
 SettingList mainWindowLoadList();
 
 // Loads a page's values as the window does: its list (defaults written where missing), then its
-// initial values. keep: the texts to keep only the start of, by control (SettingsStore::loadInto).
-ValueSet loadPageValues(SettingsStore &store, const PageSpec &page, const QHash<QString, qsizetype> &keep = {});
-// Saves the page's save list, in order. False when a file could not be written; the store's
-// lastFailure() then names the first such value, and saveFailureMessage() says it to the user.
-bool savePageValues(SettingsStore &store, const PageSpec &page, const ValueSet &values);
-// The store's first failed save, naming the value by its page and label where the page knows it.
-QString saveFailureMessage(const SettingsStore &store, const PageSpec &page);
+// initial values, with the first value file that could not be read. keep: the texts to keep only
+// the start of, by control (SettingsStore::loadInto).
+SettingsStore::Loaded<ValueSet> loadPageValues(SettingsStore &store, const PageSpec &page, const QHash<QString, qsizetype> &keep = {});
+// Saves the page's save list, in order. When a file could not be written the result names the
+// first such value, and saveFailureMessage() says it to the user.
+SettingsStore::SaveResult savePageValues(SettingsStore &store, const PageSpec &page, const ValueSet &values);
+// A failed save of the page, naming the value by its page and label where the page knows it.
+QString saveFailureMessage(const SettingsStore::Failure &failure, const PageSpec &page);
 
 } // namespace gsmalarm

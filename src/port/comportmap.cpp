@@ -57,18 +57,23 @@ void ComPortMap::setPath(int number, const QString &path)
     m_paths[number - 1] = trimmed.isEmpty() ? defaultPath(number) : trimmed;
 }
 
-void ComPortMap::load(SettingsStore &store)
+std::optional<SettingsStore::Failure> ComPortMap::load(SettingsStore &store)
 {
-    for (int number = 1; number <= PortCount; ++number)
-        setPath(number, store.load(storeKey(number), ValueKind::Text, defaultPath(number)));
+    std::optional<SettingsStore::Failure> unreadable;
+    for (int number = 1; number <= PortCount; ++number) {
+        SettingsStore::Loaded<QString> loaded = store.load(storeKey(number), ValueKind::Text, defaultPath(number));
+        SettingsStore::keepFirst(unreadable, loaded.unreadable);
+        setPath(number, loaded.value);
+    }
+    return unreadable;
 }
 
-bool ComPortMap::save(SettingsStore &store) const
+SettingsStore::SaveResult ComPortMap::save(SettingsStore &store) const
 {
-    bool saved = true;
+    SettingsStore::SaveResult result;
     for (int number = 1; number <= PortCount; ++number)
-        saved = store.save(storeKey(number), ValueKind::Text, m_paths[number - 1]) && saved;
-    return saved;
+        SettingsStore::keepFirst(result.failure, store.save(storeKey(number), ValueKind::Text, m_paths[number - 1]).failure);
+    return result;
 }
 
 QString ComPortMap::resolve(const QString &portArgument) const

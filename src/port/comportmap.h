@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/settingsstore.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,7 +11,6 @@
 
 namespace gsmalarm {
 
-class SettingsStore;
 class ValueSet;
 
 // Where COM1 to COM6 lead on this machine. Page 1 keeps the user's choice of COM1..COM6; this map
@@ -32,8 +33,9 @@ public:
     void setPath(int number, const QString &path);
 
     // Loads the six paths; a missing or empty value is the default (and is written as such).
-    void load(SettingsStore &store);
-    bool save(SettingsStore &store) const;
+    // Gives the first value file that could not be read (its path is then the default).
+    std::optional<SettingsStore::Failure> load(SettingsStore &store);
+    SettingsStore::SaveResult save(SettingsStore &store) const;
 
     // A port argument: COM1..COM6 through the map, anything else is taken as a device path.
     QString resolve(const QString &portArgument) const;

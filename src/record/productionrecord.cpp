@@ -1,4 +1,5 @@
 #include "record/productionrecord.h"
+#include "record/delivery.h"
 #include "record/serverprobe.h"
 #include "text/text.h"
 
@@ -7,6 +8,7 @@
 #include "store/safefile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSqlRecord>
@@ -20,6 +22,8 @@
 #include <QSysInfo>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -29,8 +33,8 @@ namespace gsmalarm {
 namespace {
 
 const QString Columns = QStringLiteral("station_id, station, local_no, started_at, finished_at, imei, result, pages, page_results, "
-                                       "failure, values_sha256, profile, tool_version");
-constexpr int ColumnCount = 13;
+                                       "failure, values_sha256, profile, tool_version, port");
+constexpr int ColumnCount = 14;
 
 // Rows from before station identities were unique by their name: they keep that as their identity.
 QString legacyIdentity(const QString &name)
@@ -43,6 +47,9 @@ const QString StationIdFile = QStringLiteral("station-id");
 // The longest a statement on the record server may take.
 constexpr std::chrono::milliseconds StatementLimit{10000};
 const QString StationLockFile = QStringLiteral("production-station.lock");
+
+// A send that has gone this long without the server's answer: the station says it works offline.
+constexpr std::chrono::milliseconds StallNotice{3000};
 
 QString utcText(const QDateTime &time)
 {
@@ -65,7 +72,7 @@ QString withoutPassword(QString text)
 void bindRow(QSqlQuery &query, const RecordRow &row)
 {
     const QVariantList values = {row.stationId, row.station, row.localNumber, row.started, row.finished, row.imei, row.result,
-                                 row.pages, row.pageResults, row.failure, row.valuesHash, row.profile, row.toolVersion};
+                                 row.pages, row.pageResults, row.failure, row.valuesHash, row.profile, row.toolVersion, row.port};
     // An empty text is stored as one, not as NULL.
     for (const QVariant &value : values)
         query.addBindValue(value.typeId() == QMetaType::QString && value.toString().isNull() ? QVariant(QStringLiteral("")) : value);
@@ -87,6 +94,7 @@ RecordRow readRow(const QSqlQuery &query, int first)
     row.valuesHash = query.value(first + 10).toString();
     row.profile = query.value(first + 11).toString();
     row.toolVersion = query.value(first + 12).toString();
+    row.port = query.value(first + 13).toString();
     return row;
 }
 
@@ -246,19 +254,20 @@ RecordRow RecordRow::fromStation(const StationRecord &record, const QString &sta
     row.valuesHash = record.valuesHash;
     // The store does not keep the name of an imported profile: the column waits for it.
     row.toolVersion = QStringLiteral(GSMALARM_VERSION);
+    row.port = record.port;
     return row;
 }
 
 QString RecordRow::csvHeader()
 {
     return QStringLiteral("number,station,station_number,started_utc,finished_utc,imei,result,pages,page_results,failure,values_sha256,profile,"
-                          "tool_version,station_id");
+                          "tool_version,station_id,port");
 }
 
 QStringList RecordRow::csvCells() const
 {
     return {QString::number(number), station, QString::number(localNumber), started, finished, imei, result,
-            pages, pageResults, failure, valuesHash, profile, toolVersion, stationId};
+            pages, pageResults, failure, valuesHash, profile, toolVersion, stationId, port};
 }
 
 QString RecordRow::csvRow() const
@@ -284,6 +293,13 @@ RecordDatabase::~RecordDatabase()
 bool RecordDatabase::isOpen() const
 {
     return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+int RecordDatabase::socket() const
+{
+    if (!m_target.isServer() || !isOpen())
+        return -1;
+    return postgresSocket(QSqlDatabase::database(m_connection, false).driver()->handle());
 }
 
 void RecordDatabase::close()
@@ -467,7 +483,7 @@ bool RecordDatabase::migrate(int version, QString *error)
         return QStringLiteral("CREATE TABLE %1 (%2, station_id TEXT NOT NULL, station TEXT NOT NULL, local_no BIGINT NOT NULL, "
                               "started_at TEXT NOT NULL, finished_at TEXT NOT NULL, imei TEXT NOT NULL, result TEXT NOT NULL, "
                               "pages TEXT NOT NULL, page_results TEXT NOT NULL, failure TEXT NOT NULL, values_sha256 TEXT NOT NULL, "
-                              "profile TEXT NOT NULL, tool_version TEXT NOT NULL%3, UNIQUE (station_id, local_no))")
+                              "profile TEXT NOT NULL, tool_version TEXT NOT NULL, port TEXT NOT NULL DEFAULT ''%3, UNIQUE (station_id, local_no))")
             .arg(name, key, queueColumns);
     };
     const auto run = [&](const QString &statement) {
@@ -485,7 +501,7 @@ bool RecordDatabase::migrate(int version, QString *error)
         QStringList columns = {QStringLiteral("station_id"), QStringLiteral("station"), QStringLiteral("local_no"), QStringLiteral("started_at"),
                                QStringLiteral("finished_at"), QStringLiteral("imei"), QStringLiteral("result"), QStringLiteral("pages"),
                                QStringLiteral("page_results"), QStringLiteral("failure"), QStringLiteral("values_sha256"),
-                               QStringLiteral("profile"), QStringLiteral("tool_version")};
+                               QStringLiteral("profile"), QStringLiteral("tool_version"), QStringLiteral("port")};
         if (old.contains(QStringLiteral("number")))
             columns.prepend(QStringLiteral("number"));
         if (!server)
@@ -520,6 +536,11 @@ bool RecordDatabase::migrate(int version, QString *error)
         if (server && !run(QStringLiteral("SELECT setval(pg_get_serial_sequence('devices', 'number'), "
                                           "COALESCE((SELECT MAX(number) FROM devices), 0) + 1, false)")))
             return false;
+    } else if (!old.contains(QStringLiteral("port"))) {
+        // Version 2: the lane's port goes on the end, older rows without one. A program that
+        // reads the columns it knows by name reads them as before.
+        if (!run(QStringLiteral("ALTER TABLE devices ADD COLUMN port TEXT NOT NULL DEFAULT ''")))
+            return false;
     }
     QStringList statements = {
         QStringLiteral("CREATE INDEX IF NOT EXISTS devices_started ON devices (started_at)"),
@@ -533,7 +554,9 @@ bool RecordDatabase::migrate(int version, QString *error)
         // What waits is found by an index, however many sent rows the file holds.
         statements << QStringLiteral("CREATE INDEX IF NOT EXISTS devices_waiting ON devices (destination, number) WHERE sent = 0")
                    << QStringLiteral("CREATE TABLE IF NOT EXISTS deliveries (destination TEXT PRIMARY KEY, last_at TEXT NOT NULL, "
-                                     "total BIGINT NOT NULL)");
+                                     "total BIGINT NOT NULL)")
+                   // The numbers each identity has given out, its rows kept or not.
+                   << QStringLiteral("CREATE TABLE IF NOT EXISTS numbers (station_id TEXT PRIMARY KEY, issued BIGINT NOT NULL)");
     }
     (void)version;
     for (const QString &statement : statements) {
@@ -565,6 +588,136 @@ bool RecordDatabase::forEachRow(const RecordFilter &filter, const std::function<
     // next() is false at the end and at a row that cannot be read: only the error tells them apart.
     if (query.lastError().isValid()) {
         *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+bool startsLikeFormula(const char *text, int size)
+{
+    if (size == 0)
+        return false;
+    const char first = text[0];
+    if (first != '=' && first != '+' && first != '-' && first != '@' && first != '\t' && first != '\r')
+        return false;
+    // A signed number is shown as a number, and nothing runs.
+    if (first != '+' && first != '-')
+        return true;
+    int i = 1;
+    const auto digits = [&] {
+        const int from = i;
+        while (i < size && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (!digits())
+        return true;
+    if (i < size && text[i] == '.') {
+        ++i;
+        if (!digits())
+            return true;
+    }
+    return i != size;
+}
+
+// One cell as csvField writes it, from UTF-8 bytes: the characters it looks for are all ASCII.
+void appendCsvCell(QByteArray *line, const char *text, int size)
+{
+    const bool formula = startsLikeFormula(text, size);
+    bool special = false;
+    for (int i = 0; i < size && !special; ++i) {
+        const char c = text[i];
+        special = c == ',' || c == '"' || c == '\n' || c == '\r';
+    }
+    if (!formula && !special) {
+        line->append(text, size);
+        return;
+    }
+    line->append('"');
+    if (formula)
+        line->append('\'');
+    for (int i = 0; i < size; ++i) {
+        if (text[i] == '"')
+            line->append('"');
+        line->append(text[i]);
+    }
+    line->append('"');
+}
+
+struct SqliteCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+
+} // namespace
+
+bool RecordDatabase::exportCsv(const RecordFilter &filter, QIODevice &output, QString *error, bool *outputFailed)
+{
+    *outputFailed = false;
+    if (m_target.isServer()) {
+        // Row by row from the server to the output: the same memory for a hundred rows or a million.
+        CsvWriter writer(output);
+        writer.writeRow(RecordRow::csvHeader().split(QLatin1Char(',')));
+        const bool read = forEachRow(filter, [&writer](const RecordRow &row) { return writer.writeRow(row.csvCells()); }, error);
+        *outputFailed = !writer.flush();
+        return read && !*outputFailed;
+    }
+    // Qt SQL hands each value over as a QVariant holding a UTF-16 copy: for a large record that
+    // is most of the time. SQLite gives the bytes as the file holds them, UTF-8 as the output.
+    const auto readFailed = [&](sqlite3 *db) {
+        *error = Text::tr("记录文件 %1 %2：%3").arg(m_target.path, Text::tr("不能读取"), QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+        return false;
+    };
+    sqlite3 *opened = nullptr;
+    const int openCode = sqlite3_open_v2(QFile::encodeName(m_target.path).constData(), &opened, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, SqliteCloser> db(opened);
+    if (openCode != SQLITE_OK)
+        return readFailed(db.get());
+    sqlite3_busy_timeout(db.get(), 5000);
+    QVariantList values;
+    const QByteArray sql = QStringLiteral("SELECT number, station, local_no, started_at, finished_at, imei, result, pages, page_results, failure, "
+                                          "values_sha256, profile, tool_version, station_id, port FROM devices%1 ORDER BY started_at, number")
+                               .arg(whereClause(filter, &values))
+                               .toUtf8();
+    sqlite3_stmt *prepared = nullptr;
+    const int prepareCode = sqlite3_prepare_v2(db.get(), sql.constData(), int(sql.size()), &prepared, nullptr);
+    const std::unique_ptr<sqlite3_stmt, SqliteCloser> statement(prepared);
+    if (prepareCode != SQLITE_OK)
+        return readFailed(db.get());
+    for (int i = 0; i < values.size(); ++i) {
+        const QByteArray value = values.at(i).toString().toUtf8();
+        sqlite3_bind_text(statement.get(), i + 1, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+    }
+    constexpr qsizetype Block = 64 * 1024;
+    QByteArray buffer;
+    buffer.reserve(Block + 4096);
+    buffer += RecordRow::csvHeader().toUtf8() + '\n';
+    const int columns = sqlite3_column_count(statement.get());
+    int code = SQLITE_ROW;
+    while ((code = sqlite3_step(statement.get())) == SQLITE_ROW) {
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                buffer += ',';
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement.get(), column));
+            appendCsvCell(&buffer, text ? text : "", sqlite3_column_bytes(statement.get(), column));
+        }
+        buffer += '\n';
+        if (buffer.size() >= Block) {
+            if (output.write(buffer) != buffer.size()) {
+                *outputFailed = true;
+                return false;
+            }
+            buffer.resize(0);
+        }
+    }
+    // SQLITE_DONE at the end; anything else is a row that could not be read.
+    if (code != SQLITE_DONE)
+        return readFailed(db.get());
+    if (!buffer.isEmpty() && output.write(buffer) != buffer.size()) {
+        *outputFailed = true;
         return false;
     }
     return true;
@@ -648,6 +801,29 @@ bool RecordDatabase::highestLocalNumber(const QString &stationId, const QString 
             return false;
         }
         *highest = std::max(*highest, query.value(0).toLongLong());
+    }
+    if (m_target.isServer())
+        return true;
+    query.prepare(QStringLiteral("SELECT COALESCE(MAX(issued), 0) FROM numbers WHERE station_id = ?"));
+    query.addBindValue(stationId);
+    if (!query.exec() || !query.next()) {
+        *error = describe(Text::tr("不能读取"), query.lastError());
+        return false;
+    }
+    *highest = std::max(*highest, query.value(0).toLongLong());
+    return true;
+}
+
+bool RecordDatabase::reserveNumber(const QString &stationId, qint64 number, QString *error)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.prepare(QStringLiteral("INSERT INTO numbers (station_id, issued) VALUES (?, ?) "
+                                 "ON CONFLICT (station_id) DO UPDATE SET issued = MAX(issued, excluded.issued)"));
+    query.addBindValue(stationId);
+    query.addBindValue(number);
+    if (!query.exec()) {
+        *error = Text::tr("本机的记录文件 %1 不能写入（%2）。").arg(m_target.path, withoutPassword(query.lastError().text()));
+        return false;
     }
     return true;
 }
@@ -894,7 +1070,11 @@ ProductionRecord::ProductionRecord(RecordTarget target, QString storeFolder, QSt
 {
 }
 
-ProductionRecord::~ProductionRecord() = default;
+ProductionRecord::~ProductionRecord()
+{
+    // The sending thread first: it uses the queue that the store folder's lock guards.
+    m_delivery.reset();
+}
 
 bool ProductionRecord::openLocal(QString *error)
 {
@@ -965,11 +1145,12 @@ bool ProductionRecord::open(QString *error)
     if (!openLocal(error))
         return false;
     if (m_target.isServer()) {
-        m_server = std::make_unique<RecordDatabase>(m_target);
+        // Asked once here, on the station's thread: a refusal that waiting does not mend stops the
+        // start. The rows go later on the sending thread's own connection.
+        RecordDatabase server(m_target);
         QString problem;
-        m_sinceAttempt.start();
-        if (!m_server->open(&problem)) {
-            if (m_server->failure() != RecordDatabase::Failure::Unreachable) {
+        if (!server.open(&problem)) {
+            if (server.failure() != RecordDatabase::Failure::Unreachable) {
                 *error = problem;
                 return false;
             }
@@ -979,9 +1160,9 @@ bool ProductionRecord::open(QString *error)
             // The server's rows of this identity count too: a queue lost with its file must not
             // give a number the server has already.
             qint64 highest = 0;
-            if (!m_server->registerStation(m_stationId, m_station, QSysInfo::machineHostName(), &problem)
-                || !m_server->otherHostsNamed(m_stationId, m_station, &m_nameClash, &problem)
-                || !m_server->highestLocalNumber(m_stationId, m_station, &highest, &problem)) {
+            if (!server.registerStation(m_stationId, m_station, QSysInfo::machineHostName(), &problem)
+                || !server.otherHostsNamed(m_stationId, m_station, &m_nameClash, &problem)
+                || !server.highestLocalNumber(m_stationId, m_station, &highest, &problem)) {
                 *error = problem;
                 return false;
             }
@@ -992,6 +1173,8 @@ bool ProductionRecord::open(QString *error)
         *error = Text::tr("工位 %1 的设备编号已到最大值，无法继续编号：请给这条生产线另用一个设置文件夹（--store）。").arg(m_station);
         return false;
     }
+    if (m_target.isServer())
+        m_delivery = std::make_unique<RecordDelivery>(m_target, storeQueuePath(m_storeFolder), retryInterval, m_offline, m_offlineReason);
     return true;
 }
 
@@ -1043,6 +1226,18 @@ qint64 ProductionRecord::nextSequence()
     return m_next;
 }
 
+bool ProductionRecord::reserve(qint64 number, QString *error)
+{
+    if (!m_local) {
+        *error = Text::tr("生产记录没有打开。");
+        return false;
+    }
+    if (!m_local->reserveNumber(m_stationId, number, error))
+        return false;
+    m_next = std::max(m_next, number + 1);
+    return true;
+}
+
 bool ProductionRecord::keep(const StationRecord &record, QString *error)
 {
     if (!m_local) {
@@ -1052,66 +1247,50 @@ bool ProductionRecord::keep(const StationRecord &record, QString *error)
     if (!m_local->insertQueued(RecordRow::fromStation(record, m_stationId, m_station), m_target.display(), !m_target.isServer(), error))
         return false;
     m_next = std::max(m_next, record.sequence + 1);
+    if (m_delivery)
+        m_delivery->wake(false);
     return true;
-}
-
-void ProductionRecord::goOffline(const QString &problem)
-{
-    m_server->close();
-    m_sinceAttempt.start();
-    m_offline = true;
-    m_offlineReason = problem;
 }
 
 QString ProductionRecord::deliver(bool force)
 {
-    if (!m_server || !m_local)
+    if (!m_delivery || !m_local)
         return {};
+    if (force)
+        m_delivery->wake(true);
+    const RecordDelivery::State state = m_delivery->state();
     const QString destination = m_target.display();
-    if (!m_server->isOpen()) {
-        if (!force && m_sinceAttempt.isValid() && m_sinceAttempt.elapsed() < retryInterval.count()) {
-            // Offline: say how many rows wait whenever that changes.
-            const int count = m_local->unsentCount(destination);
-            if (count == m_noticedWaiting)
-                return {};
-            m_noticedWaiting = count;
-            return offlineNotice(count);
-        }
-        m_sinceAttempt.start();
-        QString problem;
-        if (!m_server->open(&problem)) {
-            m_offline = true;
-            m_offlineReason = problem;
-            m_noticedWaiting = m_local->unsentCount(destination);
-            return offlineNotice(m_noticedWaiting);
-        }
-    }
-    // A few seconds at most between two devices; what is left goes next time.
-    const DeliveryOutcome outcome = sendWaiting(*m_local, *m_server, destination, QDeadlineTimer(std::chrono::seconds(2)));
-    if (outcome.serverFailed) {
-        // The server went away under the connection: ask again after the interval.
-        goOffline(outcome.problem);
-        m_noticedWaiting = outcome.waiting;
-        return offlineNotice(m_noticedWaiting);
-    }
-    if (outcome.waiting < 0) {
+    if (!state.queueProblem.isEmpty()) {
         if (m_noticedWaiting == -2)
             return {};
         m_noticedWaiting = -2;
         return Text::tr("本机的排队文件 %1 不能读取（%2）：排队的记录没有送出。请运行 gsmalarmctl record status --store %3 查看。")
-            .arg(storeQueuePath(m_storeFolder), outcome.problem, m_storeFolder);
+            .arg(storeQueuePath(m_storeFolder), state.queueProblem, m_storeFolder);
+    }
+    // A send the server has not answered for seconds is offline already for the operator; the
+    // sending thread gives it up a little later.
+    const bool stalled = !state.offline && state.busyMs >= StallNotice.count();
+    if (state.offline || stalled) {
+        m_offline = true;
+        m_offlineReason = state.offline ? state.reason : Text::tr("记录服务器 %1 已有 %2 秒没有应答").arg(destination).arg(state.busyMs / 1000);
+        // Offline: say how many rows wait whenever that changes.
+        const int count = m_local->unsentCount(destination);
+        if (count == m_noticedWaiting)
+            return {};
+        m_noticedWaiting = count;
+        return offlineNotice(count);
     }
     if (m_offline) {
         m_offline = false;
         m_noticedWaiting = -1;
-        return Text::tr("记录服务器 %1 又连上了：%2 条排队的记录已送出。").arg(destination).arg(outcome.sent);
+        return Text::tr("记录服务器 %1 又连上了：%2 条排队的记录已送出。").arg(destination).arg(state.sentSinceOffline);
     }
     return {};
 }
 
 QString ProductionRecord::deliverAtEnd(std::chrono::milliseconds budget)
 {
-    if (!m_server || !m_local)
+    if (!m_delivery || !m_local)
         return {};
     const QString destination = m_target.display();
     const int before = m_local->unsentCount(destination);
@@ -1119,31 +1298,33 @@ QString ProductionRecord::deliverAtEnd(std::chrono::milliseconds budget)
         return {};
     const QDeadlineTimer deadline(budget);
     QString problem;
-    int sent = 0;
-    while (!deadline.hasExpired()) {
-        if (!m_server->isOpen() && !m_server->open(&problem)) {
-            if (m_server->failure() != RecordDatabase::Failure::Unreachable)
-                break;
-            QThread::msleep(std::min<qint64>(250, deadline.remainingTime()));
-            continue;
+    for (;;) {
+        const RecordDelivery::State state = m_delivery->attempt(deadline);
+        if (!state.finished) {
+            problem = state.busyMs >= 0 ? Text::tr("记录服务器 %1 在 %2 秒内没有应答").arg(destination).arg(std::max<qint64>(1, state.busyMs / 1000))
+                                        : Text::tr("时间到了");
+            break;
         }
-        const DeliveryOutcome outcome = sendWaiting(*m_local, *m_server, destination, deadline);
-        sent += outcome.sent;
-        problem = outcome.problem;
-        if (outcome.waiting == 0)
+        if (!state.queueProblem.isEmpty()) {
+            problem = state.queueProblem;
             break;
-        // A server restarted since the last device: the old connection is dead, a new one may work.
-        if (outcome.serverFailed)
-            m_server->close();
-        else
+        }
+        if (state.waiting == 0)
             break;
+        problem = state.offline ? state.reason : Text::tr("时间到了");
+        if (state.offline && !state.retryable)
+            break;
+        // A server being restarted answers again in a moment: asked again until the time is up.
+        if (deadline.remainingTime() >= 0 && deadline.remainingTime() <= 250)
+            break;
+        QThread::msleep(250);
     }
     const int waiting = m_local->unsentCount(destination);
     QString text = Text::tr("生产线结束：%1 条排队的记录，送往记录服务器 %2（最多 %3 秒）。")
                        .arg(before < 0 ? QStringLiteral("?") : QString::number(before), destination)
                        .arg(std::chrono::duration_cast<std::chrono::seconds>(budget).count());
     if (waiting == 0)
-        return text + QLatin1Char('\n') + Text::tr("已全部送出（%1 条）。").arg(sent);
+        return text + QLatin1Char('\n') + Text::tr("已全部送出（%1 条）。").arg(before);
     return text + QLatin1Char('\n')
         + Text::tr("注意：%1 条记录仍在本机（%2）排队，没有送到记录服务器：%3。服务器恢复后请运行 gsmalarmctl record sync --store %4 "
                    "送出（下次启动生产线时也会自动送出）。")

@@ -19,9 +19,12 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QLockFile;
 
 namespace gsmalarm {
+
+class RecordDelivery;
 
 // Where the record lives, as --record names it.
 struct RecordTarget
@@ -74,6 +77,7 @@ struct RecordRow
     QString valuesHash;
     QString profile;
     QString toolVersion;
+    QString port;           // the lane's port as the operator named it ("COM2" or the path)
 
     static RecordRow fromStation(const StationRecord &record, const QString &stationId, const QString &station);
     static QString csvHeader();
@@ -121,6 +125,9 @@ public:
     bool open(QString *error);
     bool isOpen() const;
     void close();
+    // A server connection's socket while it is open, so that another thread can cut off a call
+    // the server does not answer (shut down, never closed); -1 for a file.
+    int socket() const;
     Failure failure() const { return m_failure; }
     const RecordTarget &target() const { return m_target; }
 
@@ -128,12 +135,21 @@ public:
     // to stop. False with the file or server and the cause when a row cannot be read.
     bool forEachRow(const RecordFilter &filter, const std::function<bool(const RecordRow &)> &row, QString *error);
     bool rows(const RecordFilter &filter, std::vector<RecordRow> *rows, QString *error);
+    // Writes the filter's rows as CSV (RecordRow::csvHeader, then a line per row, the order of
+    // forEachRow) to output in blocks. A file is read through SQLite itself, its values' bytes put
+    // straight into the lines. False with the cause when a row cannot be read, or (outputFailed)
+    // when output took less than it was given.
+    bool exportCsv(const RecordFilter &filter, QIODevice &output, QString *error, bool *outputFailed);
     bool dayCounts(const RecordFilter &filter, std::vector<DayCount> *counts, QString *error);
     // Each row goes in unless its station identity and number are there already; all or none.
     bool insert(const std::vector<RecordRow> &rows, QString *error);
     // The highest number a station identity has kept here (rows from before identities count by
     // their name); 0 for none.
     bool highestLocalNumber(const QString &stationId, const QString &name, qint64 *highest, QString *error);
+    // Notes that a station identity has given out numbers up to number, before the device is
+    // written: a number stays given even when its row cannot be kept afterwards. Counts in
+    // highestLocalNumber.
+    bool reserveNumber(const QString &stationId, qint64 number, QString *error);
     // Who this station is: its identity, the name it goes by, the PC's host name.
     bool registerStation(const QString &stationId, const QString &name, const QString &host, QString *error);
     // The host names of other identities that go by this name.
@@ -162,7 +178,7 @@ public:
     // The station identities and names this queue has rows of, to tell the server.
     bool stations(std::vector<std::pair<QString, QString>> *idAndName, QString *error);
 
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
 private:
     bool createSchema(QString *error);
@@ -189,7 +205,9 @@ struct DeliveryOutcome
 DeliveryOutcome sendWaiting(RecordDatabase &queue, RecordDatabase &server, const QString &destination, const QDeadlineTimer &deadline);
 
 // The record as the station keeps it: every row committed on this machine before the verdict is
-// shown, then (for a server) sent from the queue between devices, exactly once.
+// shown, then (for a server) sent from the queue exactly once, beside the line: a thread of its
+// own with its own connections sends each row as it is queued, so that no device and no stop
+// waits for a server.
 class ProductionRecord : public DeviceRecorder
 {
 public:
@@ -212,17 +230,17 @@ public:
     const QString &stationId() const { return m_stationId; }
 
     qint64 nextSequence() override;
+    bool reserve(qint64 number, QString *error) override;
     bool keep(const StationRecord &record, QString *error) override;
     QString deliver(bool force) override;
     QString deliverAtEnd(std::chrono::milliseconds budget) override;
 
-    // How long the station works offline before it asks the server again.
+    // How long the station works offline before it asks the server again (read by open()).
     std::chrono::milliseconds retryInterval{std::chrono::seconds(10)};
 
 private:
     QString offlineNotice(int waiting) const;
     bool openLocal(QString *error);
-    void goOffline(const QString &problem);
 
     RecordTarget m_target;
     QString m_storeFolder;
@@ -230,13 +248,12 @@ private:
     QString m_stationId;
     std::unique_ptr<QLockFile> m_lock;
     std::unique_ptr<RecordDatabase> m_local;
-    std::unique_ptr<RecordDatabase> m_server;
+    std::unique_ptr<RecordDelivery> m_delivery; // a server only
     qint64 m_next = 1;
     bool m_offline = false;
     QString m_offlineReason;
     QStringList m_nameClash;      // hosts of other identities with this station's name
     int m_waitingElsewhere = 0;   // rows queued for other destinations
-    QElapsedTimer m_sinceAttempt;
     int m_noticedWaiting = -1;
 };
 

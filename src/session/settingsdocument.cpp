@@ -42,13 +42,14 @@ bool differsFromStore(const PageSpec &page, const ValueSet &shown, const ValueSe
 
 } // namespace
 
-std::vector<const ShownPage *> SettingsDocument::differing(const std::vector<ShownPage> &shown)
+SettingsStore::Loaded<std::vector<const ShownPage *>> SettingsDocument::differing(const std::vector<ShownPage> &shown)
 {
-    std::vector<const ShownPage *> pages;
+    SettingsStore::Loaded<std::vector<const ShownPage *>> pages;
     for (const ShownPage &page : shown) {
-        const ValueSet stored = loadPageValues(m_store, *page.page, page.shownLimits);
-        if (differsFromStore(*page.page, page.values, page.asShown ? page.asShown(stored) : stored))
-            pages.push_back(&page);
+        const SettingsStore::Loaded<ValueSet> stored = loadPageValues(m_store, *page.page, page.shownLimits);
+        SettingsStore::keepFirst(pages.unreadable, stored.unreadable);
+        if (differsFromStore(*page.page, page.values, page.asShown ? page.asShown(stored.value) : stored.value))
+            pages.value.push_back(&page);
     }
     return pages;
 }
@@ -60,14 +61,12 @@ SettingsDocument::SaveOutcome SettingsDocument::saveDiffering(const std::vector<
         return SaveOutcome::ChangedElsewhere;
     // Only the pages that differ: one whose file cannot be read shows its default, and saving
     // that unasked would replace the value the user stored.
-    m_store.clearReadFailure();
-    const std::vector<const ShownPage *> changed = differing(shown);
-    if (const auto &unreadable = m_store.readFailure()) {
-        *problem = SettingsStore::readFailureMessage(*unreadable);
-        m_store.clearReadFailure();
+    const SettingsStore::Loaded<std::vector<const ShownPage *>> changed = differing(shown);
+    if (changed.unreadable) {
+        *problem = SettingsStore::readFailureMessage(*changed.unreadable);
         return SaveOutcome::Failed;
     }
-    for (const ShownPage *page : changed) {
+    for (const ShownPage *page : changed.value) {
         if (!savePages({*page}, problem))
             return SaveOutcome::Failed;
         if (saved)
@@ -79,10 +78,8 @@ SettingsDocument::SaveOutcome SettingsDocument::saveDiffering(const std::vector<
 bool SettingsDocument::savePages(const std::vector<ShownPage> &shown, QString *problem)
 {
     for (const ShownPage &page : shown) {
-        m_store.clearFailure();
-        if (!savePageValues(m_store, *page.page, page.values)) {
-            *problem = saveFailureMessage(m_store, *page.page);
-            m_store.clearFailure();
+        if (const SettingsStore::SaveResult saved = savePageValues(m_store, *page.page, page.values); !saved) {
+            *problem = saveFailureMessage(*saved.failure, *page.page);
             return false;
         }
     }
@@ -97,22 +94,24 @@ QString SettingsDocument::choosePort(const ValueSet &portPageValues)
 
 bool SettingsDocument::saveComPortMap(QString *problem)
 {
-    m_store.clearFailure();
-    if (m_comPortMap.save(m_store))
+    const SettingsStore::SaveResult saved = m_comPortMap.save(m_store);
+    if (saved)
         return true;
-    *problem = Text::tr("COM口设置：") + m_store.lastFailure()->message();
-    m_store.clearFailure();
+    *problem = Text::tr("COM口设置：") + saved.failure->message();
     return false;
 }
 
-bool SettingsDocument::keepInitialValue(const Setting &setting, const QString &value, QString *problem)
+bool SettingsDocument::keepInitialValue(const Setting &setting, const QString &value, QString *problem,
+                                        std::optional<SettingsStore::Failure> *unreadable)
 {
-    m_store.clearFailure();
-    if (m_store.load(setting.storeKey, ValueKind::Text, setting.defaultValue) == value
-        || m_store.save(setting.storeKey, ValueKind::Text, value))
+    const SettingsStore::Loaded<QString> kept = m_store.load(setting.storeKey, ValueKind::Text, setting.defaultValue);
+    *unreadable = kept.unreadable;
+    if (kept.value == value)
         return true;
-    *problem = shown(setting.label) + Text::tr("：") + m_store.lastFailure()->message();
-    m_store.clearFailure();
+    const SettingsStore::SaveResult saved = m_store.save(setting.storeKey, ValueKind::Text, value);
+    if (saved)
+        return true;
+    *problem = shown(setting.label) + Text::tr("：") + saved.failure->message();
     return false;
 }
 

@@ -49,8 +49,8 @@ public:
 
     // The shown pages whose saved values differ from the store's, compared in the form the files
     // hold: a value that starts from a setting (the passphrase) does not count, nor does a stored
-    // text the page shows cut. A value file that cannot be read leaves the store's readFailure().
-    std::vector<const ShownPage *> differing(const std::vector<ShownPage> &shown);
+    // text the page shows cut. With the first value file that could not be read.
+    SettingsStore::Loaded<std::vector<const ShownPage *>> differing(const std::vector<ShownPage> &shown);
 
     enum class SaveOutcome { Saved, ChangedElsewhere, Failed };
     // Saves the shown pages that differ from the store, as a write saves its page (saved names
@@ -71,8 +71,10 @@ public:
     bool saveComPortMap(QString *problem);
 
     // A value that starts from a setting at every run (page 7's passphrase): the setting becomes
-    // value for the next start. False with problem when it could not be saved.
-    bool keepInitialValue(const Setting &setting, const QString &value, QString *problem);
+    // value for the next start. False with problem when it could not be saved; unreadable names
+    // the setting's file when it could not be read (and was taken as the default).
+    bool keepInitialValue(const Setting &setting, const QString &value, QString *problem,
+                          std::optional<SettingsStore::Failure> *unreadable);
 
 private:
     SettingsStore m_store;

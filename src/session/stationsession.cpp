@@ -20,7 +20,8 @@ namespace gsmalarm {
 
 namespace {
 
-// How often the session's thread sends rows that wait for a server while lanes run.
+// How often the session's thread asks the recorders, while lanes run, what to say of the rows that
+// wait for a server (offline, back online).
 constexpr std::chrono::milliseconds DeliveryInterval{120};
 
 } // namespace
@@ -115,6 +116,18 @@ public:
             }
         });
         return kept;
+    }
+    bool reserve(qint64 number, QString *error) override
+    {
+        bool reserved = false;
+        m_session.m_desk->call([&] {
+            reserved = m_inner.reserve(number, error);
+            if (!reserved) {
+                m_session.m_laneRowLost.store(true);
+                m_session.requestStop();
+            }
+        });
+        return reserved;
     }
     QString notKeptMessage(const StationRecord &record, const QString &error) const override
     {
@@ -341,12 +354,13 @@ int StationSession::run()
         devices = runLanes();
     else
         return 0;
-    // What waits for the record's server gets a few more seconds; what is still left is said, with
-    // the way to send it.
+    // What waits for the record's server gets a few more seconds (a moment when the operator
+    // stopped the line); what is still left is said, with the way to send it.
+    const bool stopped = m_stop.load() || (m_stopWhen && m_stopWhen(*this));
     for (DeviceRecorder *recorder : {static_cast<DeviceRecorder *>(m_record.get()), m_log.get()}) {
         if (!recorder)
             continue;
-        if (const QString delivered = recorder->deliverAtEnd(DeliveryAtEnd); !delivered.isEmpty())
+        if (const QString delivered = recorder->deliverAtEnd(stopped ? DeliveryAfterStop : DeliveryAtEnd); !delivered.isEmpty())
             m_events.report(event::LineNotice{delivered});
     }
     return devices;

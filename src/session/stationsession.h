@@ -84,8 +84,9 @@ struct StationTally
 // same folder), and they share the device numbers and the recorders only. The recorders stay on
 // the session's thread, which run() keeps serving: a lane hands it a finished device's row and
 // waits for it to be kept before its verdict; its events are passed on from that thread too, in
-// each lane's order, through reportOnLane. Rows waiting for a server are sent from that thread
-// between requests, so that no lane waits for a server that is slow to answer.
+// each lane's order, through reportOnLane. Rows waiting for a server are sent by the record's own
+// sending thread, so that no lane waits for a server that is slow to answer; the session's thread
+// passes on what it says between requests.
 class StationSession : private EventSink
 {
 public:
@@ -106,9 +107,12 @@ public:
     bool recordOffline() const;
 
     // Until stopped or the device limit, then a few seconds (DeliveryAtEnd) to send what waits
-    // for the record's server; returns the devices written.
+    // for the record's server; returns the devices written. Stopped (Ctrl-C, the window closed),
+    // one try of at most DeliveryAfterStop: what the server has not taken by then stays queued
+    // and is counted.
     int run();
     static constexpr std::chrono::seconds DeliveryAtEnd{5};
+    static constexpr std::chrono::seconds DeliveryAfterStop{1};
     void requestStop();
 
     const StationPlan &plan() const { return m_plan; }

@@ -1,4 +1,4 @@
-// gsmalarm-sim: a simulated device on a pseudo-terminal. It answers every command frame as the
+// gsmalarm-sim: a simulated device on a pseudo-terminal (or several, one per --link). It answers every command frame as the
 // device does, logs each frame decoded by the page tables, and misbehaves on request. The options
 // are in simoptions, the device in simdevice, the pseudo-terminal in pty; this is the loop.
 #include "sim/pty.h"
@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <vector>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -46,26 +48,42 @@ int main(int argc, char *argv[])
     if (const std::optional<int> done = parseOptions(arguments, &options))
         return *done;
 
-    std::FILE *logFile = nullptr;
-    if (!options.logPath.isEmpty()) {
-        logFile = std::fopen(QFile::encodeName(options.logPath).constData(), "w");
-        if (!logFile) {
-            std::fprintf(stderr, "gsmalarm-sim: cannot write %s: %s\n", qPrintable(options.logPath), std::strerror(errno));
+    // One device per link (none: one device, reached through its pseudo-terminal's path).
+    struct Lane
+    {
+        QString link;
+        QString logPath;
+        std::FILE *logFile = nullptr;
+        QString slavePath;
+        int master = -1;
+        int slave = -1;
+        std::unique_ptr<Log> log;
+        std::unique_ptr<Device> device;
+        bool lineUp = true;
+    };
+    const QStringList links = options.links.isEmpty() ? QStringList{QString()} : options.links;
+    const bool several = links.size() > 1;
+    std::vector<Lane> lanes(std::size_t(links.size()));
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        Lane &lane = lanes[i];
+        lane.link = links.at(qsizetype(i));
+        lane.logPath = options.logPaths.value(qsizetype(i));
+        if (!lane.logPath.isEmpty()) {
+            lane.logFile = std::fopen(QFile::encodeName(lane.logPath).constData(), "w");
+            if (!lane.logFile) {
+                std::fprintf(stderr, "gsmalarm-sim: cannot write %s: %s\n", qPrintable(lane.logPath), std::strerror(errno));
+                return 1;
+            }
+        }
+        lane.master = openPseudoTerminal(&lane.slavePath, &lane.slave);
+        if (lane.master < 0) {
+            std::fprintf(stderr, "gsmalarm-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
             return 1;
         }
-    }
-
-    QString slavePath;
-    int slave = -1;
-    const int master = openPseudoTerminal(&slavePath, &slave);
-    if (master < 0) {
-        std::fprintf(stderr, "gsmalarm-sim: cannot open a pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
-    const bool linked = !options.link.isEmpty();
-    if (linked && !createLink(options.link, slavePath)) {
-        std::fprintf(stderr, "gsmalarm-sim: cannot create the link %s: %s\n", qPrintable(options.link), std::strerror(errno));
-        return 1;
+        if (!lane.link.isEmpty() && !createLink(lane.link, lane.slavePath)) {
+            std::fprintf(stderr, "gsmalarm-sim: cannot create the link %s: %s\n", qPrintable(lane.link), std::strerror(errno));
+            return 1;
+        }
     }
 
     struct sigaction action {};
@@ -75,44 +93,79 @@ int main(int argc, char *argv[])
     ::sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    Log log(stdout, logFile);
-    // The first line is the path alone, for scripts that start the simulator.
-    log.line(slavePath);
-    if (linked)
-        log.event(QStringLiteral("LINK %1 -> %2").arg(options.link, slavePath));
-
-    Device device(options, log, [master](const QByteArray &bytes) -> qsizetype {
-        return ::write(master, bytes.constData(), std::size_t(bytes.size()));
-    });
-    bool lineUp = true;
-    while (!stopRequested && lineUp) {
+    // The first line is the path alone, for scripts that start the simulator; with several links,
+    // the first lines are the paths in the order of the links, and each device's log goes to its
+    // --log file (to standard output when there are none).
+    if (several) {
+        for (const Lane &lane : lanes)
+            std::fprintf(stdout, "%s\n", qPrintable(lane.slavePath));
+        std::fflush(stdout);
+    }
+    for (Lane &lane : lanes) {
+        lane.log = std::make_unique<Log>(several && lane.logFile ? nullptr : stdout, lane.logFile);
+        if (!several || lane.logFile)
+            lane.log->line(lane.slavePath);
+        if (!lane.link.isEmpty())
+            lane.log->event(QStringLiteral("LINK %1 -> %2").arg(lane.link, lane.slavePath));
+        const int master = lane.master;
+        lane.device = std::make_unique<Device>(options, *lane.log, [master](const QByteArray &bytes) -> qsizetype {
+            return ::write(master, bytes.constData(), std::size_t(bytes.size()));
+        });
+    }
+    const auto anyLineUp = [&] { return std::any_of(lanes.begin(), lanes.end(), [](const Lane &lane) { return lane.lineUp; }); };
+    std::vector<pollfd> descriptors(lanes.size());
+    while (!stopRequested && anyLineUp()) {
         std::chrono::microseconds timeout = std::chrono::milliseconds(100);
-        if (const auto due = device.nextDue()) {
-            const auto untilDue = std::chrono::ceil<std::chrono::microseconds>(*due - SimClock::now());
-            timeout = std::clamp(untilDue, std::chrono::microseconds(0), timeout);
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            // A line hung up (--drop) is left out: poll skips a negative descriptor.
+            descriptors[i] = pollfd{lanes[i].lineUp ? lanes[i].master : -1, POLLIN, 0};
+            if (!lanes[i].lineUp)
+                continue;
+            if (const auto due = lanes[i].device->nextDue()) {
+                const auto untilDue = std::chrono::ceil<std::chrono::microseconds>(*due - SimClock::now());
+                timeout = std::clamp(untilDue, std::chrono::microseconds(0), timeout);
+            }
         }
-        pollfd descriptor {master, POLLIN, 0};
         const timespec wait {0, long(std::chrono::nanoseconds(timeout).count())};
-        const int ready = ::ppoll(&descriptor, 1, &wait, nullptr);
+        const int ready = ::ppoll(descriptors.data(), nfds_t(descriptors.size()), &wait, nullptr);
         if (ready < 0 && errno != EINTR)
             break;
-        if (ready > 0 && (descriptor.revents & POLLIN)) {
-            char buffer[1024];
-            const ssize_t count = ::read(master, buffer, sizeof buffer);
-            if (count > 0)
-                lineUp = device.receive(QByteArray(buffer, count));
+        for (std::size_t i = 0; i < lanes.size(); ++i) {
+            Lane &lane = lanes[i];
+            if (!lane.lineUp)
+                continue;
+            if (ready > 0 && (descriptors[i].revents & POLLIN)) {
+                char buffer[1024];
+                const ssize_t count = ::read(lane.master, buffer, sizeof buffer);
+                if (count > 0)
+                    lane.lineUp = lane.device->receive(QByteArray(buffer, count));
+            }
+            if (!lane.lineUp) {
+                // One of several hangs up; the others go on.
+                if (several) {
+                    ::close(lane.master);
+                    lane.master = -1;
+                    lane.log->event(QStringLiteral("EXIT line dropped"));
+                }
+                continue;
+            }
+            lane.device->expireStaleInput();
+            lane.device->tick();
+            lane.device->sendDue();
         }
-        device.expireStaleInput();
-        device.tick();
-        device.sendDue();
     }
 
-    ::close(master);
-    ::close(slave);
-    if (linked)
-        ::unlink(QFile::encodeName(options.link).constData());
-    log.event(stopRequested ? QStringLiteral("STOP") : QStringLiteral("EXIT line dropped"));
-    if (logFile)
-        std::fclose(logFile);
+    for (Lane &lane : lanes) {
+        const bool open = lane.master >= 0;
+        if (open)
+            ::close(lane.master);
+        ::close(lane.slave);
+        if (!lane.link.isEmpty())
+            ::unlink(QFile::encodeName(lane.link).constData());
+        if (open)
+            lane.log->event(stopRequested ? QStringLiteral("STOP") : QStringLiteral("EXIT line dropped"));
+        if (lane.logFile)
+            std::fclose(lane.logFile);
+    }
     return 0;
 }

@@ -24,8 +24,8 @@ const ProgramSpec &simProgram()
         {{{}, {}, {},
           Help::english("Opens a pseudo-terminal, prints its path and answers like the device;\n"
                         "logs every frame received, decoded, and misbehaves on request."),
-          {option("link", "PATH", Help::english("also reachable through the symbolic link PATH (removed on exit)")),
-           option("log", "FILE", Help::english("write the log to FILE as well as to standard output")),
+          {option("link", "PATH", Help::english("also reachable through the symbolic link PATH (removed on exit);\nrepeated: one device per PATH, each on a pseudo-terminal of\nits own, with the same options")),
+           option("log", "FILE", Help::english("write the log to FILE as well as to standard output; with\nseveral --link, one --log per link in the same order (the\ndevices' logs then go to their files only)")),
            option("pace", "", Help::english("send replies at the speed of a 9600 bit/s line (about 1.04 ms\na byte)")),
            option("reply-delay", "MS", Help::english("wait MS milliseconds before every reply")),
            option("garbage", "", Help::english("send junk bytes before and after every reply")),
@@ -129,8 +129,13 @@ std::optional<int> parseOptions(const QStringList &arguments, Options *options)
             badValue = value;
         }
     };
-    options->link = parsed.value(QStringLiteral("link")).value_or(QString());
-    options->logPath = parsed.value(QStringLiteral("log")).value_or(QString());
+    options->links = parsed.values(QStringLiteral("link"));
+    options->logPaths = parsed.values(QStringLiteral("log"));
+    options->link = options->links.value(0);
+    options->logPath = options->logPaths.value(0);
+    if (options->logPaths.size() > std::max<qsizetype>(1, options->links.size())
+        || (options->links.size() > 1 && !options->logPaths.isEmpty() && options->logPaths.size() != options->links.size()))
+        return parsed.usageError(Help::english("--log: one per --link, or none").shown());
     options->pace = parsed.isSet(QStringLiteral("pace"));
     options->garbage = parsed.isSet(QStringLiteral("garbage"));
     options->echo = parsed.isSet(QStringLiteral("echo"));

@@ -33,8 +33,12 @@ constexpr int AllCodes = -1;
 
 struct Options
 {
-    QString link;
-    QString logPath;
+    QString link;     // the first of links
+    QString logPath;  // the first of logPaths
+    // --link repeated: one device per link, each on its own pseudo-terminal (the gang station's
+    // lanes); --log then once per link, in the same order, or not at all.
+    QStringList links;
+    QStringList logPaths;
     bool pace = false;
     int replyDelayMs = 0;
     bool garbage = false;

@@ -337,15 +337,13 @@ void SettingsStore::recoverJournal()
     syncFolder(m_folder);
 }
 
-SettingsStore::TogetherResult SettingsStore::saveTogether(const std::vector<Entry> &entries)
+SettingsStore::TogetherSave SettingsStore::saveTogether(const std::vector<Entry> &entries)
 {
     const Session session(*this);
     const ListScope scope(*this);
-    const auto fail = [this](const QString &key, const QString &path, const QString &reason,
-                             Failure::Cause cause = Failure::Cause::System) {
-        if (!m_failure)
-            m_failure = Failure{key, path, reason, cause};
-        return TogetherResult::NothingChanged;
+    const auto fail = [](const QString &key, const QString &path, const QString &reason,
+                         Failure::Cause cause = Failure::Cause::System) {
+        return TogetherSave{TogetherResult::NothingChanged, Failure{key, path, reason, cause}};
     };
     QString reason;
     if (refuseForeignChanges(&reason))
@@ -385,11 +383,9 @@ SettingsStore::TogetherResult SettingsStore::saveTogether(const std::vector<Entr
     syncFolder(journal);
     m_namesByFoldedName.reset();
     recoverJournal();
-    if (QFileInfo::exists(journal)) {
-        fail({}, m_folder, Text::tr("有的设置文件未能替换，下次启动时会继续完成"));
-        return TogetherResult::Pending;
-    }
-    return TogetherResult::Saved;
+    if (QFileInfo::exists(journal))
+        return {TogetherResult::Pending, Failure{{}, m_folder, Text::tr("有的设置文件未能替换，下次启动时会继续完成")}};
+    return {};
 }
 
 QString SettingsStore::pathFor(const QString &key) const
@@ -684,7 +680,8 @@ void SettingsStore::rememberName(const QString &path)
         m_namesByFoldedName->insert(name.toCaseFolded(), name);
 }
 
-QString SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine, bool secret, qsizetype keepAtMost)
+SettingsStore::Loaded<QString> SettingsStore::load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine, bool secret,
+                                                   qsizetype keepAtMost)
 {
     const Session session(*this);
     // The loads of a list share the buffers a file is read and decoded into; a load on its own gives them back.
@@ -698,13 +695,13 @@ QString SettingsStore::load(const QString &key, ValueKind kind, const QString &d
     QString reason;
     const ReadResult read = readContent(path, &content, &reason);
     if (read == ReadResult::Value && parse(kind, content, &value, multiLine, keepAtMost))
-        return value;
+        return {value, std::nullopt};
     // Missing or unusable: the default, written so that the file shows what the control shows.
     // A file in another encoding that does not decode is someone's and stays as it is, and so
     // does one that cannot be read.
+    std::optional<Failure> unreadable;
     if (read == ReadResult::Unreadable) {
-        if (!m_readFailure)
-            m_readFailure = Failure{key, path, reason};
+        unreadable = Failure{key, path, reason};
     } else if (m_readOnly || m_lockUnusable) {
         // a command that only reads writes nothing, and neither does one without the lock
     } else if (read == ReadResult::Missing) {
@@ -713,20 +710,18 @@ QString SettingsStore::load(const QString &key, ValueKind kind, const QString &d
         writeLine(path, defaultLine(defaultValue));
     }
     parse(kind, defaultValue, &value);
-    return value;
+    return {value, std::move(unreadable)};
 }
 
-bool SettingsStore::save(const QString &key, ValueKind kind, const QString &value)
+SettingsStore::SaveResult SettingsStore::save(const QString &key, ValueKind kind, const QString &value)
 {
     const Session session(*this);
     const QString path = pathFor(key);
     QString reason;
     Failure::Cause cause = Failure::Cause::System;
     if (!refuseForeignChanges(&reason) && writeLine(path, savedLine(kind, value), &reason, &cause))
-        return true;
-    if (!m_failure)
-        m_failure = Failure{key, path, reason, cause};
-    return false;
+        return {};
+    return {Failure{key, path, reason, cause}};
 }
 
 QString SettingsStore::readFailureMessage(const Failure &failure)
@@ -753,37 +748,41 @@ QString SettingsStore::Failure::message(const QString &label) const
     return Text::tr("设置 %1 未能保存（%2：%3），文件保持原来的内容。").arg(name, QDir::toNativeSeparators(path), reason) + advice;
 }
 
-void SettingsStore::loadInto(ValueSet &values, const SettingList &settings, const TextLimits &keep)
+std::optional<SettingsStore::Failure> SettingsStore::loadInto(ValueSet &values, const SettingList &settings, const TextLimits &keep)
 {
     const ListScope scope(*this);
+    std::optional<Failure> unreadable;
     for (const Setting &setting : settings) {
         const auto limit = keep.constFind(setting.control);
-        values.setFromStoredForm(setting, load(setting, limit == keep.constEnd() ? -1 : *limit), settings);
+        Loaded<QString> loaded = load(setting, limit == keep.constEnd() ? -1 : *limit);
+        keepFirst(unreadable, loaded.unreadable);
+        values.setFromStoredForm(setting, loaded.value, settings);
     }
+    return unreadable;
 }
 
-ValueSet SettingsStore::loadAll(const SettingList &settings, const TextLimits &keep)
+SettingsStore::Loaded<ValueSet> SettingsStore::loadAll(const SettingList &settings, const TextLimits &keep)
 {
-    ValueSet values;
-    loadInto(values, settings, keep);
-    return values;
+    Loaded<ValueSet> loaded;
+    loaded.unreadable = loadInto(loaded.value, settings, keep);
+    return loaded;
 }
 
-bool SettingsStore::saveList(const ValueSet &values, const SettingList &settings, const QStringList &keysInOrder)
+SettingsStore::SaveResult SettingsStore::saveList(const ValueSet &values, const SettingList &settings, const QStringList &keysInOrder)
 {
     const ListScope scope(*this);
-    bool allWritten = true;
+    SaveResult result;
     for (const QString &key : keysInOrder) {
         const Setting *setting = findSettingByKey(settings, key);
         Q_ASSERT(setting);
         if (!setting)
             continue;
-        allWritten = save(key, setting->kind, values.storedForm(setting->control)) && allWritten;
+        keepFirst(result.failure, save(key, setting->kind, values.storedForm(setting->control)).failure);
     }
-    return allWritten;
+    return result;
 }
 
-bool SettingsStore::saveAll(const ValueSet &values, const SettingList &settings)
+SettingsStore::SaveResult SettingsStore::saveAll(const ValueSet &values, const SettingList &settings)
 {
     QStringList keys;
     for (const Setting &setting : settings)

@@ -62,12 +62,50 @@ public:
     };
     static constexpr int DefaultLockWaitMs = 10000;
 
+    // A value that could not be saved, or a value file that could not be read: which, and why.
+    struct Failure
+    {
+        // What stood in the way: the machine (disk, permissions, a file in the way) or the value itself.
+        enum class Cause { System, TooLong, Unsavable };
+        QString key;
+        QString path;
+        QString reason; // in Chinese, e.g. "磁盘已满"
+        Cause cause = Cause::System;
+        // "设置 Text47 未能保存（…/Text47.cck：磁盘已满），文件保持原来的内容。" and what to do about
+        // it, by its cause; label names the value as the user knows it, when the caller knows it.
+        QString message(const QString &label = {}) const;
+    };
+    // Keeps the first of several failures: the one a caller names.
+    static void keepFirst(std::optional<Failure> &first, const std::optional<Failure> &next)
+    {
+        if (!first && next)
+            first = next;
+    }
+
+    // What a save came to: nothing to say, or the first value that could not be saved and why.
+    // Each call says only its own failure: none is kept on the store for a later call to find.
+    struct SaveResult
+    {
+        std::optional<Failure> failure;
+        bool ok() const { return !failure; }
+        explicit operator bool() const { return ok(); }
+    };
+    // What a load came to: the value (a default where a file could not be read) and the first
+    // value file that could not be read. Values read past such a file are not what the user
+    // stored: a command must not go on with them as if they were.
+    template <typename T>
+    struct Loaded
+    {
+        T value;
+        std::optional<Failure> unreadable;
+    };
+
     // A token that changes whenever any program changes a value's file, naming the process that
     // did it last; empty before the first such change.
     QString generation() const;
     // True when the token was written by another process than this one.
     static bool isForeignGeneration(const QString &generation);
-    // From now on saves of this object refuse (lastFailure says why) when another program has
+    // From now on saves of this object refuse (their failure says why) when another program has
     // changed the values since the given token: values read before then are out of date.
     void guardAgainstChangesSince(const QString &generation) { m_guardGeneration = generation; }
 
@@ -83,73 +121,53 @@ public:
     };
     enum class TogetherResult {
         Saved,
-        NothingChanged, // lastFailure() says why; every old value is as it was
+        NothingChanged, // failure says why; every old value is as it was
         Pending, // committed but not every file could be replaced yet: the next start finishes it
     };
-    TogetherResult saveTogether(const std::vector<Entry> &entries);
+    struct TogetherSave
+    {
+        TogetherResult result = TogetherResult::Saved;
+        std::optional<Failure> failure;
+    };
+    TogetherSave saveTogether(const std::vector<Entry> &entries);
 
     // The stored value in its in-memory form. A missing file is first written with the default;
     // a file that is empty or does not convert is reset to the default and rewritten. A file that
     // cannot be read (no permission, an I/O error, no descriptors left) gives the default and is
-    // left as it is: readFailure() then names it.
+    // left as it is: unreadable then names it.
     // multiLine false keeps a text's first line only (a line break in a one-line box's file is
     // not part of its value); the file itself is left as it is.
     // A secret's missing file is made readable by its owner only.
     // keepAtMost, when not negative, keeps a text's first keepAtMost UTF-16 units only: for a box that
     // shows no more. The file is still checked whole (one that does not decode is reset all the same)
     // but a 64 KB value costs no more memory than the box shows. The file is left as it is.
-    QString load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine = true, bool secret = false,
-                 qsizetype keepAtMost = -1);
-    QString load(const Setting &setting, qsizetype keepAtMost = -1)
+    Loaded<QString> load(const QString &key, ValueKind kind, const QString &defaultValue, bool multiLine = true, bool secret = false,
+                         qsizetype keepAtMost = -1);
+    Loaded<QString> load(const Setting &setting, qsizetype keepAtMost = -1)
     {
         return load(setting.storeKey, setting.kind, setting.defaultValue, setting.multiLine, setting.secret, keepAtMost);
     }
 
-    // Replaces the file's content atomically (temporary file, then rename). False on failure,
-    // with the old file untouched and lastFailure() saying which value and why.
-    bool save(const QString &key, ValueKind kind, const QString &value);
+    // Replaces the file's content atomically (temporary file, then rename). On failure the old
+    // file is untouched and the result says which value and why.
+    SaveResult save(const QString &key, ValueKind kind, const QString &value);
 
-    struct Failure
-    {
-        // What stood in the way: the machine (disk, permissions, a file in the way) or the value itself.
-        enum class Cause { System, TooLong, Unsavable };
-        QString key;
-        QString path;
-        QString reason; // in Chinese, e.g. "磁盘已满"
-        Cause cause = Cause::System;
-        // "设置 Text47 未能保存（…/Text47.cck：磁盘已满），文件保持原来的内容。" and what to do about
-        // it, by its cause; label names the value as the user knows it, when the caller knows it.
-        QString message(const QString &label = {}) const;
-    };
-    // The first save that failed since the last clearFailure(); nothing when all went well.
-    const std::optional<Failure> &lastFailure() const { return m_failure; }
-    void clearFailure() { m_failure.reset(); }
-
-    // The first value file that could not be read since the last clearReadFailure(). Values read
-    // meanwhile are not what the user stored: a command must not go on with them as if they were.
-    const std::optional<Failure> &readFailure() const { return m_readFailure; }
-    void clearReadFailure() { m_readFailure.reset(); }
-    // A read failure another store object on the same folder met (one that loaded on another
-    // thread), as if this one had: kept unless one is already noted.
-    void noteReadFailure(const Failure &failure)
-    {
-        if (!m_readFailure)
-            m_readFailure = failure;
-    }
     // "设置文件 …/Text47.cck 无法读取（权限不够），文件保持原样。…"
     static QString readFailureMessage(const Failure &failure);
 
     // Loads a list in its order into values; an option loaded as chosen clears the others of its
     // group, so the one loaded last wins and all "False" leaves none chosen. keep names, by
-    // control, the texts to keep only the start of (keepAtMost of load()).
+    // control, the texts to keep only the start of (keepAtMost of load()). loadInto gives the
+    // first value file that could not be read.
     using TextLimits = QHash<QString, qsizetype>;
-    void loadInto(ValueSet &values, const SettingList &settings, const TextLimits &keep = {});
-    ValueSet loadAll(const SettingList &settings, const TextLimits &keep = {});
+    std::optional<Failure> loadInto(ValueSet &values, const SettingList &settings, const TextLimits &keep = {});
+    Loaded<ValueSet> loadAll(const SettingList &settings, const TextLimits &keep = {});
 
     // Saves the values of the given keys, in that order (the keys may differ in case from the
-    // table's). False when any file could not be written; the others are still written.
-    bool saveList(const ValueSet &values, const SettingList &settings, const QStringList &keysInOrder);
-    bool saveAll(const ValueSet &values, const SettingList &settings);
+    // table's). When any file could not be written the result names the first; the others are
+    // still written.
+    SaveResult saveList(const ValueSet &values, const SettingList &settings, const QStringList &keysInOrder);
+    SaveResult saveAll(const ValueSet &values, const SettingList &settings);
 
     // The path of a key's file: an existing file whatever the case of its name, else "<key>.cck".
     QString pathFor(const QString &key) const;
@@ -199,8 +217,6 @@ private:
     // the first key not spelled as its file rather than once for every such key.
     int m_listDepth = 0;
     mutable std::optional<QHash<QString, QString>> m_namesByFoldedName;
-    std::optional<Failure> m_failure;
-    std::optional<Failure> m_readFailure;
     bool m_readOnly = false;
     // The folder's lock: held from the outermost session's start to its end.
     int m_lockDepth = 0;
