@@ -13,6 +13,8 @@ if [ -n "${GSMALARM_WARNINGS_AS_ERRORS:-}" ] && [ "$GSMALARM_WARNINGS_AS_ERRORS"
 fi
 
 bash tools/install-deps.sh
-cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror
+# Built once from scratch: unity batches and line tables only (GSMALARM_ONE_SHOT_BUILD in CMakeLists.txt).
+# For everyday edits, configure the same folder again with -DGSMALARM_ONE_SHOT_BUILD=OFF.
+cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror -DGSMALARM_ONE_SHOT_BUILD=ON
 cmake --build --preset "$preset"
 ctest --preset "$preset"

@@ -20,7 +20,7 @@ namespace gsmalarm {
 namespace {
 
 // How often a search that waits for a port's answer asks whether it should stop.
-constexpr std::chrono::milliseconds StopCheckInterval{10};
+constexpr std::chrono::milliseconds AnswerStopCheckInterval{10};
 
 // A device reached by a link and by its own name is one port.
 QString deviceKey(const QString &path)
@@ -120,7 +120,7 @@ std::vector<ProbeResult> PortFinder::run(const std::vector<PortCandidate> &candi
         {
             std::unique_lock lock(mutex);
             while (!done[index] && !stopRequested())
-                answered.wait_for(lock, StopCheckInterval);
+                answered.wait_for(lock, AnswerStopCheckInterval);
             if (stopRequested())
                 break;
             results.push_back(answers[index]);
