@@ -27,46 +27,15 @@ namespace gsmalarm::bench {
 
 namespace {
 
-// A lane's adapter with its device: the station names the port, the device is made for it.
-class LaneDevicePort : public SerialPort
+// A lane's adapter with its device, paced at 9600 bit/s, off the line after the last page and back
+// as the next device.
+std::optional<sim::Options> laneDevice(const QString &)
 {
-public:
-    void setPortName(const QString &name) override
-    {
-        if (m_device && name == m_name)
-            return;
-        m_name = name;
-        sim::Options options;
-        options.pace = true;
-        // Off the line after the last page, back as the next device.
-        options.byCode[0x37].awayMs = 300;
-        m_device = std::make_unique<sim::SimulatedPort>(options);
-        m_device->setPortName(name);
-    }
-    QString portName() const override { return m_name; }
-    bool open(PortOpenError *error, QString *detail) override
-    {
-        if (!m_device) {
-            *error = PortOpenError::NotFound;
-            return false;
-        }
-        return m_device->open(error, detail);
-    }
-    void close() override
-    {
-        if (m_device)
-            m_device->close();
-    }
-    bool isOpen() const override { return m_device && m_device->isOpen(); }
-    bool output(const QByteArray &bytes) override { return m_device && m_device->output(bytes); }
-    int inBufferCount() override { return m_device ? m_device->inBufferCount() : -1; }
-    QByteArray input(int maxBytes) override { return m_device ? m_device->input(maxBytes) : QByteArray(); }
-    bool waitForInput(std::chrono::milliseconds timeout) override { return m_device && m_device->waitForInput(timeout); }
-
-private:
-    QString m_name;
-    std::unique_ptr<sim::SimulatedPort> m_device;
-};
+    sim::Options options;
+    options.pace = true;
+    options.byCode[0x37].awayMs = 300;
+    return options;
+}
 
 // The StallMeter's longest gap, with the CPU time this thread itself spent within it: a gap the
 // thread spent waiting for a core (the machine busy) is told from one it spent working.
@@ -191,7 +160,7 @@ std::vector<Row> runStationWindowBench(const Options &options)
         store.prepare();
     }
     auto window = std::make_unique<MainWindow>();
-    window->setPortFactory([] { return std::make_unique<LaneDevicePort>(); });
+    window->setPortFactory([] { return std::make_unique<sim::AdapterPort>(laneDevice); });
     window->show();
     turnUntil([] { return false; }, 300);
 

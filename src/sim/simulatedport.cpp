@@ -176,4 +176,29 @@ void SimulatedPort::advance()
     m_device.sendDue();
 }
 
+void AdapterPort::setPortName(const QString &name)
+{
+    if (m_device && name == m_name)
+        return;
+    m_name = name;
+    const std::optional<Options> options = m_devicesFor(name);
+    m_device = options ? std::make_unique<SimulatedPort>(*options) : nullptr;
+    if (m_device)
+        m_device->setPortName(name);
+}
+
+bool AdapterPort::open(PortOpenError *error, QString *detail)
+{
+    if (m_device)
+        return m_device->open(error, detail);
+    *error = PortOpenError::NotFound;
+    return false;
+}
+
+void AdapterPort::close()
+{
+    if (m_device)
+        m_device->close();
+}
+
 } // namespace gsmalarm::sim

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace gsmalarm::sim {
@@ -82,6 +84,31 @@ private:
     PortOpenError m_openError = PortOpenError::None;
     QString m_openDetail;
     std::optional<SimClock::time_point> m_goneAt;
+};
+
+// A row of adapters, as a gang station's lanes have: the name a port is given chooses what is behind
+// it, a simulated device made with the options devicesFor gives for that name, or no port at all
+// (an open finds nothing) when it gives none. Giving the same name again keeps the device.
+class AdapterPort : public SerialPort
+{
+public:
+    using Devices = std::function<std::optional<Options>(const QString &name)>;
+    explicit AdapterPort(Devices devicesFor) : m_devicesFor(std::move(devicesFor)) {}
+
+    void setPortName(const QString &name) override;
+    QString portName() const override { return m_name; }
+    bool open(PortOpenError *error, QString *detail) override;
+    void close() override;
+    bool isOpen() const override { return m_device && m_device->isOpen(); }
+    bool output(const QByteArray &bytes) override { return m_device && m_device->output(bytes); }
+    int inBufferCount() override { return m_device ? m_device->inBufferCount() : -1; }
+    QByteArray input(int maxBytes) override { return m_device ? m_device->input(maxBytes) : QByteArray(); }
+    bool waitForInput(std::chrono::milliseconds timeout) override { return m_device && m_device->waitForInput(timeout); }
+
+private:
+    Devices m_devicesFor;
+    QString m_name;
+    std::unique_ptr<SimulatedPort> m_device;
 };
 
 } // namespace gsmalarm::sim

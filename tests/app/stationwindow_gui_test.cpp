@@ -36,49 +36,6 @@ using namespace gsmalarm;
 
 namespace {
 
-// A port whose device is chosen by the port's name, as each adapter of a bench has its own: a
-// simulated device with the options given for the name, or no port at all for a name not given.
-class BenchPort : public SerialPort
-{
-public:
-    explicit BenchPort(std::map<QString, sim::Options> devices) : m_devices(std::move(devices)) {}
-
-    void setPortName(const QString &name) override
-    {
-        if (m_device && name == m_name)
-            return;
-        m_name = name;
-        const auto device = m_devices.find(name);
-        m_device = device == m_devices.end() ? nullptr : std::make_unique<sim::SimulatedPort>(device->second);
-        if (m_device)
-            m_device->setPortName(name);
-    }
-    QString portName() const override { return m_name; }
-    bool open(PortOpenError *error, QString *detail) override
-    {
-        if (!m_device) {
-            *error = PortOpenError::NotFound;
-            return false;
-        }
-        return m_device->open(error, detail);
-    }
-    void close() override
-    {
-        if (m_device)
-            m_device->close();
-    }
-    bool isOpen() const override { return m_device && m_device->isOpen(); }
-    bool output(const QByteArray &bytes) override { return m_device && m_device->output(bytes); }
-    int inBufferCount() override { return m_device ? m_device->inBufferCount() : -1; }
-    QByteArray input(int maxBytes) override { return m_device ? m_device->input(maxBytes) : QByteArray(); }
-    bool waitForInput(std::chrono::milliseconds timeout) override { return m_device && m_device->waitForInput(timeout); }
-
-private:
-    std::map<QString, sim::Options> m_devices;
-    QString m_name;
-    std::unique_ptr<sim::SimulatedPort> m_device;
-};
-
 // A record row of a device found at a local time.
 RecordRow row(qint64 number, const QString &station, const QDateTime &found, bool passed)
 {
@@ -182,7 +139,12 @@ TEST_F(StationWindowTest, EachLaneHasItsTileAndAFailingLaneChangesNoOther)
                                                 {QStringLiteral("/dev/bench-b"), {}},
                                                 {QStringLiteral("/dev/bench-c"), silent6}};
     MainWindow &form1 = open();
-    form1.setPortFactory([bench] { return std::make_unique<BenchPort>(bench); });
+    form1.setPortFactory([bench] {
+        return std::make_unique<sim::AdapterPort>([bench](const QString &name) -> std::optional<sim::Options> {
+            const auto device = bench.find(name);
+            return device == bench.end() ? std::nullopt : std::optional(device->second);
+        });
+    });
     StationWindow *station = form1.productionControls()->openStationWindow();
     station->setLogPath(path(QStringLiteral("station.csv")));
     const QStringList lanes = {QStringLiteral("/dev/bench-a"), QStringLiteral("/dev/bench-b"), QStringLiteral("/dev/bench-c"),

@@ -123,47 +123,20 @@ private:
 // The adapters of a gang station, told apart by the device path COM1..COM4 lead to: a device that
 // answers at once, one that answers slowly (still being written when the picture is taken), one
 // that never answers page 6, and none at all.
-class LanePort : public SerialPort
+std::optional<sim::Options> laneDevice(const QString &name)
 {
-public:
-    void setPortName(const QString &name) override
-    {
-        m_name = name;
-        const QString lane = name.right(1);
-        sim::Options options;
-        if (lane == QLatin1String("1")) {
-            for (const int page : {0x35, 0x36, 0x37})
-                options.byCode[page].lateMs = 500;
-        }
-        if (lane == QLatin1String("2"))
-            options.byCode[0x32].silent = true;
-        m_device = lane == QLatin1String("3") ? nullptr : std::make_unique<sim::SimulatedPort>(options);
-        if (m_device)
-            m_device->setPortName(name);
+    const QString lane = name.right(1);
+    if (lane == QLatin1String("3"))
+        return std::nullopt;
+    sim::Options options;
+    if (lane == QLatin1String("1")) {
+        for (const int page : {0x35, 0x36, 0x37})
+            options.byCode[page].lateMs = 500;
     }
-    QString portName() const override { return m_name; }
-    bool open(PortOpenError *error, QString *detail) override
-    {
-        if (m_device)
-            return m_device->open(error, detail);
-        *error = PortOpenError::NotFound;
-        return false;
-    }
-    void close() override
-    {
-        if (m_device)
-            m_device->close();
-    }
-    bool isOpen() const override { return m_device && m_device->isOpen(); }
-    bool output(const QByteArray &bytes) override { return m_device && m_device->output(bytes); }
-    int inBufferCount() override { return m_device ? m_device->inBufferCount() : -1; }
-    QByteArray input(int maxBytes) override { return m_device ? m_device->input(maxBytes) : QByteArray(); }
-    bool waitForInput(std::chrono::milliseconds timeout) override { return m_device && m_device->waitForInput(timeout); }
-
-private:
-    QString m_name;
-    std::unique_ptr<sim::SimulatedPort> m_device;
-};
+    if (lane == QLatin1String("2"))
+        options.byCode[0x32].silent = true;
+    return options;
+}
 #endif
 
 template<typename Condition>
@@ -305,7 +278,7 @@ int renderScreenshots(const QString &folder)
     // The gang station at one moment of its run, four adapters behind COM1 to COM4: a device
     // written, one being written, one failed, and an adapter not plugged in.
     {
-        window.setPortFactory([] { return std::make_unique<LanePort>(); });
+        window.setPortFactory([] { return std::make_unique<sim::AdapterPort>(laneDevice); });
         StationWindow station(&window);
         station.setStationName(QStringLiteral("line-3"));
         station.setLogPath(QStringLiteral("/home/line/") + Text::tr("gsmalarm-生产记录.csv"));
