@@ -732,7 +732,7 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     EXPECT_EQ(values.size(), 5) << "the bar stood still in the pause";
     EXPECT_EQ(received().size(), 1u) << "the second frame came before the bar had moved";
     ASSERT_TRUE(waitForExchange());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
     EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }));
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第9页 A/D转换板设置：写入成功"))) << qPrintable(form1.resultText());
     EXPECT_TRUE(form1.resultText().endsWith(QStringLiteral(" 秒）"))) << qPrintable(form1.resultText());
@@ -803,7 +803,7 @@ TEST_F(WindowTest, WriteSendsThePagesFramesAndSavesItsValues)
     EXPECT_TRUE(form1.resultText().endsWith(QStringLiteral(" 秒）")));
     EXPECT_TRUE(find<QLineEdit>(form1.panel(2), "Text5")->isEnabled());
 
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
     EXPECT_TRUE(write->isEnabled());
     EXPECT_TRUE(form1.tabBar()->isEnabled());
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QString()) << "a write empties the model field";
@@ -872,7 +872,7 @@ TEST_F(WindowTest, BatchWritesPages2To7InOrder)
     EXPECT_FALSE(batch->isEnabled());
     ASSERT_TRUE(waitForExchange(30000));
     EXPECT_TRUE(batch->isEnabled());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
 
     const std::vector<ReceivedFrame> frames = received();
     std::vector<int> codes;
@@ -941,7 +941,7 @@ TEST_F(WindowTest, IdentityQueryFillsModelAndImei)
     query->click();
     EXPECT_FALSE(query->isEnabled());
     ASSERT_TRUE(waitForExchange());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
     EXPECT_TRUE(query->isEnabled());
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QStringLiteral("GSM报警器"));
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text2")->text(), QStringLiteral("123456789055559999"));
@@ -1183,7 +1183,7 @@ TEST_F(WindowTest, ClosingDuringAnExchangeEndsItAndSavesTheValues)
     form1.close();
     ASSERT_TRUE(waitForExchange(10000));
     EXPECT_TRUE(waitUntil([&] { return !form1.isVisible(); }));
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
     EXPECT_EQ(stored(QStringLiteral("Text49")), QStringLiteral("13500000001"));
 }
 
