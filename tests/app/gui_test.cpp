@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -337,11 +338,13 @@ TEST_F(WindowTest, Pages8And9ShowAFileChangedWhileTheyWereClosed)
         ASSERT_NE(setting, nullptr);
         const QString path = SettingsStore(storeDir).pathFor(setting->storeKey);
         for (const QString &value : {QStringLiteral("1.25"), QStringLiteral("3.75")}) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            file.resize(0);
+            // Put in place whole, as our other programs save: the page's values may be being read
+            // ahead at this moment, and a file caught empty half-way through an in-place rewrite
+            // would be taken for a damaged one and given its default.
+            QSaveFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(value.toLatin1() + "\r\n");
-            file.close();
+            ASSERT_TRUE(file.commit());
             tabs->setCurrentIndex(tab);
             QWidget *box = find<QWidget>(tab == 7 ? form1.alarm2Window() : form1.adBoardWindow(), "Text1");
             auto *edit = qobject_cast<QLineEdit *>(box);
