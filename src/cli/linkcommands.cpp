@@ -60,7 +60,7 @@ LinkOptions linkOptions(const ParsedCommand &command)
 // Opens the trace and the store, picks the device, then runs the use case on it. The use case
 // is told of a value file that could not be read while the device was picked.
 using UseCase = std::function<int(ExchangeContext &, SettingsStore &, const std::optional<SettingsStore::Failure> &unreadable)>;
-int runOnPort(const LinkOptions &options, const UseCase &useCase)
+int runOnPort(const LinkOptions &options, const UseCase &useCase, TerminalRenderer::Job job = TerminalRenderer::Job::Pages)
 {
     CommandLinePort port;
     if (!port.openTrace(options.trace))
@@ -68,7 +68,7 @@ int runOnPort(const LinkOptions &options, const UseCase &useCase)
     SettingsStore store = openStore(options.store);
     const SettingsStore::Loaded<QString> path = choosePort(options.port, store);
     SystemClock clock;
-    TerminalRenderer renderer;
+    TerminalRenderer renderer(TerminalRenderer::Boxes::Shown, job);
     ExchangeContext context{port.port(), clock, renderer, path.value};
     const int status = useCase(context, store, path.unreadable);
     // A trace cut short (a full disk) is a failure too: the record the user asked for is not whole.
@@ -131,7 +131,7 @@ int runBatch(const ParsedCommand &command)
     return runOnPort(linkOptions(command), [](ExchangeContext &context, SettingsStore &store,
                                               const std::optional<SettingsStore::Failure> &unreadable) {
         return writeStoredPages(batchPages(), BatchPause, context, store, unreadable);
-    });
+    }, TerminalRenderer::Job::Batch);
 }
 
 int runPorts(const ParsedCommand &command)

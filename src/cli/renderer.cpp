@@ -57,7 +57,9 @@ void TerminalRenderer::report(const ExchangeEvent &event)
             else
                 box(portOpenFailureTitle(), message);
         },
-        [&](const event::LineLost &e) { box(lineLostTitle(), lineLostMessage(e.port, e.page == nullptr)); },
+        [&](const event::LineLost &e) {
+            box(lineLostTitle(), e.page && m_job == Job::Batch ? batchLineLostMessage(e.port) : lineLostMessage(e.port, e.page == nullptr));
+        },
         [&](const event::FrameUnanswered &e) {
             if (e.page)
                 box(writeFailureTitle(), writeFailureText(advice));

@@ -13,8 +13,10 @@ public:
     // The station prints one line per page and device; a page's message boxes would repeat for
     // every device, so it leaves them out.
     enum class Boxes { Shown, LeftOut };
+    // A lost line's advice names what to write again: the page, or pages 2-7 for the batch.
+    enum class Job { Pages, Batch };
 
-    explicit TerminalRenderer(Boxes boxes = Boxes::Shown) : m_boxes(boxes) {}
+    explicit TerminalRenderer(Boxes boxes = Boxes::Shown, Job job = Job::Pages) : m_boxes(boxes), m_job(job) {}
 
     void report(const ExchangeEvent &event) override;
     // Each line of a lane's event starts with its port: "[COM2] PASS  第 18 台 …".
@@ -26,6 +28,7 @@ private:
     void error(const QString &text) const;
 
     Boxes m_boxes;
+    Job m_job;
     QString m_lane; // "[COM2] " while a lane's event is shown
 };
 

@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -337,11 +338,13 @@ TEST_F(WindowTest, Pages8And9ShowAFileChangedWhileTheyWereClosed)
         ASSERT_NE(setting, nullptr);
         const QString path = SettingsStore(storeDir).pathFor(setting->storeKey);
         for (const QString &value : {QStringLiteral("1.25"), QStringLiteral("3.75")}) {
-            QFile file(path);
-            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-            file.resize(0);
+            // Put in place whole, as our other programs save: the page's values may be being read
+            // ahead at this moment, and a file caught empty half-way through an in-place rewrite
+            // would be taken for a damaged one and given its default.
+            QSaveFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(value.toLatin1() + "\r\n");
-            file.close();
+            ASSERT_TRUE(file.commit());
             tabs->setCurrentIndex(tab);
             QWidget *box = find<QWidget>(tab == 7 ? form1.alarm2Window() : form1.adBoardWindow(), "Text1");
             auto *edit = qobject_cast<QLineEdit *>(box);
@@ -732,7 +735,7 @@ TEST_F(WindowTest, ProgressWindowStaysUpAndMovesUntilTheExchangeEnds)
     EXPECT_EQ(values.size(), 5) << "the bar stood still in the pause";
     EXPECT_EQ(received().size(), 1u) << "the second frame came before the bar had moved";
     ASSERT_TRUE(waitForExchange());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
     EXPECT_TRUE(waitUntil([&] { return form1.progressWindow() == nullptr; }));
     EXPECT_TRUE(form1.resultText().startsWith(QStringLiteral("第9页 A/D转换板设置：写入成功"))) << qPrintable(form1.resultText());
     EXPECT_TRUE(form1.resultText().endsWith(QStringLiteral(" 秒）"))) << qPrintable(form1.resultText());
@@ -803,7 +806,7 @@ TEST_F(WindowTest, WriteSendsThePagesFramesAndSavesItsValues)
     EXPECT_TRUE(form1.resultText().endsWith(QStringLiteral(" 秒）")));
     EXPECT_TRUE(find<QLineEdit>(form1.panel(2), "Text5")->isEnabled());
 
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
     EXPECT_TRUE(write->isEnabled());
     EXPECT_TRUE(form1.tabBar()->isEnabled());
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QString()) << "a write empties the model field";
@@ -872,7 +875,7 @@ TEST_F(WindowTest, BatchWritesPages2To7InOrder)
     EXPECT_FALSE(batch->isEnabled());
     ASSERT_TRUE(waitForExchange(30000));
     EXPECT_TRUE(batch->isEnabled());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
 
     const std::vector<ReceivedFrame> frames = received();
     std::vector<int> codes;
@@ -941,7 +944,7 @@ TEST_F(WindowTest, IdentityQueryFillsModelAndImei)
     query->click();
     EXPECT_FALSE(query->isEnabled());
     ASSERT_TRUE(waitForExchange());
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
     EXPECT_TRUE(query->isEnabled());
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text1")->text(), QStringLiteral("GSM报警器"));
     EXPECT_EQ(find<QLineEdit>(form1.panel(1), "Text2")->text(), QStringLiteral("123456789055559999"));
@@ -1183,7 +1186,7 @@ TEST_F(WindowTest, ClosingDuringAnExchangeEndsItAndSavesTheValues)
     form1.close();
     ASSERT_TRUE(waitForExchange(10000));
     EXPECT_TRUE(waitUntil([&] { return !form1.isVisible(); }));
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(messages.messages.empty()) << qPrintable(messages.texts().join(u'\n'));
     EXPECT_EQ(stored(QStringLiteral("Text49")), QStringLiteral("13500000001"));
 }
 

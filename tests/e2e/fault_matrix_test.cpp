@@ -46,7 +46,7 @@ struct Fault
 {
     const char *name;
     QStringList simulator;      // the device's misbehaviour
-    QString page = QStringLiteral("6");
+    QString page = QStringLiteral("6"); // or "batch"
     Port port = Port::Simulator;
     Holder holder = Holder::None;
     Node node = Node::AsCreated;
@@ -82,7 +82,10 @@ const Fault faults[] = {
      .killSimulatorAfter = "TX 125 bytes", .exitCode = 1, .out = {"写入失败：串口错误。"},
      .err = {"【串口连接中断！】", "串口设备可能已被拔出"}},
     {.name = "LineDroppedBetweenFrames", .simulator = {"--drop", "0x42"}, .page = "2", .exitCode = 1,
-     .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】"}},
+     .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】", "重新写入本页设置"}},
+    // The batch's advice names the batch, not the page the line went on.
+    {.name = "LineDroppedInTheBatch", .simulator = {"--drop", "0x42"}, .page = "batch", .exitCode = 1,
+     .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】", "重新写入2-7页设置"}},
     // Killed 300 ms into the 2 s pause after the first reply: the second frame finds no line.
     {.name = "DeviceKilledInPage9sPause", .page = "9", .killSimulatorAfter = "TX 250 bytes", .exitCode = 1,
      .out = {"写入失败：串口错误。"}, .err = {"【串口连接中断！】"}},
@@ -303,9 +306,12 @@ TEST_P(FaultMatrixTest, EndsWithAMessageTheStoreUntouchedAndThePortFree)
         if (prefix.isEmpty())
             GTEST_SKIP() << "needs root and setpriv or runuser to run gsmalarmctl as an unprivileged user";
     }
-    const PageSpec *page = pageById(fault.page);
-    ASSERT_NE(page, nullptr);
-    ASSERT_NO_FATAL_FAILURE(prepareStore(*page));
+    // A page's write, or "batch": pages 2-7 in one go.
+    const bool batch = fault.page == QLatin1String("batch");
+    const std::vector<const PageSpec *> pages = batch ? batchPages() : std::vector<const PageSpec *>{pageById(fault.page)};
+    ASSERT_NE(pages.front(), nullptr);
+    for (const PageSpec *page : pages)
+        ASSERT_NO_FATAL_FAILURE(prepareStore(*page));
     if (fault.port == Port::Simulator) {
         ASSERT_NO_FATAL_FAILURE(startSimulator(fault.simulator));
         ASSERT_NO_FATAL_FAILURE(setUpNode(fault.node));
@@ -314,8 +320,8 @@ TEST_P(FaultMatrixTest, EndsWithAMessageTheStoreUntouchedAndThePortFree)
         ASSERT_NO_FATAL_FAILURE(holdPort(fault.holder));
     }
 
-    const ProcessRun run = ctl({QStringLiteral("write"), fault.page, QStringLiteral("--port"), portArgument(fault.port)},
-                               prefix, fault.killSimulatorAfter);
+    const QStringList job = batch ? QStringList{QStringLiteral("batch")} : QStringList{QStringLiteral("write"), fault.page};
+    const ProcessRun run = ctl(job + QStringList{QStringLiteral("--port"), portArgument(fault.port)}, prefix, fault.killSimulatorAfter);
     ASSERT_TRUE(run.finished) << "gsmalarmctl hangs";
     EXPECT_FALSE(run.crashed);
     EXPECT_EQ(run.exitCode, fault.exitCode) << qPrintable(run.out) << qPrintable(run.err);
@@ -330,7 +336,8 @@ TEST_P(FaultMatrixTest, EndsWithAMessageTheStoreUntouchedAndThePortFree)
         EXPECT_FALSE(simulatorRunning()) << "the simulator was never killed";
     }
 
-    expectStoreUntouched(*page);
+    for (const PageSpec *page : pages)
+        expectStoreUntouched(*page);
 
     // The port is free again: no lock left behind, and a new open succeeds.
     if (fault.port == Port::Simulator && simulatorRunning()) {
