@@ -721,7 +721,13 @@ TEST_F(RecordTest, TwoStationsShareOneServerThroughARestartEachDeviceOnce)
     ASSERT_TRUE(server()->start()) << qPrintable(server()->error());
     const qsizetype aAtStart = a.verdicts();
     const qsizetype bAtStart = b.verdicts();
-    ASSERT_TRUE(waitFor(both, [&] { return a.verdicts() >= aAtStart + 1 && b.verdicts() >= bAtStart + 1; }, 60000));
+    // Each station's sending thread finds the server again at its next try (every 10 s) and says
+    // so after the next device; the rows queued meanwhile are then on the server. Only then the
+    // stop, whose last try is short (a second) and need not reconnect on a loaded machine.
+    ASSERT_TRUE(waitFor(both, [&] {
+        return a.verdicts() >= aAtStart + 1 && b.verdicts() >= bAtStart + 1 && a.err.contains(QStringLiteral("又连上了"))
+            && b.err.contains(QStringLiteral("又连上了"));
+    }, 60000)) << qPrintable(a.err + b.err);
     // Ctrl-C may come in the middle of a device: that one is FAIL (its pages not sent), exit 1.
     interrupt(a);
     interrupt(b);
