@@ -1326,33 +1326,30 @@ TEST_F(WindowTest, AValueFileThatCannotBeReadIsNamedAndLeftAlone)
         return boxes.size() == 1 && boxes.front()->isVisible() ? boxes.front() : nullptr;
     };
     {
+        // As the other user throughout: the window reads pages 8 and 9 ahead on a thread of its own,
+        // and a read that ran as root once this scope had ended would find page 8's file readable.
         const ReadingAsAnotherUser reader;
         if (!reader.effective())
             GTEST_SKIP() << "cannot read files as another user";
         open();
+        ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; })) << "the start-up load names the file";
+        EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page6File))) << qPrintable(readProblem()->text());
+        EXPECT_TRUE(readProblem()->text().contains(QStringLiteral("没有权限"))) << qPrintable(readProblem()->text());
+        EXPECT_EQ(find<QLineEdit>(window->panel(6), "Text47")->text(), QString()) << "the default, as the box says";
+
+        // A later load, with the first box closed: Form2 opening on page 8.
+        readProblem()->close();
+        ASSERT_TRUE(waitUntil([&] { return window->findChildren<QMessageBox *>(QStringLiteral("storeReadProblem")).isEmpty(); }));
+        window->tabBar()->setCurrentIndex(7);
+        ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; })) << "opening page 8 names its file";
+        EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page8File))) << qPrintable(readProblem()->text());
     }
-    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; })) << "the start-up load names the file";
-    EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page6File))) << qPrintable(readProblem()->text());
-    EXPECT_TRUE(readProblem()->text().contains(QStringLiteral("没有权限"))) << qPrintable(readProblem()->text());
-    EXPECT_EQ(find<QLineEdit>(window->panel(6), "Text47")->text(), QString()) << "the default, as the box says";
     // (The "user" bits say what this process, root again, may do.)
     const QFileDevice::Permissions modeBits = QFile::permissions(page6File) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser);
     EXPECT_EQ(modeBits, QFileDevice::Permissions()) << "the load leaves the file as it is";
-    {
-        QFile file(page6File);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)); // as root again
-        EXPECT_EQ(file.readAll(), QByteArray("13900000001\r\n"));
-    }
-
-    // A later load, with the first box closed: Form2 opening on page 8.
-    readProblem()->close();
-    ASSERT_TRUE(waitUntil([&] { return window->findChildren<QMessageBox *>(QStringLiteral("storeReadProblem")).isEmpty(); }));
-    {
-        const ReadingAsAnotherUser reader;
-        window->tabBar()->setCurrentIndex(7);
-    }
-    ASSERT_TRUE(waitUntil([&] { return readProblem() != nullptr; })) << "opening page 8 names its file";
-    EXPECT_TRUE(readProblem()->text().contains(QDir::toNativeSeparators(page8File))) << qPrintable(readProblem()->text());
+    QFile file(page6File);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("13900000001\r\n"));
 }
 
 } // namespace
