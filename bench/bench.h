@@ -1,5 +1,7 @@
 #pragma once
 
+#include <time.h>
+
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -142,7 +144,9 @@ int runBareChild(int argc, char *argv[]);
 void progress(const QString &text);
 
 // The largest gap between two ticks of a 1 ms timer: how long the event loop went without
-// turning. Measured from start() to stop(), both ends included.
+// turning. Measured from start() to stop(), both ends included. With it, the CPU time this thread
+// itself spent within that gap: a gap spent waiting for a core (the machine busy) is told from
+// one spent working.
 class StallMeter : public QObject
 {
 public:
@@ -156,7 +160,9 @@ public:
     void start()
     {
         m_longest = 0;
+        m_busy = 0;
         m_last = SteadyClock::now();
+        m_lastCpu = cpuNow();
         m_timer.start();
     }
 
@@ -166,18 +172,33 @@ public:
         m_timer.stop();
         return m_longest;
     }
+    double busyInLongest() const { return m_busy; }
 
 private:
+    static double cpuNow()
+    {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    }
     void mark()
     {
         const SteadyClock::time_point now = SteadyClock::now();
-        m_longest = std::max(m_longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+        const double cpu = cpuNow();
+        const double gap = std::chrono::duration<double, std::milli>(now - m_last).count();
+        if (gap > m_longest) {
+            m_longest = gap;
+            m_busy = cpu - m_lastCpu;
+        }
         m_last = now;
+        m_lastCpu = cpu;
     }
 
     QTimer m_timer;
     SteadyClock::time_point m_last;
+    double m_lastCpu = 0;
     double m_longest = 0;
+    double m_busy = 0;
 };
 
 } // namespace gsmalarm::bench

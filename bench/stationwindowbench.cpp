@@ -37,60 +37,6 @@ std::optional<sim::Options> laneDevice(const QString &)
     return options;
 }
 
-// The StallMeter's longest gap, with the CPU time this thread itself spent within it: a gap the
-// thread spent waiting for a core (the machine busy) is told from one it spent working.
-class ThreadStallMeter : public QObject
-{
-public:
-    ThreadStallMeter()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] { mark(); });
-    }
-    void start()
-    {
-        m_longest = 0;
-        m_busy = 0;
-        m_last = SteadyClock::now();
-        m_lastCpu = cpuNow();
-        m_timer.start();
-    }
-    double stop()
-    {
-        mark();
-        m_timer.stop();
-        return m_longest;
-    }
-    double busyInLongest() const { return m_busy; }
-
-private:
-    static double cpuNow()
-    {
-        timespec now{};
-        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
-    }
-    void mark()
-    {
-        const SteadyClock::time_point now = SteadyClock::now();
-        const double cpu = cpuNow();
-        const double gap = std::chrono::duration<double, std::milli>(now - m_last).count();
-        if (gap > m_longest) {
-            m_longest = gap;
-            m_busy = cpu - m_lastCpu;
-        }
-        m_last = now;
-        m_lastCpu = cpu;
-    }
-
-    QTimer m_timer;
-    SteadyClock::time_point m_last;
-    double m_lastCpu = 0;
-    double m_longest = 0;
-    double m_busy = 0;
-};
-
 // Turns the event loop until done or the time is up.
 template<typename Condition>
 bool turnUntil(Condition done, int timeoutMs)
@@ -197,7 +143,7 @@ std::vector<Row> runStationWindowBench(const Options &options)
         paint.start();
         station->grab();
         paintTime.add(double(paint.nsecsElapsed()) / 1e6);
-        ThreadStallMeter meter;
+        StallMeter meter;
         meter.start();
         const bool written = turnUntil([station] { return station->passCount() + station->failCount() >= 12; }, 60000);
         const double longest = meter.stop();
@@ -236,7 +182,7 @@ std::vector<Row> runStationWindowBench(const Options &options)
         Sample openBusy;
         Sample shown;
         for (int run = 0; run < options.runs; ++run) {
-            ThreadStallMeter meter;
+            StallMeter meter;
             meter.start();
             QElapsedTimer clock;
             clock.start();
