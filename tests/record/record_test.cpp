@@ -47,7 +47,8 @@ using namespace gsmalarm;
 
 namespace {
 
-// One server for the whole binary, started by the first test that needs it (initdb takes seconds).
+// One server for the process, started by the first test that needs it (initdb and start take about a
+// second): ctest runs each case in a process of its own, a run of the whole binary shares one.
 std::unique_ptr<PostgresServer> sharedServer;
 
 PostgresServer *server()

@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -52,6 +53,25 @@ int freeLoopbackPort()
     ::close(fd);
     return port;
 }
+
+namespace {
+
+// Something listens on the port (or holds it) now.
+bool loopbackPortTaken(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 && errno == EADDRINUSE;
+    ::close(fd);
+    return taken;
+}
+
+} // namespace
 
 PostgresServer::PostgresServer() : m_password(randomPassword()) {}
 
@@ -153,18 +173,25 @@ bool PostgresServer::start()
         }
         m_initialised = true;
     }
-    if (m_port == 0)
-        m_port = freeLoopbackPort();
-    const QString options = QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -k %2 -c fsync=off -c full_page_writes=off "
-                                           "-c synchronous_commit=off")
-                                .arg(m_port)
-                                .arg(root)
-        + (m_locale.isEmpty() ? QString() : QStringLiteral(" -c lc_messages=") + m_locale);
-    if (!run(bin + QStringLiteral("/pg_ctl"),
-             {QStringLiteral("-D"), root + QStringLiteral("/data"), QStringLiteral("-l"), root + QStringLiteral("/server.log"),
-              QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
-             90000))
-        return false;
+    // A port found free can be taken by another process (another test's server) before this server
+    // binds it: then a new port, a few times. A restart keeps its port, as the stations know it.
+    const bool choosePort = m_port == 0;
+    for (int attempt = 1;; ++attempt) {
+        if (choosePort)
+            m_port = freeLoopbackPort();
+        const QString options = QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -k %2 -c fsync=off -c full_page_writes=off "
+                                               "-c synchronous_commit=off")
+                                    .arg(m_port)
+                                    .arg(root)
+            + (m_locale.isEmpty() ? QString() : QStringLiteral(" -c lc_messages=") + m_locale);
+        if (run(bin + QStringLiteral("/pg_ctl"),
+                {QStringLiteral("-D"), root + QStringLiteral("/data"), QStringLiteral("-l"), logPath(), QStringLiteral("-o"), options,
+                 QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
+                90000))
+            break;
+        if (!choosePort || !loopbackPortTaken(m_port) || attempt == 3)
+            return false;
+    }
     m_running = true;
     return true;
 }
