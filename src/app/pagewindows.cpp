@@ -20,7 +20,7 @@ constexpr int PageWindowTop = 360;
 
 PageWindows::PageWindows(QWidget *owner, const std::vector<WindowTab> &tabs, SettingsStore &store, StoreNotices &notices,
                          Build build, Show show)
-    : QObject(owner), m_owner(owner), m_store(store), m_notices(notices), m_build(std::move(build)), m_show(std::move(show))
+    : QObject(owner), m_store(store), m_notices(notices), m_build(std::move(build)), m_show(std::move(show))
 {
     for (std::size_t tab = 0; tab < tabs.size(); ++tab) {
         if (tabs.at(tab).shows == WindowTab::Shows::PageWindow) {

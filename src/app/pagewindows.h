@@ -66,7 +66,6 @@ private:
     void prepareSpare(Slot &slot);
     void placeAndLoad(Slot &slot);
 
-    QWidget *m_owner;
     SettingsStore &m_store;
     StoreNotices &m_notices;
     Build m_build;

@@ -11,7 +11,6 @@ namespace gsmalarm {
 
 TabPanels::TabPanels(QWidget *window, std::vector<const PageSpec *> pages, Build build, Fill fill)
     : QObject(window)
-    , m_window(window)
     , m_pages(std::move(pages))
     , m_build(std::move(build))
     , m_fill(std::move(fill))

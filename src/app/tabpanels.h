@@ -50,7 +50,6 @@ public:
     void buildRest();
 
 private:
-    QWidget *m_window;
     std::vector<const PageSpec *> m_pages;
     Build m_build;
     Fill m_fill;
