@@ -4,7 +4,7 @@
 
 namespace gsmalarm {
 
-namespace {
+namespace page1 {
 
 // The page numbers under the tab headers, spaced to stand under them.
 QString pageNames()
@@ -72,11 +72,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace
+} // namespace page1
 
 const PageSpec &portPage()
 {
-    static const PageSpec page = build();
+    static const PageSpec page = page1::build();
     return page;
 }
 

@@ -5,7 +5,7 @@
 
 namespace gsmalarm {
 
-namespace {
+namespace page3 {
 
 QString help()
 {
@@ -88,11 +88,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace
+} // namespace page3
 
 const PageSpec &dtmfPage()
 {
-    static const PageSpec page = build();
+    static const PageSpec page = page3::build();
     return page;
 }
 

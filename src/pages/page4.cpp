@@ -6,7 +6,7 @@
 
 namespace gsmalarm {
 
-namespace {
+namespace page4 {
 
 Control number(int m, Twips geometry)
 {
@@ -100,11 +100,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace
+} // namespace page4
 
 const PageSpec &ringRelay8Page()
 {
-    static const PageSpec page = build();
+    static const PageSpec page = page4::build();
     return page;
 }
 

@@ -5,7 +5,7 @@
 
 namespace gsmalarm {
 
-namespace {
+namespace page5 {
 
 struct RelayRow
 {
@@ -133,11 +133,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace
+} // namespace page5
 
 const PageSpec &relayOutputsPage()
 {
-    static const PageSpec page = build();
+    static const PageSpec page = page5::build();
     return page;
 }
 

@@ -5,7 +5,7 @@
 
 namespace gsmalarm {
 
-namespace {
+namespace page6 {
 
 QString help()
 {
@@ -84,11 +84,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace
+} // namespace page6
 
 const PageSpec &smsDataTransferPage()
 {
-    static const PageSpec page = build();
+    static const PageSpec page = page6::build();
     return page;
 }
 

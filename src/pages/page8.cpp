@@ -8,7 +8,7 @@
 
 namespace gsmalarm {
 
-namespace {
+namespace page8 {
 
 constexpr int FirstRecordOffset = 8;
 constexpr int RecordLength = 48;
@@ -232,11 +232,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace
+} // namespace page8
 
 const PageSpec &alarm2Page()
 {
-    static const PageSpec page = build();
+    static const PageSpec page = page8::build();
     return page;
 }
 

@@ -8,7 +8,7 @@
 
 namespace gsmalarm {
 
-namespace {
+namespace page9 {
 
 constexpr int AddressCap = 16;
 constexpr int FrameNumberOffset = 8;
@@ -444,11 +444,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace
+} // namespace page9
 
 const PageSpec &adBoardPage()
 {
-    static const PageSpec page = build();
+    static const PageSpec page = page9::build();
     return page;
 }
 
