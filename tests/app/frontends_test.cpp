@@ -146,7 +146,7 @@ protected:
             EXPECT_TRUE(simulator.start(c.device));
             port = link;
         }
-        const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+        const ProcessRun run = runProcess(testprograms::gsmalarmctl(),
                                           command + QStringList{QStringLiteral("--port"), port, QStringLiteral("--store"), storeDir},
                                           30000);
         EXPECT_TRUE(run.finished) << qPrintable(command.join(' '));

@@ -58,7 +58,7 @@ protected:
             const Line line = number <= int(lines.size()) ? lines[std::size_t(number - 1)] : Line::Missing;
             const QString device = path(QStringLiteral("tty%1").arg(number));
             if (line != Line::Missing) {
-                auto simulator = std::make_unique<SimulatorProcess>(QStringLiteral(GSMALARM_SIM_PATH), device,
+                auto simulator = std::make_unique<SimulatorProcess>(testprograms::simulator(), device,
                                                                     path(QStringLiteral("sim%1.log").arg(number)));
                 QStringList behaviour;
                 if (line == Line::Silent)

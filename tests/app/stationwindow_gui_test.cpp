@@ -204,7 +204,7 @@ TEST_F(StationWindowTest, EachLaneHasItsTileAndAFailingLaneChangesNoOther)
 TEST_F(StationWindowTest, TwoLanesOnSerialPortsWriteADeviceEach)
 {
     startSimulator();
-    SimulatorProcess second(QStringLiteral(GSMALARM_SIM_PATH), path(QStringLiteral("ttyGSM2")), path(QStringLiteral("sim2.log")));
+    SimulatorProcess second(testprograms::simulator(), path(QStringLiteral("ttyGSM2")), path(QStringLiteral("sim2.log")));
     ASSERT_TRUE(second.start());
     {
         SettingsStore store(storeDir);

@@ -12,7 +12,7 @@ namespace {
 
 ProcessRun ctl(const QStringList &arguments)
 {
-    return runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments);
+    return runProcess(testprograms::gsmalarmctl(), arguments);
 }
 
 } // namespace
@@ -89,7 +89,7 @@ TEST(CliFrames, TheTerminalGetsOurWordsOnly)
     QTemporaryDir dir;
     QProcessEnvironment environment = programEnvironment(QStringLiteral("C.UTF-8"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    const ProcessRun card = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+    const ProcessRun card = runProcess(testprograms::gsmalarmctl(),
                                        {QStringLiteral("card"), QStringLiteral("--out"), dir.filePath(QStringLiteral("card.pdf")),
                                         QStringLiteral("--store"), dir.filePath(QStringLiteral("store"))},
                                        30000, {}, environment);
@@ -179,7 +179,7 @@ TEST(CliLanguage, MessagesFollowTheLocaleOrLangAndTheFramesStayTheSame)
             else
                 environment.remove(QString::fromLatin1(name));
         }
-        const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+        const ProcessRun run = runProcess(testprograms::gsmalarmctl(),
                                           QStringList{QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--port"), missing,
                                                       QStringLiteral("--store"), store} + c.options,
                                           30000, {}, environment);
@@ -193,8 +193,8 @@ TEST(CliLanguage, MessagesFollowTheLocaleOrLangAndTheFramesStayTheSame)
 
     for (const QString page : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "ring"}) {
         const QStringList frames{QStringLiteral("frames"), page, QStringLiteral("--store"), store};
-        const ProcessRun inChinese = runProcess(QStringLiteral(GSMALARMCTL_PATH), frames, 30000, {}, programEnvironment());
-        const ProcessRun inEnglish = runProcess(QStringLiteral(GSMALARMCTL_PATH), frames, 30000, {}, programEnvironment(QStringLiteral("C.UTF-8")));
+        const ProcessRun inChinese = runProcess(testprograms::gsmalarmctl(), frames, 30000, {}, programEnvironment());
+        const ProcessRun inEnglish = runProcess(testprograms::gsmalarmctl(), frames, 30000, {}, programEnvironment(QStringLiteral("C.UTF-8")));
         EXPECT_EQ(inChinese.exitCode, 0) << qPrintable(page);
         EXPECT_FALSE(inChinese.out.isEmpty()) << qPrintable(page);
         EXPECT_EQ(inEnglish.out, inChinese.out) << qPrintable(page);

@@ -14,7 +14,7 @@ using namespace gsmalarm;
 
 namespace {
 
-const QString Ctl = QStringLiteral(GSMALARMCTL_PATH);
+const QString Ctl = testprograms::gsmalarmctl();
 
 // The programs with their commands; an empty command is the program itself.
 struct Program
@@ -31,11 +31,11 @@ std::vector<Program> programs()
          {QString(), QStringLiteral("frames"), QStringLiteral("query"), QStringLiteral("write"), QStringLiteral("batch"),
           QStringLiteral("ports"), QStringLiteral("station"), QStringLiteral("export"), QStringLiteral("import")}},
     };
-#ifdef GSMALARM_WINDOW_PATH
-    list.push_back({QStringLiteral(GSMALARM_WINDOW_PATH), QStringLiteral("gsmalarm"), {QString()}});
+#ifdef GSMALARM_HAS_WINDOW
+    list.push_back({testprograms::window(), QStringLiteral("gsmalarm"), {QString()}});
 #endif
-#ifdef GSMALARM_SIM_PATH
-    list.push_back({QStringLiteral(GSMALARM_SIM_PATH), QStringLiteral("gsmalarm-sim"), {QString()}});
+#ifdef GSMALARM_HAS_SIMULATOR
+    list.push_back({testprograms::simulator(), QStringLiteral("gsmalarm-sim"), {QString()}});
 #endif
     return list;
 }
@@ -160,12 +160,12 @@ TEST_F(CommandLineTest, BadUsageNamesTheReasonAndPointsToHelp)
         {Ctl, {QStringLiteral("station"), QStringLiteral("--count=0")}, QStringLiteral("gsmalarmctl station --count"),
          QString()},
     };
-#ifdef GSMALARM_WINDOW_PATH
-    cases.push_back({QStringLiteral(GSMALARM_WINDOW_PATH), {QStringLiteral("--bogus")}, QStringLiteral("gsmalarm: unknown option '--bogus'"),
+#ifdef GSMALARM_HAS_WINDOW
+    cases.push_back({testprograms::window(), {QStringLiteral("--bogus")}, QStringLiteral("gsmalarm: unknown option '--bogus'"),
                      QStringLiteral("gsmalarm --help")});
 #endif
-#ifdef GSMALARM_SIM_PATH
-    cases.push_back({QStringLiteral(GSMALARM_SIM_PATH), {QStringLiteral("--late=0x36")}, QStringLiteral("gsmalarm-sim: bad value '0x36' for --late"),
+#ifdef GSMALARM_HAS_SIMULATOR
+    cases.push_back({testprograms::simulator(), {QStringLiteral("--late=0x36")}, QStringLiteral("gsmalarm-sim: bad value '0x36' for --late"),
                      QStringLiteral("gsmalarm-sim --help")});
 #endif
     for (const Case &test : cases) {
@@ -242,8 +242,8 @@ TEST_F(CommandLineTest, UsageErrorsInChinese)
          QStringLiteral("gsmalarmctl")},
         {Ctl, {QStringLiteral("query"), QStringLiteral("--lang")}, QStringLiteral("gsmalarmctl: “--lang”后面缺少值"), QStringLiteral("gsmalarmctl")},
     };
-#ifdef GSMALARM_SIM_PATH
-    cases.push_back({QStringLiteral(GSMALARM_SIM_PATH), {QStringLiteral("--help=yes")}, QStringLiteral("gsmalarm-sim: “--help”后面不能带值"),
+#ifdef GSMALARM_HAS_SIMULATOR
+    cases.push_back({testprograms::simulator(), {QStringLiteral("--help=yes")}, QStringLiteral("gsmalarm-sim: “--help”后面不能带值"),
                      QStringLiteral("gsmalarm-sim")});
 #endif
     for (const Case &test : cases) {

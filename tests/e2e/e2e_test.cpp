@@ -48,7 +48,7 @@ protected:
         if (withPort)
             arguments << QStringLiteral("--port") << link;
         arguments << QStringLiteral("--store") << storeDir;
-        const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments);
+        const ProcessRun run = runProcess(testprograms::gsmalarmctl(), arguments);
         if (!run.finished)
             ADD_FAILURE() << "gsmalarmctl " << qPrintable(arguments.join(' ')) << " did not finish";
         return run;
@@ -74,7 +74,7 @@ protected:
 
     QString link = m_folder.filePath(QStringLiteral("ttyGSM"));
     QString storeDir = m_folder.filePath(QStringLiteral("store"));
-    SimulatorProcess simulator{QStringLiteral(GSMALARM_SIM_PATH), link, m_folder.filePath(QStringLiteral("sim.log"))};
+    SimulatorProcess simulator{testprograms::simulator(), link, m_folder.filePath(QStringLiteral("sim.log"))};
 };
 
 TEST_F(SimulatorTest, EveryPageReachesTheDeviceAsItsFramesSay)

@@ -254,7 +254,7 @@ protected:
     ProcessRun ctl(const QStringList &arguments, const QStringList &prefix = {}, const QString &killSimulatorAfter = {})
     {
         QStringList command = prefix;
-        command << QStringLiteral(GSMALARMCTL_PATH) << arguments << QStringLiteral("--store") << m_storeDir;
+        command << testprograms::gsmalarmctl() << arguments << QStringLiteral("--store") << m_storeDir;
         KillAfterLogLine cablePull(m_sim, killSimulatorAfter);
         return runProcess(command.takeFirst(), command, 30000, [&] { cablePull.poll(); });
     }
@@ -292,7 +292,7 @@ protected:
     QString m_storeDir = m_folder.filePath(QStringLiteral("store"));
 
 private:
-    SimulatorProcess m_sim{QStringLiteral(GSMALARM_SIM_PATH), m_link, m_folder.filePath(QStringLiteral("sim.log"))};
+    SimulatorProcess m_sim{testprograms::simulator(), m_link, m_folder.filePath(QStringLiteral("sim.log"))};
     std::unique_ptr<QtSerialPort> m_holder;
     int m_exclusiveFd = -1;
 };

@@ -39,7 +39,7 @@ protected:
             const QString path = m_folder.filePath(QStringLiteral("tty%1").arg(number));
             if (line != Line::Missing) {
                 auto simulator = std::make_unique<SimulatorProcess>(
-                    QStringLiteral(GSMALARM_SIM_PATH), path, m_folder.filePath(QStringLiteral("sim%1.log").arg(number)));
+                    testprograms::simulator(), path, m_folder.filePath(QStringLiteral("sim%1.log").arg(number)));
                 QStringList behaviour;
                 if (line == Line::Silent)
                     behaviour = {QStringLiteral("--silent"), QStringLiteral("all")};
@@ -58,7 +58,7 @@ protected:
     ProcessRun ctl(QStringList arguments)
     {
         arguments << QStringLiteral("--store") << storeDir;
-        const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments);
+        const ProcessRun run = runProcess(testprograms::gsmalarmctl(), arguments);
         if (!run.finished)
             ADD_FAILURE() << "gsmalarmctl " << qPrintable(arguments.join(' ')) << " did not finish";
         return run;

@@ -61,7 +61,7 @@ protected:
     ProcessRun ctl(QStringList arguments)
     {
         arguments << QStringLiteral("--store") << m_store;
-        return runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments);
+        return runProcess(testprograms::gsmalarmctl(), arguments);
     }
 
     // Every value's file, as the window's first start leaves them (the command line only reads).

@@ -54,14 +54,14 @@ protected:
 // line, with no device in progress: nothing to lose, and not this case.)
 TEST_F(NothingLost, AClosedPipeEndsTheStationOnlyAfterItsDeviceIsLogged)
 {
-    SimulatorProcess sim(QStringLiteral(GSMALARM_SIM_PATH), link, path(QStringLiteral("sim.log")));
+    SimulatorProcess sim(testprograms::simulator(), link, path(QStringLiteral("sim.log")));
     const QString log = path(QStringLiteral("line.csv"));
     const QString readerGone = path(QStringLiteral("reader-gone"));
     const QString script = QStringLiteral("\"$0\" station --port \"$1\" --store \"$2\" --log \"$3\" "
                                           "| { read -r; read -r; read -r; : > \"$4\"; }; exit ${PIPESTATUS[0]}");
     bool plugged = false;
     const ProcessRun run = runProcess(QStringLiteral("bash"),
-                                      {QStringLiteral("-c"), script, QStringLiteral(GSMALARMCTL_PATH), link, storeDir, log, readerGone},
+                                      {QStringLiteral("-c"), script, testprograms::gsmalarmctl(), link, storeDir, log, readerGone},
                                       30000, [&] {
                                           if (!plugged && QFile::exists(readerGone))
                                               plugged = sim.start({QStringLiteral("--away-after"), QStringLiteral("0x37:300")});
@@ -79,11 +79,11 @@ TEST_F(NothingLost, AClosedPipeEndsTheStationOnlyAfterItsDeviceIsLogged)
 // The command line writes what it read and leaves the store to whoever changed it meanwhile.
 TEST_F(NothingLost, AWriteLeavesAValueAnotherProgramChangedMeanwhile)
 {
-    SimulatorProcess sim(QStringLiteral(GSMALARM_SIM_PATH), link, path(QStringLiteral("sim.log")));
+    SimulatorProcess sim(testprograms::simulator(), link, path(QStringLiteral("sim.log")));
     ASSERT_TRUE(sim.start({QStringLiteral("--late"), QStringLiteral("0x36:600")}));
     const QString value = storeDir + QStringLiteral("/Text47.cck");
     bool changed = false;
-    const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+    const ProcessRun run = runProcess(testprograms::gsmalarmctl(),
                                       {QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--port"), link,
                                        QStringLiteral("--store"), storeDir},
                                       30000, [&] {
@@ -118,7 +118,7 @@ TEST_F(NothingLost, AFileThatCannotBeReadIsNamedAndNeverReplaced)
                                        QStringList{QStringLiteral("export"), path(QStringLiteral("profile.txt"))}}) {
         SCOPED_TRACE(qPrintable(command.join(' ')));
         const ProcessRun run = runProcess(setpriv, QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                               QStringLiteral("--clear-groups"), QStringLiteral(GSMALARMCTL_PATH)}
+                                                               QStringLiteral("--clear-groups"), testprograms::gsmalarmctl()}
                                                        + command + QStringList{QStringLiteral("--store"), storeDir});
         ASSERT_TRUE(run.finished);
         EXPECT_EQ(run.exitCode, 1) << qPrintable(run.out + run.err);
@@ -134,7 +134,7 @@ TEST_F(NothingLost, AFileThatCannotBeReadIsNamedAndNeverReplaced)
 TEST_F(NothingLost, ExportFromAFolderThatIsNotThereIsAnError)
 {
     const QString missing = path(QStringLiteral("stroe"));
-    const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH), {QStringLiteral("export"), path(QStringLiteral("profile.txt")),
+    const ProcessRun run = runProcess(testprograms::gsmalarmctl(), {QStringLiteral("export"), path(QStringLiteral("profile.txt")),
                                                                         QStringLiteral("--store"), missing});
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);

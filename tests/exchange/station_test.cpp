@@ -83,7 +83,7 @@ protected:
     // A device on the line: a simulator reachable through the link, with its own log.
     SimulatorProcess &startSimulator(const QStringList &extra)
     {
-        auto sim = std::make_unique<SimulatorProcess>(QStringLiteral(GSMALARM_SIM_PATH), link, simLog(int(m_sims.size())));
+        auto sim = std::make_unique<SimulatorProcess>(testprograms::simulator(), link, simLog(int(m_sims.size())));
         EXPECT_TRUE(sim->start(extra)) << "the simulator did not come up";
         m_sims.push_back(std::move(sim));
         return *m_sims.back();
@@ -102,7 +102,7 @@ protected:
 
     void startCtl(QProcess &process, const QStringList &arguments)
     {
-        process.setProgram(QStringLiteral(GSMALARMCTL_PATH));
+        process.setProgram(testprograms::gsmalarmctl());
         process.setProcessEnvironment(programEnvironment());
         process.setArguments(arguments + QStringList{QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir});
         process.start();
@@ -154,7 +154,7 @@ protected:
         QCryptographicHash hash(QCryptographicHash::Sha256);
         for (const QString &page : pages) {
             const QStringList arguments = {QStringLiteral("frames"), page, QStringLiteral("--show-passphrase"), QStringLiteral("--store"), storeDir};
-            const ProcessRun frames = runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments, 10000);
+            const ProcessRun frames = runProcess(testprograms::gsmalarmctl(), arguments, 10000);
             EXPECT_TRUE(frames.finished);
             for (const QByteArray &line : frames.out.toLatin1().split('\n')) {
                 QByteArray frame = QByteArray::fromHex(line);
@@ -486,13 +486,13 @@ TEST_F(StationTest, CtrlCWithEveryLaneInTheMiddleOfADevice)
     QStringList links;
     for (int i = 0; i < Lanes; ++i) {
         links << path(QStringLiteral("ttyLane%1").arg(i));
-        sims.push_back(std::make_unique<SimulatorProcess>(QStringLiteral(GSMALARM_SIM_PATH), links.last(), path(QStringLiteral("lane%1.log").arg(i))));
+        sims.push_back(std::make_unique<SimulatorProcess>(testprograms::simulator(), links.last(), path(QStringLiteral("lane%1.log").arg(i))));
         // Page 3's reply comes late, so the stop arrives while every device is being written.
         ASSERT_TRUE(sims.back()->start({QStringLiteral("--late"), QStringLiteral("0x33:1500")}));
         arguments << QStringLiteral("--port") << links.last();
     }
     QProcess station;
-    station.setProgram(QStringLiteral(GSMALARMCTL_PATH));
+    station.setProgram(testprograms::gsmalarmctl());
     station.setProcessEnvironment(programEnvironment());
     station.setArguments(arguments);
     station.start();
@@ -623,7 +623,7 @@ TEST_F(StationTest, UnusableArgumentsAreRefusedAtOnce)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const ProcessRun run = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+        const ProcessRun run = runProcess(testprograms::gsmalarmctl(),
                                           c.arguments + QStringList{QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir}, 5000);
         ASSERT_TRUE(run.finished) << "it hung";
         EXPECT_NE(run.exitCode, 0);
@@ -664,7 +664,7 @@ TEST_F(StationTest, AFullDiskStopsTheLineWithAMessage)
     }
     startSimulator({});
     const QStringList common = {QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir};
-    const ProcessRun station = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+    const ProcessRun station = runProcess(testprograms::gsmalarmctl(),
                                           QStringList{QStringLiteral("station"), QStringLiteral("--log"), log} + common, 15000);
     ASSERT_TRUE(station.finished);
     EXPECT_EQ(station.exitCode, 1);
@@ -672,7 +672,7 @@ TEST_F(StationTest, AFullDiskStopsTheLineWithAMessage)
     EXPECT_TRUE(station.err.contains(QStringLiteral("生产线已停止"))) << qPrintable(station.err);
     EXPECT_EQ(readTextFile(log).toUtf8(), earlier);
 
-    const ProcessRun write = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+    const ProcessRun write = runProcess(testprograms::gsmalarmctl(),
                                         QStringList{QStringLiteral("write"), QStringLiteral("6"), QStringLiteral("--trace"), trace} + common);
     ASSERT_TRUE(write.finished);
     EXPECT_NE(write.exitCode, 0);
@@ -697,7 +697,7 @@ TEST_F(StationTest, TraceHidesThePassphraseEchoedBack)
         SCOPED_TRACE(qPrintable(c.passphrase));
         SettingsStore(storeDir).save(QStringLiteral("InitialPassphrase"), ValueKind::Text, c.passphrase);
         const QString tracePath = path(c.passphrase + QStringLiteral(".txt"));
-        const ProcessRun write = runProcess(QStringLiteral(GSMALARMCTL_PATH),
+        const ProcessRun write = runProcess(testprograms::gsmalarmctl(),
                                             {QStringLiteral("write"), QStringLiteral("7"), QStringLiteral("--trace"), tracePath,
                                              QStringLiteral("--port"), link, QStringLiteral("--store"), storeDir});
         ASSERT_TRUE(write.finished);

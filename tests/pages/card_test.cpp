@@ -183,7 +183,7 @@ protected:
 
     ProcessRun card(const QStringList &options)
     {
-        return runProcess(QStringLiteral(GSMALARMCTL_PATH), QStringList{QStringLiteral("card"), QStringLiteral("--store"), storePath()} + options);
+        return runProcess(testprograms::gsmalarmctl(), QStringList{QStringLiteral("card"), QStringLiteral("--store"), storePath()} + options);
     }
 
     // The PDF's text with every blank and line break gone, so that a wrapped text reads whole.

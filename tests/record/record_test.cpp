@@ -320,7 +320,7 @@ protected:
     QString startLine(const QString &name)
     {
         const QString link = path(name);
-        auto sim = std::make_unique<SimulatorProcess>(QStringLiteral(GSMALARM_SIM_PATH), link, path(name + QStringLiteral(".log")));
+        auto sim = std::make_unique<SimulatorProcess>(testprograms::simulator(), link, path(name + QStringLiteral(".log")));
         EXPECT_TRUE(sim->start({QStringLiteral("--away-after"), QStringLiteral("0x37:300")}));
         m_sims.push_back(std::move(sim));
         return link;
@@ -344,7 +344,7 @@ protected:
     StationRun &startStation(const QStringList &arguments, const QString &password = {})
     {
         auto run = std::make_unique<StationRun>();
-        run->process.setProgram(QStringLiteral(GSMALARMCTL_PATH));
+        run->process.setProgram(testprograms::gsmalarmctl());
         run->process.setArguments(QStringList{QStringLiteral("station")} + arguments);
         run->process.setProcessEnvironment(environment(password));
         run->process.start();
@@ -375,7 +375,7 @@ protected:
     {
         QProcess process;
         process.setProcessEnvironment(environment(password));
-        process.setProgram(QStringLiteral(GSMALARMCTL_PATH));
+        process.setProgram(testprograms::gsmalarmctl());
         process.setArguments(arguments);
         QElapsedTimer timer;
         timer.start();
@@ -983,7 +983,7 @@ TEST_F(RecordTest, AGangStationOnOneSimulatorKeepsEachLanesPortInTheRecord)
     // One simulator serving two pseudo-terminals, one device each: each lane's row names its port.
     const QStringList links = {path(QStringLiteral("ttyA")), path(QStringLiteral("ttyB"))};
     QProcess simulator;
-    simulator.start(QStringLiteral(GSMALARM_SIM_PATH), {QStringLiteral("--link"), links.at(0), QStringLiteral("--log"), path(QStringLiteral("a.log")),
+    simulator.start(testprograms::simulator(), {QStringLiteral("--link"), links.at(0), QStringLiteral("--log"), path(QStringLiteral("a.log")),
                                                         QStringLiteral("--link"), links.at(1), QStringLiteral("--log"), path(QStringLiteral("b.log")),
                                                         QStringLiteral("--away-after"), QStringLiteral("0x37:300")});
     ASSERT_TRUE(simulator.waitForStarted(5000));

@@ -1,4 +1,5 @@
 // The store when the process dies in the middle of saving, and when its folder may not be written.
+#include "programpaths.h"
 #include "store/settingsstore.h"
 
 #include <QDateTime>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const QString saver = QStringLiteral(STORE_SAVER_PATH);
+const QString saver = testprograms::storeSaver();
 
 // The round a value file holds, or -1 when it is not one whole value as the saver writes it.
 int roundIn(const QByteArray &bytes, int key)

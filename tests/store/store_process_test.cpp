@@ -78,7 +78,7 @@ protected:
     ProcessRun ctl(QStringList arguments, int timeoutMs = 30000)
     {
         arguments << QStringLiteral("--store") << m_store;
-        return runProcess(QStringLiteral(GSMALARMCTL_PATH), arguments, timeoutMs);
+        return runProcess(testprograms::gsmalarmctl(), arguments, timeoutMs);
     }
 
     // What the next program to start finds in the store: an export by a new process.
@@ -128,7 +128,7 @@ TEST_F(StoreProcesses, ImportKilledAtAnyMomentLeavesEveryOldOrEveryNewValue)
     for (int point = 0; point < Points; ++point) {
         ASSERT_EQ(ctl({QStringLiteral("import"), path(QStringLiteral("old.txt"))}).exitCode, 0);
         QProcess import;
-        import.start(QStringLiteral(GSMALARMCTL_PATH), {QStringLiteral("import"), path(QStringLiteral("new.txt")), QStringLiteral("--store"), m_store});
+        import.start(testprograms::gsmalarmctl(), {QStringLiteral("import"), path(QStringLiteral("new.txt")), QStringLiteral("--store"), m_store});
         ASSERT_TRUE(import.waitForStarted());
         QThread::usleep(static_cast<unsigned long>(wholeImportUs * point / Points));
         ::kill(pid_t(import.processId()), SIGKILL);
@@ -153,8 +153,8 @@ TEST_F(StoreProcesses, TwoImportsAtOnceNeverMix)
     for (int round = 0; round < 4; ++round) {
         QProcess first;
         QProcess second;
-        first.start(QStringLiteral(GSMALARMCTL_PATH), {QStringLiteral("import"), path(QStringLiteral("old.txt")), QStringLiteral("--store"), m_store});
-        second.start(QStringLiteral(GSMALARMCTL_PATH), {QStringLiteral("import"), path(QStringLiteral("new.txt")), QStringLiteral("--store"), m_store});
+        first.start(testprograms::gsmalarmctl(), {QStringLiteral("import"), path(QStringLiteral("old.txt")), QStringLiteral("--store"), m_store});
+        second.start(testprograms::gsmalarmctl(), {QStringLiteral("import"), path(QStringLiteral("new.txt")), QStringLiteral("--store"), m_store});
         ASSERT_TRUE(first.waitForFinished(60000) && second.waitForFinished(60000));
         for (QProcess *process : {&first, &second}) {
             const QString err = QString::fromUtf8(process->readAllStandardError());

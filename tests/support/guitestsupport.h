@@ -94,7 +94,7 @@ protected:
 
     QString storeDir = path(QStringLiteral("store"));
     QString link = path(QStringLiteral("ttyGSM"));
-    SimulatorProcess simulator{QStringLiteral(GSMALARM_SIM_PATH), link, path(QStringLiteral("sim.log"))};
+    SimulatorProcess simulator{testprograms::simulator(), link, path(QStringLiteral("sim.log"))};
     std::unique_ptr<MainWindow> window;
 };
 

@@ -2,6 +2,8 @@
 // device on a pseudo-terminal, and what its log says it received.
 #pragma once
 
+#include "programpaths.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
