@@ -7,7 +7,7 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-serialpo
           fonts-wqy-microhei qt6-translations-l10n xvfb xauth imagemagick lintian
           clang libclang-rt-14-dev lld
           libqt6sql6-sqlite libqt6sql6-psql libpq-dev libsqlite3-dev qt6-charts-dev postgresql-15 util-linux
-          qt6-l10n-tools qt6-tools-dev poppler-utils)
+          qt6-l10n-tools qt6-tools-dev poppler-utils ccache)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
