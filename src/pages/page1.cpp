@@ -4,7 +4,7 @@
 
 namespace gsmalarm {
 
-namespace page1 {
+namespace {
 
 // The page numbers under the tab headers, spaced to stand under them.
 QString pageNames()
@@ -72,11 +72,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace page1
+} // namespace
 
 const PageSpec &portPage()
 {
-    static const PageSpec page = page1::build();
+    static const PageSpec page = build();
     return page;
 }
 

@@ -5,7 +5,7 @@
 
 namespace gsmalarm {
 
-namespace page2 {
+namespace {
 
 // Each command text goes into a 24-byte slot; only 22 bytes (11 characters) of it are sent.
 constexpr int CommandCap = 22;
@@ -118,11 +118,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace page2
+} // namespace
 
 const PageSpec &smsCommandsPage()
 {
-    static const PageSpec page = page2::build();
+    static const PageSpec page = build();
     return page;
 }
 

@@ -5,7 +5,7 @@
 
 namespace gsmalarm {
 
-namespace page3 {
+namespace {
 
 QString help()
 {
@@ -88,11 +88,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace page3
+} // namespace
 
 const PageSpec &dtmfPage()
 {
-    static const PageSpec page = page3::build();
+    static const PageSpec page = build();
     return page;
 }
 

@@ -6,7 +6,7 @@
 
 namespace gsmalarm {
 
-namespace page4 {
+namespace {
 
 Control number(int m, Twips geometry)
 {
@@ -100,11 +100,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace page4
+} // namespace
 
 const PageSpec &ringRelay8Page()
 {
-    static const PageSpec page = page4::build();
+    static const PageSpec page = build();
     return page;
 }
 

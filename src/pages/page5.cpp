@@ -5,7 +5,7 @@
 
 namespace gsmalarm {
 
-namespace page5 {
+namespace {
 
 struct RelayRow
 {
@@ -133,11 +133,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace page5
+} // namespace
 
 const PageSpec &relayOutputsPage()
 {
-    static const PageSpec page = page5::build();
+    static const PageSpec page = build();
     return page;
 }
 

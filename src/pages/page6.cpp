@@ -5,7 +5,7 @@
 
 namespace gsmalarm {
 
-namespace page6 {
+namespace {
 
 QString help()
 {
@@ -84,11 +84,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace page6
+} // namespace
 
 const PageSpec &smsDataTransferPage()
 {
-    static const PageSpec page = page6::build();
+    static const PageSpec page = build();
     return page;
 }
 

@@ -6,7 +6,7 @@
 
 namespace gsmalarm {
 
-namespace page7 {
+namespace {
 
 constexpr int AlarmTextCap = 120; // 60 characters
 constexpr int PassphraseCap = 8;  // 4 characters
@@ -109,11 +109,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace page7
+} // namespace
 
 const PageSpec &alarm1Page()
 {
-    static const PageSpec page = page7::build();
+    static const PageSpec page = build();
     return page;
 }
 

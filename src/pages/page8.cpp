@@ -8,7 +8,7 @@
 
 namespace gsmalarm {
 
-namespace page8 {
+namespace {
 
 constexpr int FirstRecordOffset = 8;
 constexpr int RecordLength = 48;
@@ -232,11 +232,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace page8
+} // namespace
 
 const PageSpec &alarm2Page()
 {
-    static const PageSpec page = page8::build();
+    static const PageSpec page = build();
     return page;
 }
 

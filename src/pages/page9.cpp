@@ -8,7 +8,7 @@
 
 namespace gsmalarm {
 
-namespace page9 {
+namespace {
 
 constexpr int AddressCap = 16;
 constexpr int FrameNumberOffset = 8;
@@ -444,11 +444,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace page9
+} // namespace
 
 const PageSpec &adBoardPage()
 {
-    static const PageSpec page = page9::build();
+    static const PageSpec page = build();
     return page;
 }
 

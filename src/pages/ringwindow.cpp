@@ -6,7 +6,7 @@
 
 namespace gsmalarm {
 
-namespace ringwindow {
+namespace {
 
 // One text, blanks and all, so that it is translated whole: the runs of blanks lay the paragraphs
 // out in the label.
@@ -109,11 +109,11 @@ PageSpec build()
     return page;
 }
 
-} // namespace ringwindow
+} // namespace
 
 const PageSpec &ringRelays1To7Window()
 {
-    static const PageSpec page = ringwindow::build();
+    static const PageSpec page = build();
     return page;
 }
 
