@@ -2994,5 +2994,9 @@ Close this window anyway?</translation>
         <source>记录服务器 %1 在 %2 秒内没有应答</source>
         <translation>the record server %1 did not answer within %2 s</translation>
     </message>
+    <message>
+        <source>文件已存在</source>
+        <translation>the file already exists</translation>
+    </message>
 </context>
 </TS>

@@ -131,7 +131,11 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason, bool sync, NewFile newFile)
+namespace {
+
+enum class Put { Replacing, OnlyIfAbsent };
+
+bool putFileContent(const QString &path, const QByteArray &bytes, QString *reason, bool sync, NewFile newFile, Put put)
 {
 #ifdef Q_OS_UNIX
     const QByteArray target = QFile::encodeName(path);
@@ -169,6 +173,16 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
         ::unlink(temporary.constData());
         return failWith(reason, systemErrorText(error));
     }
+    if (put == Put::OnlyIfAbsent) {
+        // A hard link fails when a file is there: one another program put there since the caller
+        // looked stays as it is. A file system without hard links gets the rename below.
+        if (::link(temporary.constData(), target.constData()) == 0 || errno == EEXIST) {
+            const int error = errno;
+            const bool linked = error != EEXIST;
+            ::unlink(temporary.constData());
+            return linked || failWith(reason, systemErrorText(error));
+        }
+    }
     if (::rename(temporary.constData(), target.constData()) != 0) {
         const int error = errno;
         ::unlink(temporary.constData());
@@ -179,6 +193,8 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
         return failWith(reason, Text::tr("不是普通文件"));
+    if (put == Put::OnlyIfAbsent && info.exists())
+        return failWith(reason, Text::tr("文件已存在"));
     QSaveFile file(path);
     errno = 0;
     if (!file.open(QIODevice::WriteOnly))
@@ -190,6 +206,18 @@ bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *r
         return failWith(reason, fileErrorText(file, errno));
     return true;
 #endif
+}
+
+} // namespace
+
+bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason, bool sync, NewFile newFile)
+{
+    return putFileContent(path, bytes, reason, sync, newFile, Put::Replacing);
+}
+
+bool createFileContent(const QString &path, const QByteArray &bytes, QString *reason, bool sync, NewFile newFile)
+{
+    return putFileContent(path, bytes, reason, sync, newFile, Put::OnlyIfAbsent);
 }
 
 ReadOutcome readRegularFile(const QString &path, qint64 maximumSize, QByteArray *bytes, bool followLinks, QString *reason)

@@ -33,6 +33,10 @@ bool isOwnFileName(const QString &fileName);
 enum class NewFile { Usual, OwnerOnly, OwnerAlone };
 bool replaceFileContent(const QString &path, const QByteArray &bytes, QString *reason = nullptr, bool sync = true,
                         NewFile newFile = NewFile::Usual);
+// The same for a file that is not there yet: when one is there by the time the new one is complete
+// (another program saved it meanwhile), that one stays as it is and this fails.
+bool createFileContent(const QString &path, const QByteArray &bytes, QString *reason = nullptr, bool sync = true,
+                       NewFile newFile = NewFile::Usual);
 
 // How readRegularFile ended.
 enum class ReadOutcome { Read, Missing, NotRegular, TooLarge, Failed };

@@ -659,7 +659,7 @@ bool SettingsStore::writeLine(const QString &path, const QString &line, QString 
 bool SettingsStore::createLine(const QString &path, const QString &line, bool secret)
 {
     QByteArray bytes;
-    if (!encode(line, &bytes) || !replaceFileContent(path, bytes, nullptr, false, secret ? NewFile::OwnerOnly : NewFile::Usual))
+    if (!encode(line, &bytes) || !createFileContent(path, bytes, nullptr, false, secret ? NewFile::OwnerOnly : NewFile::Usual))
         return false;
     rememberName(path);
     return true;

@@ -1,3 +1,4 @@
+#include "store/safefile.h"
 #include "store/settingsstore.h"
 
 #include <QDateTime>
@@ -430,6 +431,21 @@ TEST_F(StoreTest, DeletedFileResetsOnlyThatValue)
     EXPECT_EQ(back.text(QStringLiteral("Text1")), QStringLiteral("设防"));
     EXPECT_EQ(back.checkState(QStringLiteral("Check1")), 0);
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Text1.cck"))));
+}
+
+// A load that finds a value's file missing writes the default, unless another program has saved the
+// value in the meantime (the window reads pages ahead on a thread while gsmalarmctl may save): the
+// default goes in only where there is still no file, never over one.
+TEST_F(StoreTest, ADefaultNeverReplacesAFileSavedMeanwhile)
+{
+    const QString file = path(QStringLiteral("Text1.cck"));
+    ASSERT_TRUE(createFileContent(file, "first\r\n", nullptr, false));
+    EXPECT_FALSE(createFileContent(file, "second\r\n", nullptr, false)) << "a file was there";
+    EXPECT_EQ(fileBytes(QStringLiteral("Text1.cck")), QByteArray("first\r\n"));
+    // Nothing of the attempt is left behind, and a replace still replaces.
+    EXPECT_EQ(files(), QStringList{QStringLiteral("Text1.cck")});
+    ASSERT_TRUE(replaceFileContent(file, "third\r\n", nullptr, false));
+    EXPECT_EQ(fileBytes(QStringLiteral("Text1.cck")), QByteArray("third\r\n"));
 }
 
 TEST_F(StoreTest, EveryTextComesBackWhole)
