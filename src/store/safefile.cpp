@@ -176,9 +176,9 @@ bool putFileContent(const QString &path, const QByteArray &bytes, QString *reaso
     if (put == Put::OnlyIfAbsent) {
         // A hard link fails when a file is there: one another program put there since the caller
         // looked stays as it is. A file system without hard links gets the rename below.
-        if (::link(temporary.constData(), target.constData()) == 0 || errno == EEXIST) {
-            const int error = errno;
-            const bool linked = error != EEXIST;
+        const bool linked = ::link(temporary.constData(), target.constData()) == 0;
+        const int error = errno;
+        if (linked || error == EEXIST) {
             ::unlink(temporary.constData());
             return linked || failWith(reason, systemErrorText(error));
         }
