@@ -31,12 +31,12 @@ std::vector<Program> programs()
          {QString(), QStringLiteral("frames"), QStringLiteral("query"), QStringLiteral("write"), QStringLiteral("batch"),
           QStringLiteral("ports"), QStringLiteral("station"), QStringLiteral("export"), QStringLiteral("import")}},
     };
-#ifdef GSMALARM_HAS_WINDOW
-    list.push_back({testprograms::window(), QStringLiteral("gsmalarm"), {QString()}});
-#endif
-#ifdef GSMALARM_HAS_SIMULATOR
-    list.push_back({testprograms::simulator(), QStringLiteral("gsmalarm-sim"), {QString()}});
-#endif
+    if (!testprograms::window().isEmpty()) {
+        list.push_back({testprograms::window(), QStringLiteral("gsmalarm"), {QString()}});
+    }
+    if (!testprograms::simulator().isEmpty()) {
+        list.push_back({testprograms::simulator(), QStringLiteral("gsmalarm-sim"), {QString()}});
+    }
     return list;
 }
 
@@ -160,14 +160,14 @@ TEST_F(CommandLineTest, BadUsageNamesTheReasonAndPointsToHelp)
         {Ctl, {QStringLiteral("station"), QStringLiteral("--count=0")}, QStringLiteral("gsmalarmctl station --count"),
          QString()},
     };
-#ifdef GSMALARM_HAS_WINDOW
-    cases.push_back({testprograms::window(), {QStringLiteral("--bogus")}, QStringLiteral("gsmalarm: unknown option '--bogus'"),
-                     QStringLiteral("gsmalarm --help")});
-#endif
-#ifdef GSMALARM_HAS_SIMULATOR
-    cases.push_back({testprograms::simulator(), {QStringLiteral("--late=0x36")}, QStringLiteral("gsmalarm-sim: bad value '0x36' for --late"),
-                     QStringLiteral("gsmalarm-sim --help")});
-#endif
+    if (!testprograms::window().isEmpty()) {
+        cases.push_back({testprograms::window(), {QStringLiteral("--bogus")}, QStringLiteral("gsmalarm: unknown option '--bogus'"),
+                         QStringLiteral("gsmalarm --help")});
+    }
+    if (!testprograms::simulator().isEmpty()) {
+        cases.push_back({testprograms::simulator(), {QStringLiteral("--late=0x36")}, QStringLiteral("gsmalarm-sim: bad value '0x36' for --late"),
+                         QStringLiteral("gsmalarm-sim --help")});
+    }
     for (const Case &test : cases) {
         const ProcessRun run = runProcess(test.program, English + test.arguments);
         const QString shown = test.arguments.join(QLatin1Char(' '));
@@ -242,10 +242,10 @@ TEST_F(CommandLineTest, UsageErrorsInChinese)
          QStringLiteral("gsmalarmctl")},
         {Ctl, {QStringLiteral("query"), QStringLiteral("--lang")}, QStringLiteral("gsmalarmctl: “--lang”后面缺少值"), QStringLiteral("gsmalarmctl")},
     };
-#ifdef GSMALARM_HAS_SIMULATOR
-    cases.push_back({testprograms::simulator(), {QStringLiteral("--help=yes")}, QStringLiteral("gsmalarm-sim: “--help”后面不能带值"),
-                     QStringLiteral("gsmalarm-sim")});
-#endif
+    if (!testprograms::simulator().isEmpty()) {
+        cases.push_back({testprograms::simulator(), {QStringLiteral("--help=yes")}, QStringLiteral("gsmalarm-sim: “--help”后面不能带值"),
+                         QStringLiteral("gsmalarm-sim")});
+    }
     for (const Case &test : cases) {
         const ProcessRun run = runProcess(test.program, test.arguments, 30000, {}, programEnvironment(QStringLiteral("zh_CN.UTF-8")));
         const QString shown = test.arguments.join(QLatin1Char(' '));
