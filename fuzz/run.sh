@@ -4,6 +4,8 @@
 #   fuzz/run.sh --check SECONDS [TARGET...]           CI: the same runs from the committed corpus, which
 #                                                     is left as it is, all targets at once; prints each
 #                                                     target's rate, fails on a finding
+#   fuzz/run.sh --build-only [TARGET...]              builds the targets and stops (CI builds them
+#                                                     beside the other stages)
 # Builds the `fuzz` preset (clang, libFuzzer, ASan + UBSan) into $FUZZ_BUILD_DIR (default build-fuzz).
 # Each run starts from fuzz/corpus/<target>; at the end the corpus is minimised (only inputs that add
 # coverage are kept; files named finding-* are kept always: they reproduce fixed findings).
@@ -11,19 +13,26 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-check=0
+check=0 build_only=0
 if [ "${1:-}" = --check ]; then
     check=1
     shift
+elif [ "${1:-}" = --build-only ]; then
+    build_only=1
+    shift
 fi
-seconds=${1:-600}
-shift || true
+seconds=600
+if ((!build_only)); then
+    seconds=${1:-600}
+    shift || true
+fi
 targets=("$@")
 ((${#targets[@]})) || targets=(page_packer store_reader profile_parser)
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 
 cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" --target "${targets[@]/#/fuzz_}"
+((!build_only)) || exit 0
 
 fuzz_target() {
     local target=$1 fuzzer corpus work max_len status

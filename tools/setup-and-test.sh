@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks, builds everything and runs every test.
-#   tools/setup-and-test.sh [PRESET]   default: the release build; asan: the same tests under
-#                                      AddressSanitizer + UndefinedBehaviorSanitizer
+#   tools/setup-and-test.sh [PRESET] [--build-only | --test-only]
+#       PRESET default: the release build; asan: the same tests under AddressSanitizer +
+#       UndefinedBehaviorSanitizer. --build-only stops after the build, --test-only runs the tests of
+#       a finished build (CI builds the sanitizer build beside the release stage, then tests it).
 # GSMALARM_WARNINGS_AS_ERRORS=1 makes compiler warnings errors (CI sets it). Without it they are
 # warnings again, also in a build folder that a CI run configured.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-preset=${1:-default}
+preset=default build=1 test=1
+for argument in "$@"; do
+    case "$argument" in
+        --build-only) test=0 ;;
+        --test-only) build=0 ;;
+        -*) echo "usage: tools/setup-and-test.sh [PRESET] [--build-only | --test-only]" >&2; exit 2 ;;
+        *) preset=$argument ;;
+    esac
+done
 werror=OFF
 if [ -n "${GSMALARM_WARNINGS_AS_ERRORS:-}" ] && [ "$GSMALARM_WARNINGS_AS_ERRORS" != 0 ]; then
     werror=ON
 fi
 
 bash tools/install-deps.sh
-# Built once from scratch: unity batches and line tables only (GSMALARM_ONE_SHOT_BUILD in CMakeLists.txt).
-# For everyday edits, configure the same folder again with -DGSMALARM_ONE_SHOT_BUILD=OFF.
-cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror -DGSMALARM_ONE_SHOT_BUILD=ON
-cmake --build --preset "$preset"
-ctest --preset "$preset"
+if ((build)); then
+    # Built once from scratch: unity batches and line tables only (GSMALARM_ONE_SHOT_BUILD in CMakeLists.txt).
+    # For everyday edits, configure the same folder again with -DGSMALARM_ONE_SHOT_BUILD=OFF.
+    cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror -DGSMALARM_ONE_SHOT_BUILD=ON
+    cmake --build --preset "$preset"
+fi
+if ((test)); then
+    ctest --preset "$preset"
+fi
