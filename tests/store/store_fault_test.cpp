@@ -49,7 +49,11 @@ TEST(StoreFaults, KilledWhileSavingLeavesEveryFileWholeOldOrNew)
     const QString store = folder.filePath(QStringLiteral("store"));
     std::mt19937 random(20240917);
     std::uniform_int_distribution<int> delayUs(0, 20000);
-    constexpr int kills = 300;
+    // The rounds are for the moments the kill falls on. Under the sanitizers (the asan test preset sets
+    // GSMALARM_KILL_ROUNDS) fewer: every round runs the same saves, which the sanitizers see whole in
+    // the first, and the release run covers the moments with all 300.
+    const int asked = qEnvironmentVariableIntValue("GSMALARM_KILL_ROUNDS");
+    const int kills = asked > 0 ? asked : 300;
     int killedMidRound = 0;
 
     for (int i = 0; i < kills; ++i) {
