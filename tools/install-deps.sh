@@ -19,6 +19,6 @@ if ((${#missing[@]})); then
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
     # Without the recommended packages: nothing here needs them (the whole CI run passes without), and
-    # on a fresh machine they are a third of the install's time (systemd, GTK, ghostscript, llvm-14-dev).
+    # on a fresh Debian 12 they are a quarter of the install's time (systemd, GTK, ghostscript, llvm-14-dev).
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
