@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what a fresh Debian 12 machine lacks, builds everything and runs every test.
+# Installs what a fresh Debian 12 machine lacks, builds everything and runs every test (what the
+# build needs before it, the rest before the tests).
 #   tools/setup-and-test.sh [PRESET] [--build-only | --test-only]
 #       PRESET default: the release build; asan: the same tests under AddressSanitizer +
 #       UndefinedBehaviorSanitizer. --build-only stops after the build, --test-only runs the tests of
@@ -22,13 +23,14 @@ if [ -n "${GSMALARM_WARNINGS_AS_ERRORS:-}" ] && [ "$GSMALARM_WARNINGS_AS_ERRORS"
     werror=ON
 fi
 
-bash tools/install-deps.sh
 if ((build)); then
+    bash tools/install-deps.sh build
     # Built once from scratch: unity batches and line tables only (GSMALARM_ONE_SHOT_BUILD in CMakeLists.txt).
     # For everyday edits, configure the same folder again with -DGSMALARM_ONE_SHOT_BUILD=OFF.
     cmake --preset "$preset" -DCMAKE_COMPILE_WARNING_AS_ERROR=$werror -DGSMALARM_ONE_SHOT_BUILD=ON
     cmake --build --preset "$preset"
 fi
 if ((test)); then
+    bash tools/install-deps.sh
     ctest --preset "$preset"
 fi
